@@ -1,0 +1,40 @@
+// The program's only way to the console: text out, cursor, keys, J/N questions,
+// paged output and the beep. Used by the main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sondrel {
+
+constexpr char32_t kEscape = 27;
+constexpr char32_t kEnter = 13;
+
+// Runs once at start-up, before anything is written.
+void InitKonsole();
+
+// True when standard output is no terminal (redirected to a file or pipe).
+bool KeineKonsole();
+int16_t FensterHoehe();
+
+// Writes the text without line end and flushes; a failed write raises.
+void Schreibe(const std::string& text);
+// Writes the text followed by CR LF.
+void SchreibeZeile(const std::string& text = std::string());
+
+// Cursor position counted from 1; 0 when there is no console.
+int32_t CursorSpalte();
+int32_t CursorZeile();
+void SetzeCursor(int32_t spalte, int32_t reihe);
+
+bool TasteVorhanden();
+char32_t WarteAufTaste();
+bool EscapeGedrueckt();
+// In-place J/N prompt; returns 'J', 'N' or `escapeWert`.
+char32_t FrageJN(const std::string& erlaubt, char32_t vorgabe, char32_t escapeWert);
+void SchreibeSeitenweise(const std::string& text, int32_t& zeilenzaehler);
+
+// The system's default beep; never written into redirected output.
+void Piep();
+
+}  // namespace sondrel

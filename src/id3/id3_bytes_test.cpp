@@ -1,0 +1,71 @@
+#include "id3/id3_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace rillwerk;
+
+namespace {
+
+std::vector<uint8_t> Unsync(std::vector<uint8_t> in, bool* inserted) {
+  TMemoryStream src(in), dst;
+  *inserted = ApplyUnsynchronisation(src, dst);
+  return dst.Bytes();
+}
+
+std::vector<uint8_t> Resync(std::vector<uint8_t> in) {
+  TMemoryStream dst;
+  RemoveUnsynchronisation(in.data(), in.size(), dst);
+  return dst.Bytes();
+}
+
+}  // namespace
+
+TEST(Synchsafe, DecodeAndEncode) {
+  const uint8_t b257[4] = {0x00, 0x00, 0x02, 0x01};
+  EXPECT_EQ(257u, DecodeSynchsafe(b257));
+  EXPECT_EQ((std::array<uint8_t, 4>{0x00, 0x00, 0x02, 0x01}), EncodeSynchsafe(257));
+  const uint8_t high[4] = {0x00, 0x00, 0x00, 0x80};  // bit 7 is not masked
+  EXPECT_EQ(128u, DecodeSynchsafe(high));
+  EXPECT_EQ((std::array<uint8_t, 4>{0x7F, 0x7F, 0x7F, 0x7F}), EncodeSynchsafe(0xFFFFFFFF));
+  for (uint32_t v : {0u, 127u, 128u, 16383u, 16384u, 0x0FFFFFFFu}) {
+    auto e = EncodeSynchsafe(v);
+    EXPECT_EQ(v, DecodeSynchsafe(e.data()));
+  }
+}
+
+TEST(Unsynchronisation, InsertsAfterFalseSyncAndFinalFF) {
+  struct Case {
+    std::vector<uint8_t> in, out;
+    bool inserted;
+  } cases[] = {
+      {{0xFF, 0xE0, 0x00, 0xFF}, {0xFF, 0x00, 0xE0, 0x00, 0xFF, 0x00}, true},
+      {{0x12, 0x34}, {0x12, 0x34}, false},
+      {{0xFF, 0x00}, {0xFF, 0x00, 0x00}, true},
+      {{0xFF, 0xDF}, {0xFF, 0xDF}, false},
+      {{0xFF, 0xFF}, {0xFF, 0x00, 0xFF, 0x00}, true},
+      {{}, {}, false},
+  };
+  for (const auto& c : cases) {
+    bool inserted = false;
+    EXPECT_EQ(c.out, Unsync(c.in, &inserted));
+    EXPECT_EQ(c.inserted, inserted);
+    EXPECT_EQ(c.in, Resync(c.out)) << "round trip";
+  }
+}
+
+TEST(Unsynchronisation, ResyncDropsOnlyZeroAfterFF) {
+  EXPECT_EQ((std::vector<uint8_t>{0xFF, 0x00}), Resync({0xFF, 0x00, 0x00}));
+  EXPECT_EQ((std::vector<uint8_t>{0x00, 0xFF}), Resync({0x00, 0xFF}));
+}
+
+TEST(TruncateStream, MemoryStreamEndsAtPosition) {
+  TMemoryStream s({1, 2, 3, 4});
+  s.SetPosition(2);
+  TruncateStream(s);
+  EXPECT_EQ(2, s.GetSize());
+  s.SetPosition(0);
+  TruncateStream(s);
+  EXPECT_EQ(0, s.GetSize());
+}

@@ -1,0 +1,36 @@
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/unicode.h"
+
+using namespace rillwerk;
+
+TEST(CodePage, AnsiIsWindows1252) {
+  EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e", AnsiToUtf8("Gr\xFC\xDF" "e"));
+  EXPECT_EQ("\xE2\x82\xAC", AnsiToUtf8("\x80"));  // euro sign
+  EXPECT_EQ("Gr\xFC\xDF" "e", Utf8ToAnsi("Gr\xC3\xBC\xC3\x9F" "e"));
+  EXPECT_EQ("\x80", Utf8ToAnsi("\xE2\x82\xAC"));
+  EXPECT_EQ("?", Utf8ToAnsi("\xD0\x96"));  // Cyrillic Zhe has no counterpart
+}
+
+TEST(CodePage, ChosenCodePageAndUnknownOne) {
+  std::string out;
+  ASSERT_TRUE(CodePageToUtf8("\xC0\xE1", 1251, out));
+  EXPECT_EQ("\xD0\x90\xD0\xB1", out);  // Cyrillic A, be
+  ASSERT_TRUE(Utf8ToCodePage("\xD0\x90\xD0\xB1", 1251, out));
+  EXPECT_EQ("\xC0\xE1", out);
+  EXPECT_FALSE(CodePageToUtf8("abc", 4711, out));
+  EXPECT_TRUE(out.empty());
+  ASSERT_TRUE(CodePageToUtf8("\x82\xA0", 932, out));  // Shift-JIS hiragana a
+  EXPECT_EQ("\xE3\x81\x82", out);
+}
+
+TEST(Unicode, ConversionsReplaceMalformedInput) {
+  EXPECT_EQ(u"A\u00FC\U0001F600", Utf8ToUtf16("A\xC3\xBC\xF0\x9F\x98\x80"));
+  EXPECT_EQ("A\xC3\xBC\xF0\x9F\x98\x80", Utf16ToUtf8(u"A\u00FC\U0001F600"));
+  EXPECT_EQ("\xEF\xBF\xBD" "A", Utf16ToUtf8(std::u16string{0xD800, u'A'}));
+  EXPECT_EQ(u"\uFFFDA", Utf8ToUtf16("\xC3" "A"));
+  EXPECT_EQ(u"\uFFFD\uFFFD", Utf8ToUtf16("\xE2\x82"));  // one per stray byte
+  EXPECT_EQ("Rock", TrimControl(std::string("  Rock\0", 7)));
+}

@@ -1,0 +1,47 @@
+// File-system queries and changes the program and the tag library need.
+// Paths are UTF-8 with '/' as the delimiter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rillwerk {
+
+constexpr char kPathDelimiter = '/';
+
+bool FileExists(const std::string& path);    // a file that is not a folder
+bool FolderExists(const std::string& path);  // a folder (links followed)
+
+// Absolute form of `path`, made against the current directory; "." and ".."
+// resolved lexically, links not followed. Empty when the current directory
+// cannot be determined for a relative path.
+std::string FullPath(const std::string& path);
+std::string IncludeTrailingDelimiter(const std::string& path);
+std::string ExtractFilePath(const std::string& path);  // up to and incl. the last '/'
+std::string ExtractFileName(const std::string& path);  // behind the last '/'
+// The extension with its dot ("" when the last component has no dot).
+std::string ExtractFileExt(const std::string& path);
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+
+// Creates the folder with all missing parents; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+// Makes the file writable for its owner ("clearing the attributes").
+bool MakeWritable(const std::string& path);
+bool DeleteFileAt(const std::string& path);
+// Size in bytes, or -1 when there is no such file.
+int64_t FileSizeOf(const std::string& path);
+
+// Free bytes available to the calling user on the file system holding
+// `path` (or its nearest existing parent); -1 when the query fails.
+int64_t FreeBytes(const std::string& path);
+// The file system's block size for `path`'s nearest existing folder; 0 when unknown.
+uint32_t ClusterSize(const std::string& path);
+// Mount point of the file system holding `path` ("drive part"); "" when unknown.
+std::string MountPoint(const std::string& path);
+
+// $TMPDIR, else /tmp; with a trailing delimiter.
+std::string TempFolder();
+// Full path of the running program file.
+std::string ProgramPath();
+
+}  // namespace rillwerk

@@ -1,0 +1,202 @@
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace rillwerk {
+namespace {
+
+bool StatOf(const std::string& path, struct stat& st) {
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buf(PATH_MAX);
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+// The nearest folder at or above `path` that exists.
+std::string NearestExisting(const std::string& path) {
+  std::string p = FullPath(path);
+  struct stat st;
+  while (!p.empty() && !StatOf(p, st)) {
+    if (p == "/") break;
+    if (p.back() == '/') p.pop_back();
+    p = ExtractFilePath(p);
+  }
+  return p.empty() ? "/" : p;
+}
+
+std::string UnescapeMountField(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size()) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return StatOf(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat st;
+  return StatOf(path, st) && S_ISDIR(st.st_mode);
+}
+
+std::string FullPath(const std::string& path) {
+  std::string joined = path;
+  if (path.empty() || path[0] != '/') {
+    std::string cwd = CurrentDirectory();
+    if (cwd.empty()) return {};
+    joined = IncludeTrailingDelimiter(cwd) + path;
+  }
+  bool trailing = !joined.empty() && joined.back() == '/';
+  std::vector<std::string> parts;
+  std::stringstream in(joined);
+  std::string part;
+  while (std::getline(in, part, '/')) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  // A path ending in "." or ".." names a folder.
+  if (path == "." || path == ".." || (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0) ||
+      (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0))
+    trailing = true;
+  std::string out;
+  for (const auto& p : parts) out += "/" + p;
+  if (out.empty()) return "/";
+  if (trailing) out += '/';
+  return out;
+}
+
+std::string IncludeTrailingDelimiter(const std::string& path) {
+  if (!path.empty() && path.back() == kPathDelimiter) return path;
+  return path + kPathDelimiter;
+}
+
+std::string ExtractFilePath(const std::string& path) {
+  size_t pos = path.rfind(kPathDelimiter);
+  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+std::string ExtractFileName(const std::string& path) {
+  size_t pos = path.rfind(kPathDelimiter);
+  return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+std::string ExtractFileExt(const std::string& path) {
+  std::string name = ExtractFileName(path);
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext) {
+  std::string name = ExtractFileName(path);
+  size_t dot = name.rfind('.');
+  std::string folder = ExtractFilePath(path);
+  return folder + (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
+}
+
+bool ForceDirectories(const std::string& path) {
+  std::string full = FullPath(path);
+  if (full.empty()) return false;
+  if (FolderExists(full)) return true;
+  std::string current;
+  std::stringstream in(full);
+  std::string part;
+  while (std::getline(in, part, '/')) {
+    if (part.empty()) continue;
+    current += "/" + part;
+    if (FolderExists(current)) continue;
+    if (::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return FolderExists(full);
+}
+
+bool MakeWritable(const std::string& path) {
+  struct stat st;
+  if (!StatOf(path, st)) return false;
+  return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool DeleteFileAt(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+int64_t FileSizeOf(const std::string& path) {
+  struct stat st;
+  if (!StatOf(path, st) || S_ISDIR(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+int64_t FreeBytes(const std::string& path) {
+  struct statvfs vfs;
+  if (::statvfs(NearestExisting(path).c_str(), &vfs) != 0) return -1;
+  return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+}
+
+uint32_t ClusterSize(const std::string& path) {
+  struct statvfs vfs;
+  if (::statvfs(NearestExisting(path).c_str(), &vfs) != 0) return 0;
+  return static_cast<uint32_t>(vfs.f_bsize);
+}
+
+std::string MountPoint(const std::string& path) {
+  struct stat target;
+  std::string full = NearestExisting(path);
+  if (!StatOf(full, target)) return {};
+  // The longest mount point in the table on the same device is the answer.
+  std::ifstream mounts("/proc/self/mounts");
+  std::string line, best;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string device, mountPoint;
+    fields >> device >> mountPoint;
+    mountPoint = UnescapeMountField(mountPoint);
+    struct stat st;
+    if (!StatOf(mountPoint, st) || st.st_dev != target.st_dev) continue;
+    std::string prefix = IncludeTrailingDelimiter(mountPoint);
+    if ((IncludeTrailingDelimiter(full).compare(0, prefix.size(), prefix) == 0) &&
+        mountPoint.size() > best.size())
+      best = mountPoint;
+  }
+  return best;
+}
+
+std::string TempFolder() {
+  const char* env = ::getenv("TMPDIR");
+  std::string dir = (env && *env) ? env : "/tmp";
+  return IncludeTrailingDelimiter(dir);
+}
+
+std::string ProgramPath() {
+  std::vector<char> buf(PATH_MAX + 1);
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+}  // namespace rillwerk

@@ -1,0 +1,104 @@
+// Seekable byte streams: the one abstraction the tag and MPEG readers work on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rillwerk {
+
+// Every failure of a stream (open, read, write, seek) raises this.
+class EStreamError : public std::runtime_error {
+ public:
+  explicit EStreamError(const std::string& message) : std::runtime_error(message) {}
+};
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+
+  virtual int64_t GetPosition() const = 0;
+  virtual void SetPosition(int64_t position) = 0;
+  virtual int64_t GetSize() const = 0;
+  // Reads up to `count` bytes; returns how many arrived (0 at the end).
+  virtual size_t Read(void* buffer, size_t count) = 0;
+  // Writes `count` bytes at the position; returns how many were written.
+  virtual size_t Write(const void* buffer, size_t count) = 0;
+  // Ends the stream at its position. False when this kind of stream cannot.
+  virtual bool TruncateHere() { return false; }
+
+  int64_t Seek(int64_t offset, TSeekOrigin origin);
+  // Reads exactly `count` bytes or raises EStreamError.
+  void ReadBuffer(void* buffer, size_t count);
+  // Writes exactly `count` bytes or raises EStreamError.
+  void WriteBuffer(const void* buffer, size_t count);
+  // Copies up to `count` bytes from `source`'s position to this stream's
+  // position; returns the number copied (fewer when `source` ends early).
+  int64_t CopyFrom(TStream& source, int64_t count);
+};
+
+// A stream held in memory.
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
+
+  int64_t GetPosition() const override { return position_; }
+  void SetPosition(int64_t position) override;
+  int64_t GetSize() const override { return static_cast<int64_t>(data_.size()); }
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void* buffer, size_t count) override;
+  bool TruncateHere() override;
+
+  void SetSize(int64_t size);
+  void Clear();
+  const std::vector<uint8_t>& Bytes() const { return data_; }
+  const uint8_t* Memory() const { return data_.data(); }
+
+ private:
+  std::vector<uint8_t> data_;
+  int64_t position_ = 0;
+};
+
+enum class TFileMode {
+  fmOpenRead,       // existing file, reading
+  fmOpenReadWrite,  // existing file, reading and writing
+  fmCreate,         // new or emptied file, reading and writing
+  fmCreateNew,      // new file only (exclusive, owner-only): temporary files
+};
+
+// A file on disk. Reads are buffered so that many small reads (the frame
+// search moves through a file in 512-byte windows) cost few system calls.
+class TFileStream : public TStream {
+ public:
+  TFileStream(const std::string& path, TFileMode mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  int64_t GetPosition() const override { return position_; }
+  void SetPosition(int64_t position) override;
+  int64_t GetSize() const override;
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void* buffer, size_t count) override;
+  bool TruncateHere() override;
+
+  const std::string& FileName() const { return path_; }
+
+ private:
+  void DropBuffer();
+
+  std::string path_;
+  int fd_ = -1;
+  int64_t position_ = 0;
+  mutable int64_t size_ = -1;  // cached; -1 = unknown
+  std::vector<uint8_t> buffer_;
+  int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+};
+
+}  // namespace rillwerk

@@ -1,0 +1,127 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/stream.h"
+
+namespace rillwerk {
+namespace {
+
+constexpr size_t kReadBufferSize = 64 * 1024;
+
+std::string ErrorText(const std::string& what, const std::string& path) {
+  return what + " \"" + path + "\": " + std::strerror(errno);
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case TFileMode::fmOpenRead: flags |= O_RDONLY; break;
+    case TFileMode::fmOpenReadWrite: flags |= O_RDWR; break;
+    case TFileMode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case TFileMode::fmCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
+  }
+  mode_t perms = mode == TFileMode::fmCreateNew ? 0600 : 0666;
+  do {
+    fd_ = ::open(path.c_str(), flags, perms);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) throw EStreamError(ErrorText("Cannot open file", path));
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    errno = EISDIR;
+    throw EStreamError(ErrorText("Cannot open file", path));
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TFileStream::SetPosition(int64_t position) {
+  if (position < 0) throw EStreamError("Invalid stream position in \"" + path_ + "\"");
+  position_ = position;
+}
+
+int64_t TFileStream::GetSize() const {
+  if (size_ < 0) {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw EStreamError(ErrorText("Cannot query size of", path_));
+    size_ = st.st_size;
+  }
+  return size_;
+}
+
+void TFileStream::DropBuffer() {
+  buffer_.clear();
+  bufferStart_ = 0;
+}
+
+size_t TFileStream::Read(void* out, size_t count) {
+  auto* dst = static_cast<uint8_t*>(out);
+  size_t done = 0;
+  while (done < count) {
+    int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size());
+    if (position_ >= bufferStart_ && position_ < bufferEnd) {
+      size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - done), bufferEnd - position_));
+      std::memcpy(dst + done, buffer_.data() + (position_ - bufferStart_), n);
+      done += n;
+      position_ += static_cast<int64_t>(n);
+      continue;
+    }
+    // Large reads bypass the buffer; small ones refill it.
+    if (count - done >= kReadBufferSize) {
+      ssize_t got = ::pread(fd_, dst + done, count - done, position_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw EStreamError(ErrorText("Cannot read", path_));
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+      position_ += got;
+      continue;
+    }
+    buffer_.resize(kReadBufferSize);
+    ssize_t got;
+    do {
+      got = ::pread(fd_, buffer_.data(), kReadBufferSize, position_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      DropBuffer();
+      throw EStreamError(ErrorText("Cannot read", path_));
+    }
+    buffer_.resize(static_cast<size_t>(got));
+    bufferStart_ = position_;
+    if (got == 0) break;
+  }
+  return done;
+}
+
+size_t TFileStream::Write(const void* in, size_t count) {
+  DropBuffer();
+  size_ = -1;
+  const auto* src = static_cast<const uint8_t*>(in);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t put = ::pwrite(fd_, src + done, count - done, position_);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+    position_ += put;
+  }
+  return done;
+}
+
+bool TFileStream::TruncateHere() {
+  DropBuffer();
+  size_ = -1;
+  if (::ftruncate(fd_, position_) != 0) throw EStreamError(ErrorText("Cannot truncate", path_));
+  return true;
+}
+
+}  // namespace rillwerk

@@ -1,0 +1,87 @@
+#include "platform/stream.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+
+using namespace rillwerk;
+
+namespace {
+
+std::string TempPath(const char* name) {
+  return testing::TempDir() + "/stream_test_" + std::to_string(getpid()) + "_" + name;
+}
+
+}  // namespace
+
+TEST(MemoryStream, ReadWriteSeek) {
+  TMemoryStream s;
+  const uint8_t data[] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(5u, s.Write(data, 5));
+  EXPECT_EQ(5, s.GetSize());
+  EXPECT_EQ(3, s.Seek(-2, TSeekOrigin::soEnd));
+  uint8_t out[16] = {};
+  EXPECT_EQ(2u, s.Read(out, 8));  // up to n
+  EXPECT_EQ(4, out[0]);
+  EXPECT_EQ(0u, s.Read(out, 8));
+  s.SetPosition(10);  // past the end: reads nothing, a write fills the gap with zeros
+  EXPECT_EQ(0u, s.Read(out, 1));
+  s.WriteBuffer(data, 1);
+  EXPECT_EQ(11, s.GetSize());
+  EXPECT_EQ(0, s.Bytes()[7]);
+  s.SetPosition(0);
+  EXPECT_THROW(s.ReadBuffer(out, 12), EStreamError);
+  EXPECT_THROW(s.SetPosition(-1), EStreamError);
+}
+
+TEST(FileStream, BufferedReadsSeeWritesAndTruncation) {
+  std::string path = TempPath("rw");
+  std::vector<uint8_t> bytes(200000);
+  std::iota(bytes.begin(), bytes.end(), 0);
+  {
+    TFileStream f(path, TFileMode::fmCreate);
+    f.WriteBuffer(bytes.data(), bytes.size());
+  }
+  TFileStream f(path, TFileMode::fmOpenReadWrite);
+  EXPECT_EQ(200000, f.GetSize());
+  uint8_t b[512];
+  f.SetPosition(1000);
+  f.ReadBuffer(b, 512);
+  EXPECT_EQ(static_cast<uint8_t>(1000), b[0]);
+  // A write inside the buffered range must be seen by the next read.
+  f.SetPosition(1001);
+  const uint8_t x = 0xAB;
+  f.WriteBuffer(&x, 1);
+  f.SetPosition(1000);
+  f.ReadBuffer(b, 4);
+  EXPECT_EQ(0xAB, b[1]);
+  // A large read bypasses the buffer and still returns the right bytes.
+  std::vector<uint8_t> big(150000);
+  f.SetPosition(50000);
+  EXPECT_EQ(150000u, f.Read(big.data(), big.size()));
+  EXPECT_EQ(static_cast<uint8_t>(50000 & 0xFF), big[0]);
+  f.SetPosition(100);
+  EXPECT_TRUE(f.TruncateHere());
+  EXPECT_EQ(100, f.GetSize());
+  f.SetPosition(99);
+  EXPECT_EQ(1u, f.Read(b, 10));
+  std::remove(path.c_str());
+}
+
+TEST(FileStream, OpenFailuresRaise) {
+  EXPECT_THROW(TFileStream("/nonexistent/dir/x", TFileMode::fmOpenRead), EStreamError);
+  EXPECT_THROW(TFileStream("/", TFileMode::fmOpenRead), EStreamError);
+  std::string path = TempPath("excl");
+  { TFileStream f(path, TFileMode::fmCreateNew); }
+  EXPECT_THROW(TFileStream(path, TFileMode::fmCreateNew), EStreamError);
+  std::remove(path.c_str());
+}
+
+TEST(Stream, CopyFromStopsAtSourceEnd) {
+  TMemoryStream src({1, 2, 3}), dst;
+  EXPECT_EQ(3, dst.CopyFrom(src, 10));
+  EXPECT_EQ(3, dst.GetSize());
+}
