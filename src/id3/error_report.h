@@ -1,0 +1,12 @@
+// Reports an unexpected failure inside a tag operation to the user before the
+// operation returns ID3ERR_Unclassified: one line "Error: <message>" on
+// standard error.
+#pragma once
+
+#include <string>
+
+namespace rillwerk {
+
+void ReportTagError(const std::string& message);
+
+}  // namespace rillwerk
