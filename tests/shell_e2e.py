@@ -51,8 +51,10 @@ def settings(inp, out, log, level=2):
 
 
 def clean_run(inp, out, log, level=2):
-    """A run over an empty input folder into an existing output folder."""
-    return settings(inp, out, log, level) + ["", "Alles OK!", SUMMARY0]
+    """A run over an empty input folder into an existing output folder; at
+    level 1 the input folder itself is a group and is searched."""
+    walk = ['Suche MP3-Dateien in "%s"...' % inp, "Keine MP3-Dateien gefunden!"] if level == 1 else []
+    return settings(inp, out, log, level) + [""] + walk + ["Alles OK!", SUMMARY0]
 
 
 def install_copy(folder, encoder=True):
@@ -300,6 +302,144 @@ class Redirected(unittest.TestCase):
                                cwd=self.d, stdout=subprocess.PIPE, timeout=30)
             self.assertTrue(r.stdout.endswith(b"(J/N)? J\r\n"), r.stdout)
             self.assertFalse(os.path.exists(target))
+
+
+STAND_IN = """#!/bin/sh
+# Records the arguments it got (NUL-separated) and the terminal mode.
+printf '%s\\0' "$@" > "$REC.args"
+if [ -t 0 ]; then stty -a > "$REC.stty" 2>&1; fi
+echo fertig > "$REC.done"
+"""
+
+
+def recorded(rec, timeout=10):
+    """The arguments a stand-in recorded, waiting for it to finish."""
+    end = time.time() + timeout
+    while not os.path.exists(rec + ".done"):
+        if time.time() > end:
+            return None
+        time.sleep(0.05)
+    with open(rec + ".args", "rb") as f:
+        return f.read().split(b"\0")[:-1]
+
+
+class LogAndEditor(unittest.TestCase):
+    """Runs that log a line (a file that is no MP3 stream): the log's bytes and the editor."""
+
+    def setUp(self):
+        self._tmp = TempDir()
+        self.d = self._tmp.__enter__()
+        self.inp = os.path.join(self.d, "in")
+        self.out = os.path.join(self.d, "out")
+        os.makedirs(os.path.join(self.inp, "a"))
+        os.mkdir(self.out)
+        for root in (self.d, self.inp, os.path.join(self.inp, "a"), self.out):
+            os.chmod(root, 0o777)
+        self.bad = os.path.join(self.inp, "a", "Hörspiel ä.mp3")
+        with open(self.bad, "wb") as f:
+            f.write(b"kein MP3" * 100)
+        self.line = 'Die Datei "%s" konnte nicht identifiziert werden!' % self.bad
+        self.bin = os.path.join(self.d, "bin")
+        os.mkdir(self.bin)
+        self.rec = os.path.join(self.d, "aufruf")
+
+    def tearDown(self):
+        self._tmp.__exit__(None, None, None)
+
+    def sondrel(self, log, stdin, env=None, prefix=()):
+        return run(["-E:" + log, self.inp, self.out], cwd=self.d, stdin=stdin, env=env, prefix=prefix)
+
+    def test_log_bytes_and_console(self):
+        log = os.path.join(self.d, "lauf.log")
+        r = self.sondrel(log, b"n\r")
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), (self.line + "\r\n").encode())
+        self.assertIn(('\r\nSpeichere Logdatei "%s"...OK.\r\n' % log).encode(), r.stdout)
+        self.assertTrue(r.stdout.endswith("Gefunden: 1 | Bearbeitet: 0 | Fehler: 1\r\n"
+                                          "Soll die Logdatei geöffnet werden, (J/N)? JN\r\n".encode()),
+                        r.stdout)
+        self.assertNotIn(b"\a", r.stdout)
+
+    def test_read_only_old_log_overwritten_by_unprivileged_user(self):
+        log = os.path.join(self.d, "lauf.log")
+        with open(log, "w") as f:
+            f.write("alte Zeile, die viel länger ist als die neue " * 20)
+        os.chown(log, 65534, 65534)
+        os.chmod(log, 0o444)
+        r = self.sondrel(log, b"n\r", prefix=AS_NOBODY)
+        self.assertIn(b"...OK.\r\n", r.stdout)
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), (self.line + "\r\n").encode())
+
+    def test_log_that_cannot_be_written(self):
+        log = os.path.join(self.d, "fehlt", "lauf.log")
+        r = self.sondrel(log, b"\r")
+        self.assertTrue(r.stdout.endswith(('Speichere Logdatei "%s"...Fehler!\r\n'
+                                           "Gefunden: 1 | Bearbeitet: 0 | Fehler: 1\r\n" % log).encode()),
+                        r.stdout)
+        self.assertFalse(os.path.exists(log))
+
+    def test_failed_save_still_offers_an_old_log(self):
+        folder = os.path.join(self.d, "gesperrt")
+        os.mkdir(folder)
+        log = os.path.join(folder, "lauf.log")
+        with open(log, "w") as f:
+            f.write("alt\r\n")
+        os.chmod(log, 0o444)
+        os.chmod(folder, 0o755)  # root's: nobody may neither change nor replace the log
+        r = self.sondrel(log, b"n\r", prefix=AS_NOBODY)
+        self.assertIn(b"...Fehler!\r\n", r.stdout)
+        self.assertTrue(r.stdout.endswith("(J/N)? JN\r\n".encode()), r.stdout)
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"alt\r\n")
+
+    def test_xdg_open_in_graphical_session(self):
+        write_executable(os.path.join(self.bin, "xdg-open"), STAND_IN)
+        env = base_env(PATH=self.bin + ":" + os.environ.get("PATH", "/usr/bin:/bin"), DISPLAY=":99",
+                       REC=self.rec, VISUAL="false", EDITOR="false")
+        for name in ["lauf.log", 'mein "Log" mit $HOME und `id` und \'x\'.txt', "-strich.log"]:
+            with self.subTest(name):
+                for suffix in (".args", ".done"):
+                    if os.path.exists(self.rec + suffix):
+                        os.unlink(self.rec + suffix)
+                self.sondrel(name, b"\r", env=env)
+                self.assertEqual(recorded(self.rec), [os.path.join(self.d, name).encode()])
+
+    def test_no_editor_without_terminal(self):
+        write_executable(os.path.join(self.bin, "editor"), STAND_IN)
+        env = base_env(DISPLAY=None, WAYLAND_DISPLAY=None, REC=self.rec,
+                       VISUAL=os.path.join(self.bin, "editor"))
+        r = self.sondrel(os.path.join(self.d, "lauf.log"), b"\r", env=env)
+        self.assertTrue(r.stdout.endswith("(J/N)? J\r\n".encode()))
+        self.assertIsNone(recorded(self.rec, timeout=0.5))
+
+    def test_terminal_editor_from_visual_and_editor(self):
+        editor = os.path.join(self.bin, "mein editor")
+        write_executable(editor, STAND_IN)
+        quoted = "'%s'" % editor
+        log = os.path.join(self.d, 'Log mit "Anführung" und $HOME.txt')
+        cases = [
+            ("VISUAL with an option", {"VISUAL": quoted + " --zeile 1", "EDITOR": "false"},
+             [b"--zeile", b"1", log.encode()]),
+            ("EDITOR when VISUAL is unset", {"VISUAL": None, "EDITOR": quoted}, [log.encode()]),
+        ]
+        for name, extra, expected in cases:
+            with self.subTest(name):
+                for suffix in (".args", ".done", ".stty"):
+                    if os.path.exists(self.rec + suffix):
+                        os.unlink(self.rec + suffix)
+                env = base_env(DISPLAY=None, WAYLAND_DISPLAY=None, REC=self.rec, **extra)
+                t = Tmux(120, 30, env=env, cwd=self.d)
+                self.addCleanup(t.close)
+                t.start([program(), "-E:" + log, self.inp, self.out])
+                t.wait_text("Soll die Logdatei geöffnet werden, (J/N)? J")
+                t.send("Enter")
+                t.wait_dead()
+                self.assertEqual(recorded(self.rec), expected)
+                with open(self.rec + ".stty") as f:
+                    mode = f.read().split()
+                self.assertIn("echo", mode, "the editor gets the terminal in its normal mode")
+                self.assertIn("icanon", mode)
 
 
 class Terminal(unittest.TestCase):
