@@ -132,6 +132,11 @@ class Tmux:
         x, y = self._format("#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
 
+    def bell(self):
+        """Whether the program rang the terminal's bell (no client is attached,
+        so tmux keeps the flag)."""
+        return self._format("#{window_bell_flag}") == "1"
+
     def dead(self):
         return self._format("#{pane_dead}") == "1"
 

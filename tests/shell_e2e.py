@@ -296,6 +296,10 @@ class Redirected(unittest.TestCase):
             r = subprocess.run(["sh", "-c", '"$0" -? >&-; echo "rc=$?"', program()],
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=30)
             self.assertEqual(r.stdout, b"rc=0\n")
+        with self.subTest("stdout a full device"):
+            r = subprocess.run(["sh", "-c", '"$0" -? > /dev/full; echo "rc=$?"', program()],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=30)
+            self.assertEqual(r.stdout, b"rc=0\n")
         with self.subTest("stdin closed answers as Escape"):
             target = os.path.join(self.d, "neu")
             r = subprocess.run(["sh", "-c", 'exec "$0" "$@" <&-', program(), "-E:l", self.inp, target],
@@ -545,6 +549,52 @@ class Terminal(unittest.TestCase):
         with self.subTest("3 lines: a pause before every text"):
             t, pauses = self.help_pauses(3)
             self.assertEqual(len(pauses), 14)
+
+    def test_beep_reaches_the_terminal_before_errors_only(self):
+        cases = [("unknown switch", ["-x"], True), ("help", ["-?"], False),
+                 ("missing input", [os.path.join(self.d, "fehlt"), self.d + "/o"], True),
+                 ("clean run", ["-E:l", self.inp, self.d], False)]
+        for name, args, beep in cases:
+            with self.subTest(name):
+                t = self.tmux(width=120)
+                t.start([program()] + args)
+                t.wait_dead()
+                end = time.time() + 2  # tmux takes note of the bell a moment later
+                while not t.bell() and time.time() < end:
+                    time.sleep(0.05)
+                self.assertEqual(t.bell(), beep)
+
+    def test_keys_from_a_pipe_with_the_screen_a_terminal(self):
+        target = os.path.join(self.d, "neu")
+        for keys, shown, created in [("n\\r", "N", False), ("nj\\r", "J", True), ("", "J", False)]:
+            with self.subTest(keys):
+                shutil.rmtree(target, ignore_errors=True)
+                t = self.tmux(width=120)
+                t.start(["sh", "-c", 'printf "$0" | "$@"', keys, program(), "-E:l", self.inp, target])
+                t.wait_dead()
+                self.assertEqual(self.question_line(t, target)[1], shown)
+                self.assertEqual(os.path.isdir(target), created)
+
+    def test_stop_and_continue_hand_the_terminal_back(self):
+        t = self.tmux(width=150, env=base_env(ENV="")).start(["sh"])
+        prompt = t.wait_for(lambda s: s.strip(), what="prompt").strip()
+        before, during = os.path.join(self.d, "vorher"), os.path.join(self.d, "gestoppt")
+        target = os.path.join(self.d, "neu")
+        t.send_text("stty -g > %s; %s -E:l %s %s" % (before, program(), self.inp, target))
+        t.send("Enter")
+        t.wait_text("(J/N)? J")
+        t.send("C-z")
+        t.wait_text("Stopped")
+        t.send_text("stty -g > %s; fg" % during)
+        t.send("Enter")
+        t.wait_for(lambda s: os.path.exists(during) and os.path.getsize(during) > 0, what="stty")
+        with open(before) as b, open(during) as a:
+            self.assertEqual(a.read(), b.read())
+        t.settle(0.3)
+        t.send("Enter")
+        t.wait_text(SUMMARY0)
+        self.assertTrue(os.path.isdir(target), "the question still takes keys after fg")
+        t.wait_text(prompt + " ")
 
     def test_terminal_echoes_again_afterwards(self):
         env = base_env(ENV="")
