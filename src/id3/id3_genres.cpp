@@ -1,15 +1,6 @@
 #include "id3/id3_genres.h"
 
-#include "id3/ascii_case.h"
-
 namespace rillwerk {
-
-int TGenreList::IndexOf(std::string_view name) const {
-  for (size_t i = 0; i < names_.size(); ++i) {
-    if (SameTextAscii(names_[i], name)) return static_cast<int>(i);
-  }
-  return -1;
-}
 
 const TGenreList& ID3Genres() {
   // The spellings ("Psychadelic", "Progessive Rock", ...) are those of the

@@ -1,26 +1,11 @@
 // The ID3 genre names; a name's index is its genre number.
 #pragma once
 
-#include <cstddef>
-#include <string>
-#include <string_view>
-#include <vector>
+#include "id3/name_list.h"
 
 namespace rillwerk {
 
-// A fixed list of names whose look-ups ignore ASCII case.
-class TGenreList {
- public:
-  explicit TGenreList(std::vector<std::string> names) : names_(std::move(names)) {}
-
-  size_t size() const { return names_.size(); }
-  const std::string& operator[](size_t index) const { return names_[index]; }
-  // Index of the first name equal to `name` without regard to case; -1 if none.
-  int IndexOf(std::string_view name) const;
-
- private:
-  std::vector<std::string> names_;
-};
+using TGenreList = TNameList;
 
 // The 148 genre names, built on first use and read-only afterwards.
 const TGenreList& ID3Genres();
