@@ -125,6 +125,13 @@ int32_t KonvertiereDatei(TDateien& dateien, const std::string& indatei,
   {
     std::lock_guard<std::mutex> lock(KonsolenAppMutex);
     KonsolenApp = &app;
+    // A cancel confirmed while the encoder was being started found no
+    // runner to send "q" to; it is sent now.
+    if (Abbruch) {
+      StoppZeitpunkt = Jetzt();
+      StoppVerlangt = true;
+      app.WriteInput("q");
+    }
   }
   bool beendet = false;
   std::string gelesen;
