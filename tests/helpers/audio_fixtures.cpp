@@ -24,7 +24,7 @@ std::string ShellQuote(const std::string& s) {
   return out + "'";
 }
 
-std::string LavfiSource(const TSoundRecipe& recipe) {
+std::string LavfiSource(const TSoundSpec& recipe) {
   std::ostringstream s;
   if (recipe.sound == TSound::Sine)
     s << "sine=frequency=440:beep_factor=3:sample_rate=" << recipe.samplerate;
@@ -36,7 +36,7 @@ std::string LavfiSource(const TSoundRecipe& recipe) {
 
 std::string IfWritten(const std::string& path, bool ok) { return ok && fs::exists(path) ? path : std::string(); }
 
-std::string EncodeWave(const char* encoder, const std::string& path, const TSoundRecipe& recipe,
+std::string EncodeWave(const char* encoder, const std::string& path, const TSoundSpec& recipe,
                        const std::vector<std::string>& args) {
   std::string wave = MakeWave(path + ".wav", recipe);
   if (wave.empty()) return {};
@@ -79,13 +79,13 @@ bool RunTool(const std::vector<std::string>& argv) {
   return std::system(command.c_str()) == 0;
 }
 
-std::string MakeWave(const std::string& path, const TSoundRecipe& recipe) {
+std::string MakeWave(const std::string& path, const TSoundSpec& recipe) {
   bool ok = RunTool({"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i", LavfiSource(recipe), "-ac",
                      std::to_string(recipe.channels), "-c:a", "pcm_s16le", path});
   return IfWritten(path, ok);
 }
 
-std::string EncodeWithFfmpeg(const std::string& path, const TSoundRecipe& recipe, const std::vector<std::string>& args) {
+std::string EncodeWithFfmpeg(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i", LavfiSource(recipe),
                                    "-ac", std::to_string(recipe.channels)};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -93,11 +93,11 @@ std::string EncodeWithFfmpeg(const std::string& path, const TSoundRecipe& recipe
   return IfWritten(path, RunTool(argv));
 }
 
-std::string EncodeWithLame(const std::string& path, const TSoundRecipe& recipe, const std::vector<std::string>& args) {
+std::string EncodeWithLame(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args) {
   return EncodeWave("lame", path, recipe, args);
 }
 
-std::string EncodeWithTwolame(const std::string& path, const TSoundRecipe& recipe, const std::vector<std::string>& args) {
+std::string EncodeWithTwolame(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args) {
   return EncodeWave("twolame", path, recipe, args);
 }
 
