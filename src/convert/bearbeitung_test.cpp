@@ -184,5 +184,20 @@ TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
   EXPECT_EQ(LogListe->size(), 1u);
 }
 
+TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Tasten("");
+  Encoder("printf converted > \"$9\"\n");
+  const std::string eingabe = Mp3("A/eins.mp3");
+  const auto vorher = fs::file_size(eingabe);
+  fs::create_directories(Outordner + "A");
+  fs::create_symlink(eingabe, Outordner + "A/eins.mp3");
+  TDateien d;
+  d.Add(std::make_unique<TDatei>(eingabe));
+  Lauf(d, {});
+  EXPECT_EQ(AnzFehler, 1);
+  EXPECT_EQ(fs::file_size(eingabe), vorher);
+}
+
 }  // namespace
 }  // namespace sondrel

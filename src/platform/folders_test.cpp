@@ -64,6 +64,9 @@ TEST(FoldersTest, ListsKindsIncludingHiddenAndLinks) {
   ASSERT_TRUE(GetFolderId(d + "/sub/", direct));
   EXPECT_FALSE(viaLink < direct || direct < viaLink);
   EXPECT_FALSE(GetFolderId(d + "/a.mp3", direct));
+  EXPECT_TRUE(SameFile(d + "/a.mp3", d + "/link.mp3"));
+  EXPECT_FALSE(SameFile(d + "/a.mp3", d + "/.versteckt.MP3"));
+  EXPECT_FALSE(SameFile(d + "/a.mp3", d + "/dangling.mp3"));
 
   EXPECT_FALSE(ListFolder(d + "/nicht-da/", entries));
   EXPECT_TRUE(entries.empty());
