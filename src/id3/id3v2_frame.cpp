@@ -22,6 +22,7 @@ constexpr size_t kSizeBytes = 4;
 constexpr size_t kStatusByte = 8;
 constexpr size_t kFormatByte = 9;
 constexpr size_t kDataLengthBytes = 4;
+constexpr size_t kDecompressedSizeBytes = 4;  // version 3 compression
 
 // Largest body each version's size field can hold.
 constexpr uint64_t kMaxSizeV2 = 0xFFFFFF;
@@ -210,6 +211,13 @@ void TID3v2Frame::ReadFromStream(TStream& aStream) {
     }
   }
   fData = ReadExactly(*source, size);
+  if (!fParsable && FlagGroupingIndentity()) {
+    // The group byte of a frame kept as it is: first in version 4, behind
+    // the decompressed size and the encryption method in version 3.
+    size_t at = 0;
+    if (fVersion == 3) at = (FlagCompression() ? kDecompressedSizeBytes : 0) + (FlagEncryption() ? 1 : 0);
+    if (at < fData.size()) fGroupID = fData[at];
+  }
 }
 
 void TID3v2Frame::WriteHeaderAndBody(TStream& aStream, const TBuffer& body) {

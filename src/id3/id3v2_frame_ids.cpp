@@ -136,6 +136,8 @@ bool IsValidFrameID(const std::string& id, uint8_t version) {
 }
 
 std::optional<TFrameIDs> FindFrameID(const std::string& id, uint8_t version) {
+  // Keeps the "---" placeholders from matching anything.
+  if (!IsValidFrameID(id, version)) return std::nullopt;
   for (size_t row = 0; row < kFrameTable.size(); ++row)
     if (id == IDColumn(kFrameTable[row], version)) return static_cast<TFrameIDs>(row);
   return std::nullopt;

@@ -132,7 +132,8 @@ std::string FrameDescription(TFrameIDs id);
 // Three bytes in version 2, four otherwise, each a digit or a capital letter.
 bool IsValidFrameID(const std::string& id, uint8_t version);
 
-// The first table row, from row 0 on, whose ID in `version` equals `id`.
+// The first table row, from row 0 on, whose ID in `version` equals `id`;
+// nothing for an ID that is not valid in that version.
 std::optional<TFrameIDs> FindFrameID(const std::string& id, uint8_t version);
 
 }  // namespace rillwerk
