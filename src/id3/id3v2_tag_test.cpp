@@ -156,6 +156,7 @@ TEST_F(TagTest, HeaderIsDecodedPerVersion) {
       {"v2 bit 0x20 undefined", Cat({Header(2, 0x20, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 0, 0, 1},
       {"v3 experimental", Cat({Header(3, 0x20, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 1, 0, 0},
       {"v3 bit 0x10 undefined", Cat({Header(3, 0x10, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 0, 0, 1},
+      {"v3 unsynchronised, empty", Cat({Header(3, 0x80, 0), Bytes(5, 0xAA)}), MP3ERR_None, true, 10, 0, 0, 0, 0, 0},
       {"v4 bit 0x01 undefined", Cat({Header(4, 0x01, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 0, 0, 1},
   };
   for (const auto& c : cases) {
