@@ -352,6 +352,26 @@ TEST_F(TagTest, NoPaddingMeansAlwaysRewriteWithoutPadding) {
   EXPECT_FALSE(again.UsePadding());
 }
 
+TEST_F(TagTest, Version2TagsAreWrittenAsVersion2) {
+  const Bytes audio = Audio(900);
+  TMemoryStream s(Cat({Tag(2, Frame(2, "TT2", Latin1("Alt")), 300), audio}));
+  TID3v2Tag tag;
+  ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
+  tag.SetArtist("Über");
+  tag.SetFlgUnsynch(true);
+  ASSERT_EQ(MP3ERR_None, tag.WriteToStream(s));
+  EXPECT_EQ(audio, Tail(s, tag.Size()));
+  TID3v2Tag again;
+  ASSERT_EQ(MP3ERR_None, again.ReadFromStream(s));
+  EXPECT_EQ(2, again.Version().Major);
+  EXPECT_TRUE(again.FlgUnsynch());
+  EXPECT_EQ((std::vector<std::string>{"TT2", "TP1"}),
+            (std::vector<std::string>{again.Frames[0]->FrameIDString(),
+                                      again.Frames[1]->FrameIDString()}));
+  EXPECT_EQ("Alt", again.Title());
+  EXPECT_EQ("Über", again.Artist());
+}
+
 TEST_F(TagTest, ReserveDependsOnAnID3v1TagAtTheEnd) {
   for (bool withV1 : {false, true}) {
     const Bytes audio = Audio(4000, withV1);
