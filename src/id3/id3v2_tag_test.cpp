@@ -437,21 +437,30 @@ TEST_F(TagTest, RemoveMovesTheRestToTheFront) {
 TEST_F(TagTest, RewriteFailureKeepsTheAudioInATemporaryFile) {
   const Bytes audio = Audio(4000, true);
   const Bytes original = Cat({Tag(3, ThreeFramesV3(), 5), audio});
+  auto prepare = [&](TStream& s, TID3v2Tag& tag) {
+    ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
+    tag.SetTitle("Neuer Titel");
+  };
+  // A dry run tells how long the new tag with its padding is.
+  TMemoryStream dry(original);
+  TID3v2Tag sized;
+  prepare(dry, sized);
+  ASSERT_EQ(MP3ERR_None, sized.WriteToStream(dry));
   struct Case {
     const char* what;
     size_t budget;  // bytes the stream accepts before its writes fail
     TMP3Error result;
   } cases[] = {
       {"while writing the tag", 5, MP3ERR_SWrite},
-      {"while copying the audio back", 2048 + 100, MP3ERR_FOpenR},
+      {"while copying the audio back", sized.Size() + 100, MP3ERR_FOpenR},
   };
+  ASSERT_TRUE(TempFiles().empty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& f : TempFiles()) fs::remove(f);
     TFailingStream s(original, c.budget);
     TID3v2Tag tag;
-    ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
-    tag.SetTitle("Neuer Titel");
+    prepare(s, tag);
     testing::internal::CaptureStderr();
     EXPECT_EQ(c.result, tag.WriteToStream(s));
     std::string report = testing::internal::GetCapturedStderr();
