@@ -41,7 +41,7 @@ void TMemoryStream::SetPosition(int64_t position) {
 }
 
 size_t TMemoryStream::Read(void* buffer, size_t count) {
-  if (position_ >= GetSize()) return 0;
+  if (count == 0 || position_ >= GetSize()) return 0;
   size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), GetSize() - position_));
   std::memcpy(buffer, data_.data() + position_, n);
   position_ += static_cast<int64_t>(n);

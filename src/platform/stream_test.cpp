@@ -85,3 +85,9 @@ TEST(Stream, CopyFromStopsAtSourceEnd) {
   EXPECT_EQ(3, dst.CopyFrom(src, 10));
   EXPECT_EQ(3, dst.GetSize());
 }
+
+TEST(MemoryStream, ZeroLengthReadIntoNoBuffer) {
+  TMemoryStream s({1, 2});
+  EXPECT_EQ(0u, s.Read(nullptr, 0));  // must not hand a null pointer to memcpy
+  EXPECT_EQ(0, s.GetPosition());
+}
