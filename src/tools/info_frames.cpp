@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "platform/stream.h"
+#include "platform/unicode.h"
 
 namespace sondrel {
 
@@ -145,7 +146,8 @@ json DescribeFrame(const TID3v2Frame& frame) {
     case FT_UserTextFrame: AddUserText(frame, out); break;
     case FT_CommentFrame:
     case FT_LyricFrame: AddCommentLyrics(frame, out); break;
-    case FT_URLFrame: out["url"] = Bytes(frame.GetURL()); break;
+    // Some taggers end the link with a NUL byte.
+    case FT_URLFrame: out["url"] = TrimControl(Bytes(frame.GetURL())); break;
     case FT_UserDefinedURLFrame: AddUserURL(frame, out); break;
     case FT_PictureFrame: AddPicture(frame, out); break;
     case FT_PopularimeterFrame: AddPopularimeter(frame, out); break;
