@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TMP3Error read = tag.ReadFromStream(stream);
   if (read == MP3ERR_None && !tag.Exists()) std::abort();
 
-  const std::string title = tag.Title();
+  tag.Title();
   tag.Artist();
   tag.Album();
   tag.Comment();
@@ -49,6 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TMemoryStream other(bytes);
   tag.RemoveFromStream(other);
-  (void)title;
   return 0;
 }

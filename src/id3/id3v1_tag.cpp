@@ -20,6 +20,7 @@ struct TField {
 };
 constexpr size_t kTagSize = 128;
 constexpr std::string_view kMarker = "TAG";
+constexpr TField kMarkerField{0, kMarker.size()};
 constexpr TField kTitleField{3, 30};
 constexpr TField kArtistField{33, 30};
 constexpr TField kAlbumField{63, 30};
@@ -58,7 +59,7 @@ bool SeekToTag(TStream& stream) {
   const int64_t size = stream.GetSize();
   if (size < static_cast<int64_t>(kTagSize)) return false;
   stream.SetPosition(size - static_cast<int64_t>(kTagSize));
-  char marker[kMarker.size()];
+  char marker[kMarkerField.length];
   if (ReadFully(stream, marker, sizeof marker) != sizeof marker) return false;
   if (std::string_view(marker, sizeof marker) != kMarker) return false;
   stream.SetPosition(size - static_cast<int64_t>(kTagSize));
@@ -118,7 +119,7 @@ TMP3Error TID3v1Tag::ReadTag(TStream& stream) {
   if (size < static_cast<int64_t>(kTagSize)) return MP3ERR_SRead;
   stream.SetPosition(size - static_cast<int64_t>(kTagSize));
   if (ReadFully(stream, block.data(), kTagSize) != kTagSize) return MP3ERR_SRead;
-  if (FieldOf(block, {0, kMarker.size()}) != kMarker) return ID3ERR_NoTag;
+  if (FieldOf(block, kMarkerField) != kMarker) return ID3ERR_NoTag;
 
   FExists = true;
   FVersion = (block[kV11ZeroByte] == 0 && block[kTrackByte] != 0) ? 1 : 0;

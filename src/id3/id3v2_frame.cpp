@@ -244,6 +244,11 @@ void TID3v2Frame::WriteToStream(TStream& aStream) {
 }
 
 void TID3v2Frame::WriteUnsyncedToStream(TStream& aStream) {
+  // Without a frame flag to announce it, unsynchronised bytes would be read back as they are.
+  if (FlagMask(kFlagUnsynchronisation) == 0) {
+    WriteToStream(aStream);
+    return;
+  }
   TMemoryStream raw;
   if (fParsable) {
     ClearFlag(kFlagDataLengthIndicator);

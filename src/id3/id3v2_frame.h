@@ -30,6 +30,7 @@ class TID3v2Frame {
   // the version's size field.
   void WriteToStream(TStream& aStream);
   // Header and body with frame-level unsynchronisation (version 4 tags).
+  // Versions 2 and 3 have no such flag; their frames are written plainly.
   void WriteUnsyncedToStream(TStream& aStream);
   // Appends the body to `data` at its position.
   void GetData(TStream& data) const;

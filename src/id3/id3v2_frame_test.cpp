@@ -183,6 +183,14 @@ TEST(ID3v2Frame, ReadAndWriteBackByteForByte) {
   }
 }
 
+TEST(ID3v2Frame, FramesWithoutAnUnsyncFlagAreNeverWrittenUnsynchronised) {
+  for (uint8_t version : {2, 3}) {
+    TID3v2Frame frame = WithBody(version == 2 ? "TT2" : "TIT2", version, Hex("01 FF E0 41 FF"));
+    const TBuffer plain = Written(frame);
+    EXPECT_EQ(WrittenUnsynced(frame), plain);
+  }
+}
+
 TEST(ID3v2Frame, GroupByteAndDataLengthIndicatorAreRead) {
   TID3v2Frame grouped = ReadFrame(3, Raw("TIT2") + Hex("00 00 00 04 00 20 07 00 41 42"));
   EXPECT_EQ(grouped.GroupID(), 7);
