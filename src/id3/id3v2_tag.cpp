@@ -159,7 +159,7 @@ TMP3Error TID3v2Tag::ReadFromStream(TStream& stream) {
   if (fFlgUnsynch && fVersion.Major <= 3) {
     // What the stream holds of the tag, never what the header merely claims.
     std::vector<uint8_t> raw(static_cast<size_t>(std::min(bodySize, available)));
-    raw.resize(stream.Read(raw.data(), raw.size()));
+    if (!raw.empty()) raw.resize(stream.Read(raw.data(), raw.size()));
     RemoveUnsynchronisation(raw.data(), raw.size(), body);
   } else {
     // Checked before anything is allocated: a header may claim far more

@@ -32,6 +32,9 @@ class TID3v2Tag {
 
   void Clear();
 
+  // Replaces the contents with the tag at the start of `stream`. A tag
+  // (without tag-level unsynchronisation) that claims more bytes than the
+  // stream holds raises EStreamError, before anything of that size is held.
   TMP3Error ReadFromStream(TStream& stream);
   // Writes the tag to the start of `stream`, keeping the audio behind the
   // old tag. When the stream has been changed and the audio could not be

@@ -156,6 +156,7 @@ TEST_F(TagTest, HeaderIsDecodedPerVersion) {
       {"v2 bit 0x20 undefined", Cat({Header(2, 0x20, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 0, 0, 1},
       {"v3 experimental", Cat({Header(3, 0x20, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 1, 0, 0},
       {"v3 bit 0x10 undefined", Cat({Header(3, 0x10, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 0, 0, 1},
+      {"v3 unsynchronised, empty", Cat({Header(3, 0x80, 0), Bytes(5, 0xAA)}), MP3ERR_None, true, 10, 0, 0, 0, 0, 0},
       {"v4 bit 0x01 undefined", Cat({Header(4, 0x01, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 0, 0, 1},
   };
   for (const auto& c : cases) {
@@ -351,6 +352,26 @@ TEST_F(TagTest, NoPaddingMeansAlwaysRewriteWithoutPadding) {
   EXPECT_FALSE(again.UsePadding());
 }
 
+TEST_F(TagTest, Version2TagsAreWrittenAsVersion2) {
+  const Bytes audio = Audio(900);
+  TMemoryStream s(Cat({Tag(2, Frame(2, "TT2", Latin1("Alt")), 300), audio}));
+  TID3v2Tag tag;
+  ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
+  tag.SetArtist("Über");
+  tag.SetFlgUnsynch(true);
+  ASSERT_EQ(MP3ERR_None, tag.WriteToStream(s));
+  EXPECT_EQ(audio, Tail(s, tag.Size()));
+  TID3v2Tag again;
+  ASSERT_EQ(MP3ERR_None, again.ReadFromStream(s));
+  EXPECT_EQ(2, again.Version().Major);
+  EXPECT_TRUE(again.FlgUnsynch());
+  EXPECT_EQ((std::vector<std::string>{"TT2", "TP1"}),
+            (std::vector<std::string>{again.Frames[0]->FrameIDString(),
+                                      again.Frames[1]->FrameIDString()}));
+  EXPECT_EQ("Alt", again.Title());
+  EXPECT_EQ("Über", again.Artist());
+}
+
 TEST_F(TagTest, ReserveDependsOnAnID3v1TagAtTheEnd) {
   for (bool withV1 : {false, true}) {
     const Bytes audio = Audio(4000, withV1);
@@ -416,21 +437,30 @@ TEST_F(TagTest, RemoveMovesTheRestToTheFront) {
 TEST_F(TagTest, RewriteFailureKeepsTheAudioInATemporaryFile) {
   const Bytes audio = Audio(4000, true);
   const Bytes original = Cat({Tag(3, ThreeFramesV3(), 5), audio});
+  auto prepare = [&](TStream& s, TID3v2Tag& tag) {
+    ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
+    tag.SetTitle("Neuer Titel");
+  };
+  // A dry run tells how long the new tag with its padding is.
+  TMemoryStream dry(original);
+  TID3v2Tag sized;
+  prepare(dry, sized);
+  ASSERT_EQ(MP3ERR_None, sized.WriteToStream(dry));
   struct Case {
     const char* what;
     size_t budget;  // bytes the stream accepts before its writes fail
     TMP3Error result;
   } cases[] = {
       {"while writing the tag", 5, MP3ERR_SWrite},
-      {"while copying the audio back", 2048 + 100, MP3ERR_FOpenR},
+      {"while copying the audio back", sized.Size() + 100, MP3ERR_FOpenR},
   };
+  ASSERT_TRUE(TempFiles().empty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& f : TempFiles()) fs::remove(f);
     TFailingStream s(original, c.budget);
     TID3v2Tag tag;
-    ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
-    tag.SetTitle("Neuer Titel");
+    prepare(s, tag);
     testing::internal::CaptureStderr();
     EXPECT_EQ(c.result, tag.WriteToStream(s));
     std::string report = testing::internal::GetCapturedStderr();

@@ -43,6 +43,36 @@ std::string Python(const std::string& script, const std::vector<std::string>& ar
   return Run(all, status);
 }
 
+std::vector<std::string> MutagenValues(const std::string& path,
+                                       const std::vector<std::string>& expressions) {
+  static const char kScript[] = R"(
+import sys
+from mutagen.id3 import ID3
+t = ID3(sys.argv[1], translate=False)
+for e in sys.argv[2:]:
+    v = eval(e, {'t': t})
+    if isinstance(v, str):
+        v = v.encode('utf-8')
+    elif not isinstance(v, bytes):
+        v = str(v).encode()
+    print(v.hex())
+)";
+  std::vector<std::string> args{path};
+  args.insert(args.end(), expressions.begin(), expressions.end());
+  int status = -1;
+  std::istringstream out(Python(kScript, args, &status));
+  std::vector<std::string> values;
+  if (status != 0) return values;
+  std::string line;
+  while (std::getline(out, line)) {
+    std::string value;
+    for (size_t i = 0; i + 1 < line.size(); i += 2)
+      value += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+    values.push_back(value);
+  }
+  return values;
+}
+
 bool MakeMp3(const std::string& path, double seconds) {
   int status = -1;
   Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",

@@ -17,6 +17,12 @@ std::string Run(const std::vector<std::string>& args, int* status = nullptr);
 std::string Python(const std::string& script, const std::vector<std::string>& args = {},
                    int* status = nullptr);
 
+// Values read by mutagen from the ID3v2 tag of `path` (loaded without
+// translation to version 2.4): each expression is evaluated with the tag as
+// `t` and gives a text (UTF-8) or bytes. Empty when mutagen fails.
+std::vector<std::string> MutagenValues(const std::string& path,
+                                       const std::vector<std::string>& expressions);
+
 // Makes `seconds` of a sine tone as an MP3 file without any tag.
 bool MakeMp3(const std::string& path, double seconds = 1.0);
 
