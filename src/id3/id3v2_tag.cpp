@@ -155,23 +155,26 @@ TMP3Error TID3v2Tag::ReadFromStream(TStream& stream) {
   int64_t position = stream.GetPosition();
   int64_t bodySize = std::max<int64_t>(0, int64_t{fTagSize} - position);
   int64_t available = std::max<int64_t>(0, stream.GetSize() - position);
-  TMemoryStream body;
   if (fFlgUnsynch && fVersion.Major <= 3) {
     // What the stream holds of the tag, never what the header merely claims.
     std::vector<uint8_t> raw(static_cast<size_t>(std::min(bodySize, available)));
     if (!raw.empty()) raw.resize(stream.Read(raw.data(), raw.size()));
+    TMemoryStream body;
     RemoveUnsynchronisation(raw.data(), raw.size(), body);
-  } else {
-    // Checked before anything is allocated: a header may claim far more
-    // than the stream holds.
-    if (bodySize > available || body.CopyFrom(stream, bodySize) != bodySize)
-      throw EStreamError("Stream read error");
+    body.SetPosition(0);
+    return ReadFrames(body);
   }
-  body.SetPosition(0);
-  return ReadFrames(body);
+  // A header may claim far more than the stream holds. The frames are read
+  // straight from the stream: a large picture is then held once, in its
+  // frame, and not a second time in a copy of the whole tag.
+  if (bodySize > available) throw EStreamError("Stream read error");
+  TStreamSlice body(stream, position, bodySize);
+  TMP3Error framesResult = ReadFrames(body);
+  stream.SetPosition(position + bodySize);
+  return framesResult;
 }
 
-TMP3Error TID3v2Tag::ReadFrames(TMemoryStream& body) {
+TMP3Error TID3v2Tag::ReadFrames(TStream& body) {
   fUsePadding = false;
   Frames.clear();
   const size_t idLength = fVersion.Major == 2 ? 3 : 4;

@@ -200,7 +200,7 @@ class TID3v2Tag {
 
  private:
   TMP3Error ReadHeader(TStream& stream);
-  TMP3Error ReadFrames(TMemoryStream& body);
+  TMP3Error ReadFrames(TStream& body);
   TMP3Error WriteTag(TStream& stream);
   TMP3Error RemoveTag(TStream& stream);
   void AssembleTag(TStream& target);
