@@ -9,7 +9,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_util import AS_NOBODY, BUILD, TempDir, Tmux, base_env, program, run, write_executable  # noqa: E402
+from e2e_util import AS_NOBODY, TempDir, Tmux, base_env, program, run, write_executable  # noqa: E402
 
 BANNER = ["", "sondrel V1.03 (Linux)",
           "Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, 2020",
@@ -208,9 +208,9 @@ class Redirected(unittest.TestCase):
             ("Escape byte", b"\x1b", "J", False),
             ("umlaut and Enter", "ä\r".encode(), "J", True),
         ]
-        for name, keys, shown, created in cases:
+        for number, (name, keys, shown, created) in enumerate(cases):
             with self.subTest(name):
-                target = os.path.join(self.d, "neu-" + str(abs(hash(name))), "unter")
+                target = os.path.join(self.d, "neu%d" % number, "unter")
                 r = run(["-E:l", self.inp, target], cwd=self.d, stdin=keys)
                 head = settings(self.inp + "/", target + "/", "l.log")
                 tail = ["", "Alles OK!", SUMMARY0] if created else []
@@ -286,6 +286,7 @@ class Redirected(unittest.TestCase):
         lines = r.stdout.decode().split("\r\n")
         self.assertEqual(lines[5:9], settings(closed + "/", self.d + "/neu/", self.log)[:4])
         self.assertEqual(lines[10], q)
+        self.assertEqual(lines[-2], SUMMARY0, "the run ends normally")
 
     def test_closed_streams(self):
         with self.subTest("stdout a pipe whose reader has gone"):
