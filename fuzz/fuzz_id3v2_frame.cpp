@@ -1,0 +1,76 @@
+// One ID3v2 frame from arbitrary bytes: read it, run every content getter,
+// write it plainly and unsynchronised, and read both back. The body must
+// survive both round trips.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "id3/id3v2_frame.h"
+
+using namespace rillwerk;
+
+namespace {
+
+bool ReadBack(uint8_t version, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& body) {
+  TMemoryStream stream(bytes);
+  std::string id(version == 2 ? 3 : 4, '\0');
+  stream.Read(id.data(), id.size());
+  TID3v2Frame frame(id, version);
+  frame.ReadFromStream(stream);
+  TMemoryStream out;
+  frame.GetData(out);
+  body = out.Bytes();
+  return stream.GetPosition() == stream.GetSize();
+}
+
+void RunGetters(const TID3v2Frame& frame) {
+  std::string a, b;
+  uint8_t type = 0;
+  TMemoryStream out;
+  frame.GetText();
+  frame.GetUserText(a);
+  frame.GetCommentsLyrics(a, b);
+  frame.GetURL();
+  frame.GetUserdefinedURL(a);
+  frame.GetPicture(a, type, b, out);
+  frame.GetRating(a);
+  frame.GetPersonalPlayCounter(a);
+  frame.GetPrivateFrame(a, out);
+  frame.FrameType();
+  frame.FrameTypeDescription();
+  frame.FrameID();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint8_t version = 2 + data[0] % 3;
+  const bool autoCorrect = data[1] & 1;
+  const std::vector<uint8_t> bytes(data + 2, data + size);
+
+  TMemoryStream stream(bytes);
+  std::string id(version == 2 ? 3 : 4, '\0');
+  stream.Read(id.data(), id.size());
+  TID3v2Frame frame(id, version);
+  frame.SetAutoCorrectCodepage(autoCorrect);
+  frame.SetCharCode({"", autoCorrect ? 1251u : 0u, 0});
+  try {
+    frame.ReadFromStream(stream);
+  } catch (const EStreamError&) {
+    return 0;
+  }
+  RunGetters(frame);
+  TMemoryStream original;
+  frame.GetData(original);
+
+  TMemoryStream plain, unsynced;
+  frame.WriteToStream(plain);
+  frame.WriteUnsyncedToStream(unsynced);
+  for (const TMemoryStream* written : {&plain, &unsynced}) {
+    std::vector<uint8_t> body;
+    if (!ReadBack(version, written->Bytes(), body) || body != original.Bytes()) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,232 @@
+#include "id3/id3v1_tag.h"
+
+#include <charconv>
+#include <exception>
+#include <memory>
+
+#include "id3/error_report.h"
+#include "id3/id3_genres.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/unicode.h"
+
+namespace rillwerk {
+namespace {
+
+// Layout of the tag block.
+struct TField {
+  size_t offset;
+  size_t length;
+};
+constexpr size_t kTagSize = 128;
+constexpr std::string_view kMarker = "TAG";
+constexpr TField kMarkerField{0, kMarker.size()};
+constexpr TField kTitleField{3, 30};
+constexpr TField kArtistField{33, 30};
+constexpr TField kAlbumField{63, 30};
+constexpr TField kYearField{93, 4};
+constexpr TField kCommentField{97, 30};      // ID3v1.0
+constexpr TField kCommentV11Field{97, 28};   // ID3v1.1
+constexpr size_t kV11ZeroByte = 125;         // 0 in ID3v1.1
+constexpr size_t kTrackByte = 126;           // ID3v1.1 track, never 0
+constexpr size_t kGenreByte = 127;
+
+using TTagBlock = std::array<char, kTagSize>;
+
+std::string_view FieldOf(const TTagBlock& block, TField field) {
+  return {block.data() + field.offset, field.length};
+}
+
+template <size_t N>
+void PutField(TTagBlock& block, TField field, const TByteString<N>& value) {
+  std::copy_n(value.Data.data(), std::min(value.Length, field.length), block.data() + field.offset);
+}
+
+// Reads until `count` bytes arrived or the stream ends.
+size_t ReadFully(TStream& stream, char* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const size_t got = stream.Read(buffer + done, count - done);
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+// True when the stream's last 128 bytes begin with the marker; the stream is
+// then positioned at the start of those bytes.
+bool SeekToTag(TStream& stream) {
+  const int64_t size = stream.GetSize();
+  if (size < static_cast<int64_t>(kTagSize)) return false;
+  stream.SetPosition(size - static_cast<int64_t>(kTagSize));
+  char marker[kMarkerField.length];
+  if (ReadFully(stream, marker, sizeof marker) != sizeof marker) return false;
+  if (std::string_view(marker, sizeof marker) != kMarker) return false;
+  stream.SetPosition(size - static_cast<int64_t>(kTagSize));
+  return true;
+}
+
+// Runs one stream operation; a stream failure is shown to the user and
+// becomes ID3ERR_Unclassified.
+template <typename Operation>
+TMP3Error Guarded(Operation operation) {
+  try {
+    return operation();
+  } catch (const std::exception& error) {
+    ReportTagError(error.what());
+    return ID3ERR_Unclassified;
+  }
+}
+
+// Opens an existing file and runs a stream operation on it. Errors while
+// opening (or anything not caught by the operation) give `openError`.
+template <typename Operation>
+TMP3Error OnFile(const std::string& fileName, TFileMode mode, TMP3Error openError,
+                 Operation operation) {
+  if (!FileExists(fileName)) return MP3ERR_NoFile;
+  std::unique_ptr<TFileStream> stream;
+  try {
+    stream = std::make_unique<TFileStream>(fileName, mode);
+  } catch (const std::exception&) {
+    return openError;
+  }
+  return operation(*stream);
+}
+
+}  // namespace
+
+TID3v1Tag::TID3v1Tag() : FCharCode(kDefaultCodePage) { Clear(); }
+
+void TID3v1Tag::Clear() {
+  for (String30* field : {&FTitle, &FArtist, &FAlbum, &FComment}) field->AssignPadded({});
+  FYear.AssignPadded({});
+  FTrack = 0;
+  FGenre = 0;
+  FVersion = 0;
+  FExists = false;
+}
+
+TMP3Error TID3v1Tag::ReadFromStream(TStream& stream) {
+  Clear();
+  const TMP3Error result = Guarded([&] { return ReadTag(stream); });
+  if (result != MP3ERR_None) Clear();
+  return result;
+}
+
+TMP3Error TID3v1Tag::ReadTag(TStream& stream) {
+  TTagBlock block{};
+  const int64_t size = stream.GetSize();
+  if (size < static_cast<int64_t>(kTagSize)) return MP3ERR_SRead;
+  stream.SetPosition(size - static_cast<int64_t>(kTagSize));
+  if (ReadFully(stream, block.data(), kTagSize) != kTagSize) return MP3ERR_SRead;
+  if (FieldOf(block, kMarkerField) != kMarker) return ID3ERR_NoTag;
+
+  FExists = true;
+  FVersion = (block[kV11ZeroByte] == 0 && block[kTrackByte] != 0) ? 1 : 0;
+  FTitle.AssignPadded(FieldOf(block, kTitleField));
+  FArtist.AssignPadded(FieldOf(block, kArtistField));
+  FAlbum.AssignPadded(FieldOf(block, kAlbumField));
+  FYear.AssignPadded(FieldOf(block, kYearField));
+  if (FVersion == 1) {
+    FComment.AssignPadded(FieldOf(block, kCommentV11Field));
+    FTrack = static_cast<uint8_t>(block[kTrackByte]);
+  } else {
+    FComment.AssignPadded(FieldOf(block, kCommentField));
+    FTrack = 0;
+  }
+  FGenre = static_cast<uint8_t>(block[kGenreByte]);
+  return MP3ERR_None;
+}
+
+TMP3Error TID3v1Tag::WriteToStream(TStream& stream) {
+  return Guarded([&] { return WriteTag(stream); });
+}
+
+TMP3Error TID3v1Tag::WriteTag(TStream& stream) const {
+  TTagBlock block{};
+  std::copy(kMarker.begin(), kMarker.end(), block.begin());
+  PutField(block, kTitleField, FTitle);
+  PutField(block, kArtistField, FArtist);
+  PutField(block, kAlbumField, FAlbum);
+  PutField(block, kYearField, FYear);
+  PutField(block, kCommentField, FComment);
+  // The layout follows the track number, not the version that was read.
+  if (FTrack != 0) {
+    block[kV11ZeroByte] = 0;
+    block[kTrackByte] = static_cast<char>(FTrack);
+  }
+  block[kGenreByte] = static_cast<char>(FGenre);
+
+  if (!SeekToTag(stream)) stream.SetPosition(stream.GetSize());
+  return stream.Write(block.data(), kTagSize) == kTagSize ? MP3ERR_None : MP3ERR_SWrite;
+}
+
+TMP3Error TID3v1Tag::RemoveFromStream(TStream& stream) {
+  return Guarded([&] { return RemoveTag(stream); });
+}
+
+TMP3Error TID3v1Tag::RemoveTag(TStream& stream) const {
+  if (!SeekToTag(stream)) return ID3ERR_NoTag;
+  // A stream that cannot be cut still holds the tag: say so rather than
+  // report a removal that did not happen.
+  return stream.TruncateHere() ? MP3ERR_None : MP3ERR_SWrite;
+}
+
+TMP3Error TID3v1Tag::ReadFromFile(const std::string& fileName) {
+  return OnFile(fileName, TFileMode::fmOpenRead, MP3ERR_FOpenR,
+                [&](TStream& stream) { return ReadFromStream(stream); });
+}
+
+TMP3Error TID3v1Tag::WriteToFile(const std::string& fileName) {
+  return OnFile(fileName, TFileMode::fmOpenReadWrite, MP3ERR_FOpenRW,
+                [&](TStream& stream) { return WriteToStream(stream); });
+}
+
+TMP3Error TID3v1Tag::RemoveFromFile(const std::string& fileName) {
+  return OnFile(fileName, TFileMode::fmOpenReadWrite, MP3ERR_FOpenRW,
+                [&](TStream& stream) { return RemoveFromStream(stream); });
+}
+
+std::string TID3v1Tag::ReadText(const String30& field) const {
+  if (fAutoCorrectCodepage) {
+    std::string text;
+    if (CodePageToUtf8(field.View(), FCharCode.CodePage, text) && !text.empty()) {
+      return TrimControl(text);
+    }
+  }
+  return TrimControl(AnsiToUtf8(field.View()));
+}
+
+void TID3v1Tag::WriteText(String30& field, std::string_view value) const {
+  std::string bytes;
+  if (!(fAutoCorrectCodepage && !value.empty() &&
+        Utf8ToCodePage(value, FCharCode.CodePage, bytes))) {
+    bytes = Utf8ToAnsi(value);
+  }
+  field.AssignPadded(bytes);
+}
+
+std::string TID3v1Tag::Genre() const {
+  return FGenre <= kLastID3v1Genre ? ID3Genres()[FGenre] : std::string();
+}
+
+void TID3v1Tag::SetGenre(std::string_view name) {
+  const int index = ID3Genres().IndexOf(name);
+  FGenre = static_cast<uint8_t>((index >= 0 && index <= kLastID3v1Genre) ? index : kNoID3v1Genre);
+}
+
+std::string TID3v1Tag::Track() const { return std::to_string(FTrack); }
+
+void TID3v1Tag::SetTrack(std::string_view text) {
+  // from_chars takes a '-' but no '+'.
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  int32_t number = 0;
+  const char* last = digits.data() + digits.size();
+  const bool signOk = text.empty() || text.front() != '+' || digits.empty() || digits.front() != '-';
+  const auto [end, error] = std::from_chars(digits.data(), last, number);
+  if (!signOk || error != std::errc() || end != last) number = 0;
+  FTrack = static_cast<uint8_t>(number & 0xFF);
+}
+
+}  // namespace rillwerk

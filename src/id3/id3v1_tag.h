@@ -1,0 +1,110 @@
+// The 128-byte ID3v1 / ID3v1.1 tag at the end of an MP3 file.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "id3/code_page.h"
+#include "id3/mp3_error.h"
+#include "platform/stream.h"
+
+namespace rillwerk {
+
+// Bytes as they stand in the tag, with their own length (NULs allowed).
+template <size_t N>
+struct TByteString {
+  std::array<char, N> Data{};
+  size_t Length = 0;
+
+  std::string_view View() const { return {Data.data(), Length}; }
+  // The first N bytes of `bytes`, length as given (at most N).
+  void Assign(std::string_view bytes) {
+    Data.fill('\0');
+    Length = std::min(bytes.size(), N);
+    std::copy_n(bytes.data(), Length, Data.data());
+  }
+  // The first N bytes of `bytes`, NUL-padded to the full length N.
+  void AssignPadded(std::string_view bytes) {
+    Assign(bytes);
+    Length = N;
+  }
+};
+
+using String30 = TByteString<30>;
+using String4 = TByteString<4>;
+
+class TID3v1Tag {
+ public:
+  TID3v1Tag();
+
+  // Empties every field; the code-page settings stay.
+  void Clear();
+
+  TMP3Error ReadFromStream(TStream& stream);
+  // Overwrites a tag at the end of the stream, or appends one.
+  TMP3Error WriteToStream(TStream& stream);
+  // Cuts the tag off the end of the stream; the object is left as it is.
+  TMP3Error RemoveFromStream(TStream& stream);
+
+  // A missing file gives MP3ERR_NoFile and is never created.
+  TMP3Error ReadFromFile(const std::string& fileName);
+  TMP3Error WriteToFile(const std::string& fileName);
+  TMP3Error RemoveFromFile(const std::string& fileName);
+
+  bool Exists() const { return FExists; }
+  bool TagExists() const { return FExists; }
+  // 0: ID3v1.0 layout, 1: ID3v1.1 layout (with a track number).
+  uint8_t Version() const { return FVersion; }
+
+  // Text fields as UTF-8, trimmed of blanks and control characters.
+  std::string Title() const { return ReadText(FTitle); }
+  void SetTitle(std::string_view value) { WriteText(FTitle, value); }
+  std::string Artist() const { return ReadText(FArtist); }
+  void SetArtist(std::string_view value) { WriteText(FArtist, value); }
+  std::string Album() const { return ReadText(FAlbum); }
+  void SetAlbum(std::string_view value) { WriteText(FAlbum, value); }
+  std::string Comment() const { return ReadText(FComment); }
+  void SetComment(std::string_view value) { WriteText(FComment, value); }
+
+  // The genre name; empty for a number beyond the ID3v1 range.
+  std::string Genre() const;
+  // A name that is not an ID3v1 genre (ignoring case) stores "none".
+  void SetGenre(std::string_view name);
+  // The track number as decimal text, "0" for none.
+  std::string Track() const;
+  // Stores the low 8 bits of a decimal integer; any other text stores 0.
+  void SetTrack(std::string_view text);
+  // The stored year bytes, unaltered.
+  std::string Year() const { return std::string(FYear.View()); }
+  void SetYear(std::string_view bytes) { FYear.Assign(bytes); }
+
+  const TCodePage& CharCode() const { return FCharCode; }
+  void SetCharCode(const TCodePage& charCode) { FCharCode = charCode; }
+  bool AutoCorrectCodepage() const { return fAutoCorrectCodepage; }
+  void SetAutoCorrectCodepage(bool value) { fAutoCorrectCodepage = value; }
+
+ private:
+  TMP3Error ReadTag(TStream& stream);
+  TMP3Error WriteTag(TStream& stream) const;
+  TMP3Error RemoveTag(TStream& stream) const;
+  std::string ReadText(const String30& field) const;
+  void WriteText(String30& field, std::string_view value) const;
+
+  String30 FTitle;
+  String30 FArtist;
+  String30 FAlbum;
+  String30 FComment;
+  uint8_t FTrack = 0;
+  String4 FYear;
+  uint8_t FGenre = 0;
+  bool FExists = false;
+  uint8_t FVersion = 0;
+  bool fAutoCorrectCodepage = false;
+  TCodePage FCharCode;
+};
+
+}  // namespace rillwerk

@@ -1,0 +1,77 @@
+// Byte-building helpers for the frame tests.
+#pragma once
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "id3/id3v2_frame.h"
+#include "platform/stream.h"
+
+namespace rillwerk::frametest {
+
+// "01 FF fe" -> {0x01, 0xFF, 0xFE}; blanks are ignored.
+inline TBuffer Hex(std::string_view text) {
+  TBuffer out;
+  int high = -1;
+  for (char c : text) {
+    if (c == ' ') continue;
+    const int v = std::isdigit(static_cast<unsigned char>(c))
+                      ? c - '0'
+                      : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+    if (high < 0) {
+      high = v;
+    } else {
+      out.push_back(static_cast<uint8_t>(high * 16 + v));
+      high = -1;
+    }
+  }
+  return out;
+}
+
+inline TBuffer Raw(std::string_view text) { return TBuffer(text.begin(), text.end()); }
+
+inline TBuffer operator+(TBuffer a, const TBuffer& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Reads one frame the way the tag does: the ID first, then the frame itself.
+inline TID3v2Frame ReadFrame(uint8_t version, const TBuffer& bytes) {
+  TMemoryStream stream(bytes);
+  std::string id(version == 2 ? 3 : 4, '\0');
+  stream.Read(id.data(), id.size());
+  TID3v2Frame frame(id, version);
+  frame.ReadFromStream(stream);
+  return frame;
+}
+
+inline TBuffer Written(TID3v2Frame& frame) {
+  TMemoryStream out;
+  frame.WriteToStream(out);
+  return out.Bytes();
+}
+
+inline TBuffer WrittenUnsynced(TID3v2Frame& frame) {
+  TMemoryStream out;
+  frame.WriteUnsyncedToStream(out);
+  return out.Bytes();
+}
+
+inline TBuffer Body(const TID3v2Frame& frame) {
+  TMemoryStream out;
+  frame.GetData(out);
+  return out.Bytes();
+}
+
+// A frame of `version` whose body is `body`, flags clear.
+inline TID3v2Frame WithBody(const std::string& id, uint8_t version, const TBuffer& body) {
+  TID3v2Frame frame(id, version);
+  TMemoryStream data(body);
+  frame.SetData(data);
+  return frame;
+}
+
+}  // namespace rillwerk::frametest

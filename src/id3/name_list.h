@@ -1,0 +1,25 @@
+// A fixed list of names built once and only read afterwards; look-ups
+// ignore ASCII case (the tag tables hold ASCII names and codes).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rillwerk {
+
+class TNameList {
+ public:
+  explicit TNameList(std::vector<std::string> names) : names_(std::move(names)) {}
+
+  size_t size() const { return names_.size(); }
+  const std::string& operator[](size_t index) const { return names_[index]; }
+  // Index of the first name equal to `name` without regard to case; -1 if none.
+  int IndexOf(std::string_view name) const;
+
+ private:
+  std::vector<std::string> names_;
+};
+
+}  // namespace rillwerk
