@@ -552,15 +552,18 @@ class Terminal(unittest.TestCase):
             self.assertEqual(len(pauses), 14)
 
     def test_beep_reaches_the_terminal_before_errors_only(self):
-        cases = [("unknown switch", ["-x"], True), ("help", ["-?"], False),
-                 ("missing input", [os.path.join(self.d, "fehlt"), self.d + "/o"], True),
-                 ("clean run", ["-E:l", self.inp, self.d], False)]
-        for name, args, beep in cases:
+        cases = [("unknown switch", ["-x"], "existiert nicht!", True),
+                 ("help", ["-?"], "Beispiel3", False),
+                 ("missing input", [os.path.join(self.d, "fehlt"), self.d + "/o"], "existiert nicht!", True),
+                 ("clean run", ["-E:l", self.inp, self.d], SUMMARY0, False)]
+        for name, args, last, beep in cases:
             with self.subTest(name):
                 t = self.tmux(width=120)
-                t.start([program()] + args)
-                t.wait_dead()
-                end = time.time() + 2  # tmux takes note of the bell a moment later
+                # The pane stays alive a while: tmux notes a bell of a live pane only.
+                t.start(["sh", "-c", '"$0" "$@"; echo fertig; sleep 5', program()] + args)
+                t.wait_text(last)
+                t.wait_text("fertig")
+                end = time.time() + (2 if beep else 0.5)
                 while not t.bell() and time.time() < end:
                     time.sleep(0.05)
                 self.assertEqual(t.bell(), beep)
