@@ -504,6 +504,23 @@ class Terminal(unittest.TestCase):
         self.assertEqual(screen[i - 2:i], ["", "Alles OK!"])
         self.assertEqual(self.question_line(t, target)[1], "J")
 
+    def test_cancelled_run_logs_and_offers_the_log(self):
+        target = os.path.join(self.d, "neu")
+        log = os.path.join(self.d, "lauf.log")
+        t = self.tmux(width=120).start([program(), "-E:" + log, self.inp, target])
+        self.question_line(t, target)
+        t.send("Enter", "Escape")  # Escape waits while the walk begins
+        t.wait_text("Soll die Logdatei geöffnet werden, (J/N)? J")
+        screen = [l for l in t.screen() if l]
+        i = screen.index('Speichere Logdatei "%s"...OK.' % log)
+        self.assertEqual(screen[i:i + 4], ['Speichere Logdatei "%s"...OK.' % log,
+                                           "Es wurde durch den Benutzer abgebrochen!", SUMMARY0,
+                                           "Soll die Logdatei geöffnet werden, (J/N)? J"])
+        t.send("n", "Enter")
+        t.wait_dead()
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"Es wurde durch den Benutzer abgebrochen!\r\n")
+
     def test_long_question_wraps_and_letter_stays_in_place(self):
         target = os.path.join(self.d, "x" * 70)
         t = self.tmux(width=60).start([program(), "-E:l", self.inp, target])
