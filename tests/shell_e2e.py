@@ -279,14 +279,18 @@ class Redirected(unittest.TestCase):
         os.mkdir(closed)
         os.chmod(closed, 0)
         # The program starts inside the folder it may not read or enter again.
-        r = run([".", "-E:" + self.log, os.path.join(self.d, "neu")], cwd=closed, stdin=b"\r",
-                prefix=AS_NOBODY)
-        self.assertEqual(r.returncode, 0)
-        q = 'Soll der Outordner "%s/neu/" angelegt werden, (J/N)? J' % self.d
-        lines = r.stdout.decode().split("\r\n")
-        self.assertEqual(lines[5:9], settings(closed + "/", self.d + "/neu/", self.log)[:4])
-        self.assertEqual(lines[10], q)
-        self.assertEqual(lines[-2], SUMMARY0, "the run ends normally")
+        cases = [
+            ("as input", [".", "-E:" + self.log, os.path.join(self.d, "neu")],
+             ['Der Inordner "%s/" kann nicht gelesen werden!' % closed]),
+            ("output relative to it", [self.inp, "../neu", "-E:l"],
+             settings(self.inp + "/", self.d + "/neu/", "l.log")
+             + ['Soll der Outordner "%s/neu/" angelegt werden, (J/N)? J' % self.d, "",
+                "Alles OK!", SUMMARY0]),
+        ]
+        for name, args, lines in cases:
+            with self.subTest(name):
+                r = run(args, cwd=closed, stdin=b"\r", prefix=AS_NOBODY)
+                self.assertOutput(r, lines)
 
     def test_closed_streams(self):
         with self.subTest("stdout a pipe whose reader has gone"):
