@@ -39,6 +39,7 @@ bool FrageJa(const std::string& frage) {
 }
 
 void Melde(const std::string& klasse, const std::string& meldung) {
+  // The console may be what failed; the report then stays unseen.
   try {
     Piep();
     SchreibeZeile();
