@@ -86,6 +86,23 @@ void BM_CatJunk(benchmark::State& state) {
 }
 BENCHMARK(BM_CatJunk)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Worst kind of junk: a valid header every four bytes whose next frame never
+// follows, so nearly every candidate reads its frame on its own.
+void BM_HeaderPatternInMemory(benchmark::State& state) {
+  constexpr size_t kSize = 16 << 20;
+  const uint8_t pattern[4] = {0xFF, 0xFB, 0x90, 0x00};
+  std::vector<uint8_t> bytes(kSize);
+  for (size_t i = 0; i < kSize; ++i) bytes[i] = pattern[i % 4];
+  rillwerk::TMemoryStream stream(std::move(bytes));
+  for (auto _ : state) {
+    stream.SetPosition(0);
+    TMpegInfo info;
+    if (info.LoadFromStream(stream) != rillwerk::MPEGERR_NoFrame) state.SkipWithError("frame found in junk");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kSize));
+}
+BENCHMARK(BM_HeaderPatternInMemory)->Unit(benchmark::kMillisecond);
+
 template <typename F>
 double BestSeconds(F run, int repetitions) {
   double best = 1e30;

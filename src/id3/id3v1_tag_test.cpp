@@ -22,23 +22,23 @@ constexpr size_t kAudioBytes = 300;
 ByteVec Audio() { return ByteVec(kAudioBytes, 0x55); }
 
 // A tag block with the given texts at their places (no terminators).
-struct TBlockSpec {
+struct TBlockFields {
   std::string title{}, artist{}, album{}, year{}, comment{};
   int byte125 = 0, byte126 = 0, genre = 0;
 };
 
-ByteVec Block(const TBlockSpec& spec) {
+ByteVec Block(const TBlockFields& fields) {
   ByteVec block(128, 0);
   auto put = [&](size_t at, const std::string& text) { std::copy(text.begin(), text.end(), block.begin() + at); };
   put(0, "TAG");
-  put(3, spec.title);
-  put(33, spec.artist);
-  put(63, spec.album);
-  put(93, spec.year);
-  put(97, spec.comment);
-  block[125] = static_cast<uint8_t>(spec.byte125);
-  block[126] = static_cast<uint8_t>(spec.byte126);
-  block[127] = static_cast<uint8_t>(spec.genre);
+  put(3, fields.title);
+  put(33, fields.artist);
+  put(63, fields.album);
+  put(93, fields.year);
+  put(97, fields.comment);
+  block[125] = static_cast<uint8_t>(fields.byte125);
+  block[126] = static_cast<uint8_t>(fields.byte126);
+  block[127] = static_cast<uint8_t>(fields.genre);
   return block;
 }
 
@@ -126,8 +126,8 @@ TEST(ID3v1TagTest, Version11OnlyWithZeroAt125AndTrackAt126) {
       {'5', 0, 0, "0", longComment.substr(0, 28) + "5"},
   };
   for (const Case& c : cases) {
-    TBlockSpec spec{"", "", "", "", longComment, c.byte125, c.byte126, 0};
-    ByteVec block = Block(spec);
+    TBlockFields fields{"", "", "", "", longComment, c.byte125, c.byte126, 0};
+    ByteVec block = Block(fields);
     // Block() writes the comment first; bytes 125/126 overwrite its end.
     TMemoryStream stream = StreamWith(block);
     TID3v1Tag tag;

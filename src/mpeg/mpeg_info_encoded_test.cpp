@@ -251,6 +251,16 @@ TEST(MpegInfoFile, MissingFolderAndEmptyFile) {
   EXPECT_EQ(0, info.Filesize());
 }
 
+// A named pipe is no file to read: opening it must not wait for a writer.
+TEST(MpegInfoFile, NamedPipeIsOpenErrorWithoutWaiting) {
+  SKIP_WITHOUT_TOOL("mkfifo");
+  TTempFolder folder("mpeg_fifo");
+  const std::string path = folder.File("pipe.mp3");
+  ASSERT_TRUE(RunTool({"mkfifo", path}));
+  TMpegInfo info;
+  EXPECT_EQ(MP3ERR_FOpenR, info.LoadFromFile(path));
+}
+
 constexpr const char* kProbeVariable = "SONDREL_MPEG_PROBE_FILE";
 
 // Run by UnreadableFileIsOpenError in a process of its own, as an unprivileged user.

@@ -20,7 +20,8 @@ std::string ErrorText(const std::string& what, const std::string& path) {
 }  // namespace
 
 TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) {
-  int flags = O_CLOEXEC;
+  // Non-blocking only while opening: a named pipe must not wait for a writer.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case TFileMode::fmOpenRead: flags |= O_RDONLY; break;
     case TFileMode::fmOpenReadWrite: flags |= O_RDWR; break;
@@ -39,6 +40,7 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) 
     errno = EISDIR;
     throw EStreamError(ErrorText("Cannot open file", path));
   }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 TFileStream::~TFileStream() {

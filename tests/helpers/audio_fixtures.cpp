@@ -24,21 +24,21 @@ std::string ShellQuote(const std::string& s) {
   return out + "'";
 }
 
-std::string LavfiSource(const TSoundSpec& spec) {
+std::string LavfiSource(const TSoundSpec& recipe) {
   std::ostringstream s;
-  if (spec.sound == TSound::Sine)
-    s << "sine=frequency=440:beep_factor=3:sample_rate=" << spec.samplerate;
+  if (recipe.sound == TSound::Sine)
+    s << "sine=frequency=440:beep_factor=3:sample_rate=" << recipe.samplerate;
   else
-    s << "anoisesrc=color=pink:amplitude=0.4:seed=7:sample_rate=" << spec.samplerate;
-  s << ":duration=" << spec.seconds;
+    s << "anoisesrc=color=pink:amplitude=0.4:seed=7:sample_rate=" << recipe.samplerate;
+  s << ":duration=" << recipe.seconds;
   return s.str();
 }
 
 std::string IfWritten(const std::string& path, bool ok) { return ok && fs::exists(path) ? path : std::string(); }
 
-std::string EncodeWave(const char* encoder, const std::string& path, const TSoundSpec& spec,
+std::string EncodeWave(const char* encoder, const std::string& path, const TSoundSpec& recipe,
                        const std::vector<std::string>& args) {
-  std::string wave = MakeWave(path + ".wav", spec);
+  std::string wave = MakeWave(path + ".wav", recipe);
   if (wave.empty()) return {};
   std::vector<std::string> argv = {encoder, "--quiet"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -79,26 +79,26 @@ bool RunTool(const std::vector<std::string>& argv) {
   return std::system(command.c_str()) == 0;
 }
 
-std::string MakeWave(const std::string& path, const TSoundSpec& spec) {
-  bool ok = RunTool({"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i", LavfiSource(spec), "-ac",
-                     std::to_string(spec.channels), "-c:a", "pcm_s16le", path});
+std::string MakeWave(const std::string& path, const TSoundSpec& recipe) {
+  bool ok = RunTool({"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i", LavfiSource(recipe), "-ac",
+                     std::to_string(recipe.channels), "-c:a", "pcm_s16le", path});
   return IfWritten(path, ok);
 }
 
-std::string EncodeWithFfmpeg(const std::string& path, const TSoundSpec& spec, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i", LavfiSource(spec),
-                                   "-ac", std::to_string(spec.channels)};
+std::string EncodeWithFfmpeg(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i", LavfiSource(recipe),
+                                   "-ac", std::to_string(recipe.channels)};
   argv.insert(argv.end(), args.begin(), args.end());
   argv.push_back(path);
   return IfWritten(path, RunTool(argv));
 }
 
-std::string EncodeWithLame(const std::string& path, const TSoundSpec& spec, const std::vector<std::string>& args) {
-  return EncodeWave("lame", path, spec, args);
+std::string EncodeWithLame(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args) {
+  return EncodeWave("lame", path, recipe, args);
 }
 
-std::string EncodeWithTwolame(const std::string& path, const TSoundSpec& spec, const std::vector<std::string>& args) {
-  return EncodeWave("twolame", path, spec, args);
+std::string EncodeWithTwolame(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args) {
+  return EncodeWave("twolame", path, recipe, args);
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
