@@ -476,7 +476,9 @@ class Terminal(unittest.TestCase):
 
     def test_answer_letter_changes_in_place(self):
         target = os.path.join(self.d, "neu")
-        t = self.tmux(width=120).start([program(), "-E:l", self.inp, target])
+        # The shell shows the exit code once the program has ended.
+        t = self.tmux(width=120).start(["sh", "-c", '"$0" "$@"; echo "Ende $?"', program(), "-E:l",
+                                        self.inp, target])
         prefix, shown = self.question_line(t, target)
         self.assertEqual(shown, "J")
         x, y = t.cursor()
@@ -488,8 +490,7 @@ class Terminal(unittest.TestCase):
             self.assertEqual(self.question_line(t, target)[1], expect, "after key %s" % key)
             self.assertEqual(t.cursor(), (x, y))
         t.send("Escape")
-        t.wait_dead()
-        self.assertEqual(t.exit_status(), 0)
+        t.wait_text("Ende 0")
         self.assertEqual(self.question_line(t, target)[1], "N", "Escape leaves the letter shown")
         self.assertFalse(os.path.exists(target))
 
