@@ -485,10 +485,14 @@ class Terminal(unittest.TestCase):
         self.assertEqual((x, t.screen()[y]), (len(prefix), prefix + "J"), "cursor stands on the letter")
         for key, expect in [("n", "N"), ("x", "N"), ("Up", "N"), ("F5", "N"), ("j", "J"),
                             ("ü", "J"), ("N", "N")]:
+            before = self.question_line(t, target)[1]
             t.send(key)
-            t.settle(0.2)
+            if expect != before:
+                t.wait_text(prefix + expect)
+            else:
+                t.settle(0.3)  # a key that must change nothing
             self.assertEqual(self.question_line(t, target)[1], expect, "after key %s" % key)
-            self.assertEqual(t.cursor(), (x, y))
+            t.wait_for(lambda s: t.cursor() == (x, y), what="cursor back on the letter")
         t.send("Escape")
         t.wait_text("Ende 0")
         self.assertEqual(self.question_line(t, target)[1], "N", "Escape leaves the letter shown")
