@@ -3,12 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace sondrel {
 
 constexpr char32_t kEscape = 27;
 constexpr char32_t kEnter = 13;
+
+// A write to the console failed; it ends the run through the entry's handler.
+class EInOutError : public std::runtime_error {
+ public:
+  explicit EInOutError(const std::string& message) : std::runtime_error(message) {}
+};
 
 // Runs once at start-up, before anything is written.
 void InitKonsole();

@@ -1,0 +1,120 @@
+#include "app/logdatei.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "app/laufzustand.h"
+#include "platform/files.h"
+
+namespace sondrel {
+namespace {
+
+std::string Lies(const std::string& pfad) {
+  std::ifstream in(pfad, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Schreib(const std::string& pfad, const std::string& inhalt) {
+  std::ofstream(pfad, std::ios::binary) << inhalt;
+}
+
+// A fresh folder, the run state's log list, and the environment put back.
+class LogdateiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ordner_ = rillwerk::TempFolder() + "sondrel-log-" + std::to_string(std::random_device{}()) + "/";
+    ASSERT_TRUE(rillwerk::ForceDirectories(ordner_));
+    LogListe = std::make_unique<std::vector<std::string>>();
+    Logdatei = ordner_ + "lauf.log";
+    for (const char* name : {"PATH", "DISPLAY", "WAYLAND_DISPLAY", "REC"}) {
+      const char* wert = std::getenv(name);
+      alt_.emplace_back(name, wert ? std::optional<std::string>(wert) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    LogListe.reset();
+    for (const auto& [name, wert] : alt_) {
+      if (wert) setenv(name.c_str(), wert->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    std::system(("rm -rf '" + ordner_ + "'").c_str());
+  }
+
+  std::string Speichere() {
+    ::testing::internal::CaptureStdout();
+    SpeichereLogdatei();
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  std::string ordner_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> alt_;
+};
+
+TEST_F(LogdateiTest, WritesEveryLineWithCrLfAndNoByteOrderMark) {
+  *LogListe = {"Die Datei \"/m/Hörspiel.mp3\" konnte nicht identifiziert werden!",
+               "Der Ordner \"/x/\" konnte nicht angelegt werden!",
+               "Es wurde durch den Benutzer abgebrochen!"};
+  EXPECT_EQ(Speichere(), "\r\nSpeichere Logdatei \"" + Logdatei + "\"...OK.\r\n");
+  EXPECT_EQ(Lies(Logdatei),
+            "Die Datei \"/m/H\xc3\xb6rspiel.mp3\" konnte nicht identifiziert werden!\r\n"
+            "Der Ordner \"/x/\" konnte nicht angelegt werden!\r\n"
+            "Es wurde durch den Benutzer abgebrochen!\r\n");
+}
+
+TEST_F(LogdateiTest, ReadOnlyOldLogIsReplacedAndTruncated) {
+  Schreib(Logdatei, std::string(5000, 'x'));
+  rillwerk::MakeWritable(Logdatei);
+  std::system(("chmod 444 '" + Logdatei + "'").c_str());
+  *LogListe = {"eins"};
+  EXPECT_EQ(Speichere(), "\r\nSpeichere Logdatei \"" + Logdatei + "\"...OK.\r\n");
+  EXPECT_EQ(Lies(Logdatei), "eins\r\n");
+}
+
+TEST_F(LogdateiTest, EmptyListDeletesOldLog) {
+  Schreib(Logdatei, "alt\r\n");
+  std::system(("chmod 444 '" + Logdatei + "'").c_str());
+  EXPECT_EQ(Speichere(), "\r\nAlles OK!\r\n");
+  EXPECT_FALSE(rillwerk::FileExists(Logdatei));
+  EXPECT_EQ(Speichere(), "\r\nAlles OK!\r\n") << "no old log is no failure";
+}
+
+TEST_F(LogdateiTest, FailureIsReportedOnTheSameLine) {
+  *LogListe = {"eins"};
+  for (const std::string& ziel : {ordner_ + "fehlt/lauf.log", ordner_}) {
+    Logdatei = ziel;
+    EXPECT_EQ(Speichere(), "\r\nSpeichere Logdatei \"" + ziel + "\"...Fehler!\r\n");
+  }
+}
+
+TEST_F(LogdateiTest, EditorOnlyForExistingFile) {
+  EXPECT_FALSE(OeffneInEditor(ordner_ + "fehlt.log"));
+  EXPECT_FALSE(OeffneInEditor(ordner_));
+}
+
+TEST_F(LogdateiTest, XdgOpenGetsThePathAsOneArgument) {
+  const std::string bin = ordner_ + "bin/";
+  ASSERT_TRUE(rillwerk::ForceDirectories(bin));
+  Schreib(bin + "xdg-open", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$REC.tmp\"; mv \"$REC.tmp\" \"$REC\"\n");
+  std::system(("chmod 755 '" + bin + "xdg-open'").c_str());
+  setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+  setenv("DISPLAY", ":99", 1);
+  const std::string rec = ordner_ + "aufruf";
+  setenv("REC", rec.c_str(), 1);
+  const std::string log = ordner_ + "Log \"mit\" $HOME; `x` 'y'.txt";
+  Schreib(log, "eins\r\n");
+  EXPECT_TRUE(OeffneInEditor(log));
+  for (int i = 0; i < 200 && !rillwerk::FileExists(rec); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(Lies(rec), log + std::string(1, '\0'));
+}
+
+}  // namespace
+}  // namespace sondrel

@@ -1,0 +1,185 @@
+#include "app/parameter.h"
+
+#include "app/hilfe.h"
+#include "app/laufzustand.h"
+#include "console/buchstaben.h"
+#include "console/konsole.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/unicode.h"
+
+namespace sondrel {
+namespace {
+
+constexpr char kHilfeFrage[] = "-?";
+constexpr char kHilfeH[] = "-H";
+constexpr char kLogSchalter[] = "-E";
+constexpr char kEbeneSchalter[] = "-O";
+constexpr size_t kSchalterLaenge = 2;  // "-E", "-O": both ASCII
+constexpr char kLogEndung[] = ".log";
+constexpr int32_t kEbeneVorgabe = 2;
+constexpr int32_t kEbeneMin = 1;
+constexpr int32_t kEbeneMax = 3;
+
+// Bytes of the UTF-8 character at `i`; 1 for a malformed byte, which is kept
+// as a character of its own so that no argument byte is ever lost.
+size_t ZeichenLaenge(const std::string& s, size_t i) {
+  unsigned char b = static_cast<unsigned char>(s[i]);
+  size_t len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? (b <= 0xEF ? 3 : 1) : b >= 0xC2 ? 2 : 1;
+  if (i + len > s.size()) return 1;
+  for (size_t k = 1; k < len; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  return len;
+}
+
+// Up to `anzahl` characters of `s` from byte offset `ab`.
+std::string Zeichenfolge(const std::string& s, size_t ab, size_t anzahl) {
+  size_t ende = ab;
+  for (size_t n = 0; n < anzahl && ende < s.size(); ++n) ende += ZeichenLaenge(s, ende);
+  return ab < s.size() ? s.substr(ab, ende - ab) : std::string();
+}
+
+std::string ZweitesZeichenGross(const std::string& s) {
+  if (s.empty()) return s;
+  size_t ab = ZeichenLaenge(s, 0);
+  if (ab >= s.size()) return s;
+  size_t len = ZeichenLaenge(s, ab);
+  std::u32string c = rillwerk::Utf8ToUtf32(std::string_view(s).substr(ab, len));
+  if (c.size() != 1 || (len == 1 && static_cast<unsigned char>(s[ab]) >= 0x80)) return s;
+  std::string gross;
+  rillwerk::AppendUtf8(gross, GrossBuchstabe(c[0]));
+  return s.substr(0, ab) + gross + s.substr(ab + len);
+}
+
+// A signed decimal number, nothing else; `wert` is left alone otherwise.
+bool LeseZahl(const std::string& t, int32_t& wert) {
+  size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+  if (i >= t.size()) return false;
+  int32_t betrag = 0;
+  for (size_t k = i; k < t.size(); ++k) {
+    if (t[k] < '0' || t[k] > '9') return false;
+    betrag = betrag * 10 + (t[k] - '0');  // at most two digits reach here
+  }
+  wert = t[0] == '-' ? -betrag : betrag;
+  return true;
+}
+
+std::string Absolut(const std::string& ordner) {
+  std::string voll = rillwerk::FullPath(ordner);
+  return voll.empty() ? voll : rillwerk::IncludeTrailingDelimiter(voll);
+}
+
+bool Fehler(const std::string& meldung) {
+  Piep();
+  SchreibeZeile(meldung);
+  return false;
+}
+
+bool FehlerMitHilfe(const std::string& meldung) {
+  ZeigeHilfe(true);
+  SchreibeZeile(meldung);
+  return false;
+}
+
+// Evaluates one switch: false when it ends the evaluation (help or error).
+bool WerteSchalterAus(const std::string& s) {
+  if (s == kHilfeFrage || s == kHilfeH) {
+    ZeigeHilfe(false);
+    return false;
+  }
+  if (s.compare(0, kSchalterLaenge, kLogSchalter) == 0) {
+    std::string datei = rillwerk::TrimControl(s.substr(kSchalterLaenge));
+    if (!datei.empty() && datei[0] == ':') datei.erase(0, 1);
+    if (datei.empty())
+      return FehlerMitHilfe(std::string("Es wurde beim Parameter ") + kLogSchalter +
+                            ": keine Logdatei angegeben!");
+    if (rillwerk::ExtractFileExt(datei).empty()) datei += kLogEndung;
+    Logdatei = datei;
+    return true;
+  }
+  if (s.compare(0, kSchalterLaenge, kEbeneSchalter) == 0) {
+    Ordnerebene = LeseOrdnerebene(s);
+    return true;
+  }
+  return FehlerMitHilfe("Der Parameter \"" + s + "\" existiert nicht!");
+}
+
+}  // namespace
+
+TParamClass::TParamClass(const std::vector<std::string>& argumente,
+                         const std::string& parameterzeichen, bool parameterInGbS) {
+  for (const std::string& argument : argumente) {
+    std::string ganz = rillwerk::TrimControl(argument);
+    size_t start = 0;
+    while (start <= ganz.size()) {
+      size_t strich = ganz.find('|', start);
+      if (strich == std::string::npos) strich = ganz.size();
+      std::string stueck = ganz.substr(start, strich - start);
+      if (!stueck.empty()) Einordnen(stueck, parameterzeichen, parameterInGbS);
+      start = strich + 1;
+    }
+  }
+}
+
+// The switch character counts only at the start: a folder such as
+// "Hörspiele-Neu" stays one folder argument.
+void TParamClass::Einordnen(const std::string& element, const std::string& parameterzeichen,
+                            bool parameterInGbS) {
+  std::string acc = rillwerk::TrimControl(element);
+  if (acc.empty()) return;
+  if (parameterzeichen.find(acc[0]) == std::string::npos) {
+    FDateien.push_back(acc);
+    return;
+  }
+  FParameter.push_back(parameterInGbS ? ZweitesZeichenGross(acc) : acc);
+}
+
+std::string TParamClass::GetDateien(int32_t index) const {
+  return index >= 1 && index <= AnzDateien() ? FDateien[static_cast<size_t>(index - 1)]
+                                             : std::string();
+}
+
+std::string TParamClass::GetParameter(int32_t index) const {
+  return index >= 1 && index <= AnzParameter() ? FParameter[static_cast<size_t>(index - 1)]
+                                               : std::string();
+}
+
+int32_t LeseOrdnerebene(const std::string& schalter) {
+  std::string t = Zeichenfolge(schalter, kSchalterLaenge, 2);
+  if (!t.empty() && t[0] == ':') t.erase(0, 1);
+  int32_t ebene = kEbeneVorgabe;
+  LeseZahl(t, ebene);
+  if (ebene < kEbeneMin) ebene = kEbeneMin;
+  if (ebene > kEbeneMax) ebene = kEbeneMax;
+  return ebene;
+}
+
+bool WerteParameterAus(const std::vector<std::string>& argumente) {
+  TParamClass param(argumente, std::string(1, kSchalterzeichen), true);
+  for (int32_t i = 1; i <= param.AnzParameter(); ++i)
+    if (!WerteSchalterAus(param.GetParameter(i))) return false;
+
+  if (param.AnzDateien() != 2) return FehlerMitHilfe("Es muss In- und Outordner angegeben werden!");
+
+  Inordner = Absolut(param.GetDateien(1));
+  Outordner = Absolut(param.GetDateien(2));
+  // Only a relative folder with a current directory that is gone gets here.
+  if (Inordner.empty() || Outordner.empty())
+    return Fehler("Der aktuelle Ordner kann nicht bestimmt werden!");
+
+  if (!rillwerk::FolderExists(Inordner))
+    return Fehler("Der Inordner \"" + Inordner + "\" existiert nicht!");
+  // A folder that cannot be read would be walked as an empty one and the run
+  // would end with "Alles OK!".
+  std::vector<rillwerk::TFolderEntry> eintraege;
+  if (!rillwerk::ListFolder(Inordner, eintraege))
+    return Fehler("Der Inordner \"" + Inordner + "\" kann nicht gelesen werden!");
+  std::string inKlein = Kleinschreibung(Inordner);
+  if (Kleinschreibung(Outordner).compare(0, inKlein.size(), inKlein) == 0)
+    return Fehler("Der Outordner darf nicht im Inordner gespeichert werden!");
+  if (!rillwerk::FileExists(Konvertierungsprogramm))
+    return Fehler("Das Konvertierungsprogramm \"" + Konvertierungsprogramm + "\" existiert nicht!");
+  return true;
+}
+
+}  // namespace sondrel

@@ -1,0 +1,121 @@
+#include "app/programm.h"
+
+#include <exception>
+#include <typeinfo>
+
+#include "app/hilfe.h"
+#include "app/laufzustand.h"
+#include "app/logdatei.h"
+#include "app/parameter.h"
+#include "console/konsole.h"
+#include "inventory/dateien.h"
+#include "platform/files.h"
+#include "platform/typname.h"
+
+namespace sondrel {
+namespace {
+
+constexpr char kJahr[] = "2020";
+constexpr char kVersion[] = "V1.03";
+constexpr char kBuildTag[] = "Linux";
+constexpr char kEncoderName[] = "ffmpeg";
+constexpr char kLogEndung[] = ".log";
+constexpr int32_t kEbeneVorgabe = 2;
+constexpr char kAbbruchMeldung[] = "Es wurde durch den Benutzer abgebrochen!";
+
+// Releases the log list and the inventory however the run sequence is left.
+struct TLaufGuard {
+  ~TLaufGuard() {
+    Dateien.reset();
+    LogListe.reset();
+  }
+};
+
+bool FrageJa(const std::string& frage) {
+  Schreibe(frage);
+  char32_t antwort = FrageJN("jn", U'j', kEscape);
+  SchreibeZeile();
+  return antwort == U'J';
+}
+
+void Melde(const std::string& klasse, const std::string& meldung) {
+  // The console may be what failed; the report then stays unseen.
+  try {
+    Piep();
+    SchreibeZeile();
+    SchreibeZeile(klasse + ": " + meldung);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void MeldeAusnahme(const std::exception& e) { Melde(rillwerk::KlassenName(typeid(e)), e.what()); }
+
+void ZeigeBanner(const std::string& jahr, const std::string& version) {
+  SchreibeZeile(ProgrammName() + " " + version + " (" + kBuildTag + ")");
+  SchreibeZeile("Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, " + jahr);
+  SchreibeZeile("    sondrel@example.org | https://sondrel.example.org");
+}
+
+void SetzeVorgaben() {
+  AnzGefunden = 0;
+  AnzBearbeitet = 0;
+  AnzFehler = 0;
+  Abbruch = false;
+  const std::string programm = rillwerk::ProgramPath();
+  Konvertierungsprogramm = rillwerk::ExtractFilePath(programm) + kEncoderName;
+  Inordner.clear();
+  Outordner.clear();
+  Logdatei = rillwerk::ChangeFileExt(programm, kLogEndung);
+  Ordnerebene = kEbeneVorgabe;
+  SchreibeZeile();
+  ZeigeBanner(kJahr, kVersion);
+  SchreibeZeile();
+}
+
+void ZeigeEinstellungen() {
+  SchreibeZeile("Inordner: \"" + Inordner + "\"");
+  SchreibeZeile("Outordner: \"" + Outordner + "\"");
+  SchreibeZeile("Logdatei: \"" + Logdatei + "\"");
+  SchreibeZeile("Ordnerebene: " + std::to_string(Ordnerebene));
+  SchreibeZeile();
+}
+
+void Hauptablauf() {
+  ZeigeEinstellungen();
+  TLaufGuard guard;
+  LogListe = std::make_unique<std::vector<std::string>>();
+  if (!rillwerk::FolderExists(Outordner)) {
+    if (!FrageJa("Soll der Outordner \"" + Outordner + "\" angelegt werden, (J/N)? ")) return;
+    if (!rillwerk::ForceDirectories(Outordner)) {
+      Piep();
+      SchreibeZeile("Der Outordner konnte nicht angelegt werden!");
+      return;
+    }
+  }
+  Dateien = std::make_unique<TDateien>();
+  DurchsucheOrdner(Inordner);
+  if (Abbruch) LogListe->push_back(kAbbruchMeldung);
+  SpeichereLogdatei();
+  if (Abbruch) SchreibeZeile(kAbbruchMeldung);
+  SchreibeZeile("Gefunden: " + std::to_string(AnzGefunden) + " | Bearbeitet: " +
+                std::to_string(AnzBearbeitet) + " | Fehler: " + std::to_string(AnzFehler));
+  if (!LogListe->empty() && rillwerk::FileExists(Logdatei)) {
+    if (FrageJa("Soll die Logdatei geöffnet werden, (J/N)? ")) OeffneInEditor(Logdatei);
+  }
+}
+
+int Programm(const std::vector<std::string>& argumente) {
+  try {
+    SetzeVorgaben();
+    if (WerteParameterAus(argumente)) Hauptablauf();
+  } catch (const std::exception& e) {
+    MeldeAusnahme(e);
+  } catch (...) {
+    Melde("Exception", "Unbekannter Fehler");
+  }
+  return 0;
+}
+
+}  // namespace sondrel

@@ -1,0 +1,169 @@
+#include "convert/konvertierung.h"
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "app/laufzustand.h"
+#include "convert/fortschritt.h"
+#include "convert/line_filter.h"
+#include "inventory/dateien.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace sondrel {
+
+std::atomic<bool> KonvertierungLaeuft{false};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTimeSliceMs = 500;
+// How long an encoder may take to obey "q" before it is asked to end by
+// signal, and how long after that before it is killed.
+constexpr auto kStoppFrist = std::chrono::seconds(5);
+constexpr auto kBeendenFrist = std::chrono::seconds(3);
+
+// Guards the runner of the conversion in progress: the write of "q" and the
+// release of the runner never overlap.
+std::mutex KonsolenAppMutex;
+rillwerk::TChildProcess* KonsolenApp = nullptr;
+std::atomic<bool> StoppVerlangt{false};
+std::atomic<int64_t> StoppZeitpunkt{0};
+
+std::mutex EndeMutex;
+std::condition_variable EndeSignal;
+
+int64_t Jetzt() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             Clock::now().time_since_epoch()).count();
+}
+
+// Ends an encoder that ignores "q"; runs in the worker thread.
+void ErzwingeStopp(rillwerk::TChildProcess& app, bool& beendet) {
+  if (!StoppVerlangt) return;
+  const auto vergangen = std::chrono::milliseconds(Jetzt() - StoppZeitpunkt);
+  if (vergangen >= kStoppFrist + kBeendenFrist) {
+    app.Terminate(true);
+  } else if (vergangen >= kStoppFrist && !beendet) {
+    app.Terminate(false);
+    beendet = true;
+  }
+}
+
+void MeldeEnde() {
+  {
+    std::lock_guard<std::mutex> lock(EndeMutex);
+    KonvertierungLaeuft = false;
+  }
+  EndeSignal.notify_all();
+}
+
+// True when writing to `outdatei` could overwrite a file of the input tree.
+bool ZielImInordner(const std::string& outdatei) {
+  return !Inordner.empty() && outdatei.compare(0, Inordner.size(), Inordner) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> EncoderArgumente(const std::string& programm,
+                                          const std::string& indatei,
+                                          const std::string& outdatei, int32_t bitrate,
+                                          int32_t samplerate) {
+  return {programm, "-i", indatei, "-ab", std::to_string(bitrate) + "k",
+          "-ar", std::to_string(samplerate), "-acodec", "mp3", outdatei, "-y"};
+}
+
+void KonvertierungsThread(TThreadParams& params) {
+  KonvertierungLaeuft = true;
+  try {
+    params.ExitCode = KonvertiereDatei(*params.Dateien, params.Indatei, params.Outdatei,
+                                       params.Bitrate, params.Samplerate, params.ErrorCode,
+                                       params.FehlenderOrdner);
+  } catch (...) {
+    // No result would otherwise tell the batch; the file counts as failed.
+    if (params.ErrorCode == 0) params.ErrorCode = EIO;
+  }
+  MeldeEnde();
+}
+
+int32_t KonvertiereDatei(TDateien& dateien, const std::string& indatei,
+                         const std::string& outdatei, int32_t bitrate, int32_t samplerate,
+                         int32_t& errorCode, std::string& fehlenderOrdner) {
+  if (!rillwerk::FileExists(indatei)) return -1;
+  if (ZielImInordner(outdatei)) {
+    errorCode = EINVAL;
+    return 0;
+  }
+  if (rillwerk::FileExists(outdatei)) {
+    rillwerk::MakeWritable(outdatei);
+  } else {
+    const std::string ordner = rillwerk::ExtractFilePath(outdatei);
+    if (!rillwerk::FolderExists(ordner) && !rillwerk::ForceDirectories(ordner)) {
+      fehlenderOrdner = ordner;
+      return 0;
+    }
+  }
+
+  rillwerk::TChildProcess app;
+  TLineFilter filter([&dateien](const std::string& zeile) {
+    int32_t maxDauer = dateien.FConvertProzentMaxDauer;
+    int32_t aktDauer = dateien.FConvertProzentAktDauer;
+    WerteZeileAus(dateien, zeile, maxDauer, aktDauer);
+    // The limited position is published only together with its duration.
+    dateien.FConvertProzentMaxDauer = maxDauer;
+    dateien.FConvertProzentAktDauer = aktDauer;
+  });
+  StoppVerlangt = false;
+  if (!app.Start(EncoderArgumente(Konvertierungsprogramm, indatei, outdatei, bitrate,
+                                  samplerate))) {
+    errorCode = app.ErrorCode();
+    return 0;
+  }
+  {
+    std::lock_guard<std::mutex> lock(KonsolenAppMutex);
+    KonsolenApp = &app;
+  }
+  bool beendet = false;
+  std::string gelesen;
+  app.Wait(kTimeSliceMs, [&] {
+    gelesen.clear();
+    app.ReadAvailable(gelesen);
+    filter.Feed(gelesen);
+    filter.Flush();
+    ErzwingeStopp(app, beendet);
+  });
+  filter.Flush();
+  bool gestoppt;
+  {
+    std::lock_guard<std::mutex> lock(KonsolenAppMutex);
+    KonsolenApp = nullptr;
+    gestoppt = StoppVerlangt;
+  }
+  errorCode = app.ErrorCode();
+  const int32_t exitCode = app.ExitCode();
+  // An encoder stopped half-way may still exit with 0; its file is not finished.
+  if (exitCode != 0 || gestoppt) rillwerk::DeleteFileAt(outdatei);
+  return exitCode;
+}
+
+bool StoppeKonvertierung() {
+  std::lock_guard<std::mutex> lock(KonsolenAppMutex);
+  if (!KonvertierungLaeuft || KonsolenApp == nullptr || !KonsolenApp->Started() ||
+      KonsolenApp->Ended()) {
+    return false;
+  }
+  StoppZeitpunkt = Jetzt();
+  StoppVerlangt = true;
+  KonsolenApp->WriteInput("q");
+  return true;
+}
+
+void WarteAufKonvertierung(int ms) {
+  std::unique_lock<std::mutex> lock(EndeMutex);
+  EndeSignal.wait_for(lock, std::chrono::milliseconds(ms), [] { return !KonvertierungLaeuft; });
+}
+
+}  // namespace sondrel

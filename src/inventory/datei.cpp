@@ -1,0 +1,39 @@
+#include "inventory/datei.h"
+
+#include "app/laufzustand.h"
+#include "inventory/probe.h"
+#include "platform/files.h"
+
+namespace sondrel {
+
+TDatei::TDatei(const std::string& aFilename) {
+  if (!GetData(aFilename)) Clear();
+}
+
+void TDatei::Clear() {
+  FBitSampleString.clear();
+  FIndatei.clear();
+  FOutdatei.clear();
+  FBitrate = 0;
+  FSamplerate = 0;
+  FValid = false;
+}
+
+bool TDatei::GetData(const std::string& aFilename) {
+  if (!rillwerk::FileExists(aFilename)) return false;
+  int32_t bitrate = 0;
+  int32_t samplerate = 0;
+  if (!ProbeMp3(aFilename, bitrate, samplerate)) return false;
+  FIndatei = aFilename;
+  // The walk only hands in paths below Inordner, so the prefix is cut by length.
+  FOutdatei = Outordner + (aFilename.size() > Inordner.size()
+                               ? aFilename.substr(Inordner.size())
+                               : std::string());
+  FBitrate = bitrate;
+  FSamplerate = samplerate;
+  FBitSampleString = std::to_string(FBitrate) + " " + std::to_string(FSamplerate);
+  FValid = true;
+  return true;
+}
+
+}  // namespace sondrel

@@ -1,0 +1,62 @@
+#include "inventory/dateien.h"
+
+#include "app/laufzustand.h"
+#include "console/konsole.h"
+#include "convert/konvertierung.h"
+#include "platform/folders.h"
+
+namespace sondrel {
+
+TDateien::TDateien() { Clear(); }
+
+TDateien::~TDateien() = default;
+
+void TDateien::Clear() {
+  FCounter.Clear();
+  FList.clear();
+  KonvertierungLaeuft = false;
+  FStatusmeldung.clear();
+  FConvertMaxDauer = 0;
+  FConvertProzentMaxDauer = 0;
+  FConvertProzentAktDauer = 0;
+}
+
+void TDateien::Add(std::unique_ptr<TDatei> aDatei) {
+  FCounter.Add(aDatei->BitSampleString());
+  FList.push_back(std::move(aDatei));
+}
+
+void TDateien::ReadMp3sFromPath(const std::string& aPath) {
+  std::vector<rillwerk::TFolderEntry> eintraege;
+  rillwerk::ListFolder(aPath, eintraege);
+  for (const auto& e : eintraege) {
+    if (e.Kind != rillwerk::TEntryKind::File || !rillwerk::MatchesMp3(e.Name)) continue;
+    if (Abbruch || EscapeGedrueckt()) {
+      Abbruch = true;
+      return;
+    }
+    ++AnzGefunden;
+    auto datei = std::make_unique<TDatei>(aPath + e.Name);
+    if (datei->Valid()) {
+      Add(std::move(datei));
+    } else {
+      ++AnzFehler;
+      Piep();
+      LogListe->push_back("Die Datei \"" + aPath + e.Name + "\" konnte nicht identifiziert werden!");
+    }
+  }
+}
+
+void TDateien::ClearBestBitSampleFiles() {
+  const TCounterRec best = FCounter.GetBestBitSample();
+  for (size_t i = 0; i < FList.size();) {
+    if (FList[i]->BitSampleString() == best.BitSampleString) {
+      FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  if (FList.empty()) FCounter.Clear();
+}
+
+}  // namespace sondrel

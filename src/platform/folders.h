@@ -1,0 +1,36 @@
+// Folder enumeration for the walk over an MP3 tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rillwerk {
+
+enum class TEntryKind { File, Folder, Other };
+
+struct TFolderEntry {
+  std::string Name;
+  TEntryKind Kind = TEntryKind::Other;
+};
+
+// The entries of `folder` in the file system's order, without "." and "..",
+// hidden ones included. Links are followed to decide the kind; a dangling
+// link counts as a file; fifos, sockets and devices are Other. False (and
+// no entries) when the folder cannot be read.
+bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries);
+
+// True for a name ending in ".mp3" in any letter case.
+bool MatchesMp3(const std::string& name);
+
+// Identity of a folder (links followed), to notice one reached twice.
+struct TFolderId {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  bool operator<(const TFolderId& o) const {
+    return Device != o.Device ? Device < o.Device : Inode < o.Inode;
+  }
+};
+bool GetFolderId(const std::string& path, TFolderId& id);
+
+}  // namespace rillwerk

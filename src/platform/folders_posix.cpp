@@ -1,0 +1,68 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "platform/folders.h"
+
+namespace rillwerk {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
+TEntryKind KindByStat(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return TEntryKind::File;
+  if (S_ISDIR(st.st_mode)) return TEntryKind::Folder;
+  if (S_ISREG(st.st_mode)) return TEntryKind::File;
+  return TEntryKind::Other;
+}
+
+}  // namespace
+
+bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
+  entries.clear();
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) return false;
+  std::string base = folder;
+  if (!base.empty() && base.back() != '/') base += '/';
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    TFolderEntry entry;
+    entry.Name = name;
+    switch (e->d_type) {
+      case DT_REG: entry.Kind = TEntryKind::File; break;
+      case DT_DIR: entry.Kind = TEntryKind::Folder; break;
+      case DT_LNK:
+      case DT_UNKNOWN: entry.Kind = KindByStat(base + name); break;
+      default: entry.Kind = TEntryKind::Other; break;
+    }
+    entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+bool MatchesMp3(const std::string& name) {
+  static const char kExt[] = ".mp3";
+  constexpr size_t kLen = sizeof kExt - 1;
+  if (name.size() < kLen) return false;
+  for (size_t i = 0; i < kLen; ++i) {
+    char c = name[name.size() - kLen + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kExt[i]) return false;
+  }
+  return true;
+}
+
+bool GetFolderId(const std::string& path, TFolderId& id) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  id.Device = static_cast<uint64_t>(st.st_dev);
+  id.Inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+}  // namespace rillwerk

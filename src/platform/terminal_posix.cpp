@@ -1,0 +1,299 @@
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/terminal.h"
+
+namespace rillwerk {
+namespace {
+
+// How long the rest of an escape sequence or a UTF-8 character may lag
+// behind its first byte; a lone ESC is Escape once this has passed.
+constexpr int kFolgeWarteMs = 50;
+// How long the terminal may take to answer the cursor query.
+constexpr int kCursorAntwortMs = 500;
+
+constexpr int kTimeout = -1;
+constexpr int kEnd = -2;
+
+constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
+// Shared with the signal handlers, hence plain and set before they are installed.
+struct termios gSaved;
+struct termios gRaw;
+volatile sig_atomic_t gRawActive = 0;
+
+// Bytes read ahead (the rest of a cursor answer's surroundings, a peeked byte).
+std::string& Pending() {
+  static std::string pending;
+  return pending;
+}
+
+void ApplySaved() { ::tcsetattr(STDIN_FILENO, TCSANOW, &gSaved); }
+void ApplyRaw() { ::tcsetattr(STDIN_FILENO, TCSANOW, &gRaw); }
+
+void OnTerminatingSignal(int sig) {
+  if (gRawActive) ApplySaved();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void OnStop(int) {
+  int savedErrno = errno;
+  if (gRawActive) ApplySaved();
+  ::kill(::getpid(), SIGSTOP);
+  if (gRawActive) ApplyRaw();
+  errno = savedErrno;
+}
+
+void RestoreAtExit() {
+  if (gRawActive) {
+    ApplySaved();
+    gRawActive = 0;
+  }
+}
+
+struct sigaction gOldActions[sizeof(kTerminatingSignals) / sizeof(int) + 1];
+
+void InstallHandlers() {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnTerminatingSignal;
+  size_t i = 0;
+  for (int sig : kTerminatingSignals) ::sigaction(sig, &sa, &gOldActions[i++]);
+  sa.sa_handler = OnStop;
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTSTP, &sa, &gOldActions[i]);
+}
+
+void RemoveHandlers() {
+  size_t i = 0;
+  for (int sig : kTerminatingSignals) ::sigaction(sig, &gOldActions[i++], nullptr);
+  ::sigaction(SIGTSTP, &gOldActions[i], nullptr);
+}
+
+// One byte of standard input: from what was read ahead, else from the file
+// descriptor, waiting at most `timeoutMs` (-1: for ever).
+int ReadByte(int timeoutMs) {
+  std::string& pending = Pending();
+  if (!pending.empty()) {
+    unsigned char b = static_cast<unsigned char>(pending.front());
+    pending.erase(0, 1);
+    return b;
+  }
+  for (;;) {
+    struct pollfd p {STDIN_FILENO, POLLIN, 0};
+    int r = ::poll(&p, 1, timeoutMs);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) return kTimeout;
+    unsigned char b;
+    ssize_t n = ::read(STDIN_FILENO, &b, 1);
+    if (n == 1) return b;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return kEnd;
+  }
+}
+
+void PushBack(int b) {
+  if (b >= 0) Pending().insert(Pending().begin(), static_cast<char>(b));
+}
+
+TKey SwallowSequence(int introducer) {
+  if (introducer == '[') {
+    for (;;) {
+      int c = ReadByte(kFolgeWarteMs);
+      if (c < 0 || (c >= 0x40 && c <= 0x7E)) break;
+    }
+  } else {
+    ReadByte(kFolgeWarteMs);  // SS3: one more byte
+  }
+  return TKey{false, 0};
+}
+
+TKey DecodeUtf8(int lead) {
+  int length;
+  char32_t cp;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07;
+  } else {
+    return TKey{false, 0};
+  }
+  for (int i = 1; i < length; ++i) {
+    int c = ReadByte(kFolgeWarteMs);
+    if (c < 0 || (c & 0xC0) != 0x80) {
+      PushBack(c);
+      return TKey{false, 0};
+    }
+    cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
+  }
+  bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return TKey{false, 0};
+  return TKey{false, cp};
+}
+
+// Finds "ESC [ row ; col R" in `buf`; cuts it out when found.
+bool CutCursorAnswer(std::string& buf, int& row, int& col) {
+  for (size_t start = buf.find("\x1b["); start != std::string::npos;
+       start = buf.find("\x1b[", start + 1)) {
+    size_t i = start + 2;
+    long values[2] = {0, 0};
+    bool ok = true;
+    for (int v = 0; v < 2 && ok; ++v) {
+      size_t digits = 0;
+      while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9' && digits < 6) {
+        values[v] = values[v] * 10 + (buf[i] - '0');
+        ++i;
+        ++digits;
+      }
+      char expected = v == 0 ? ';' : 'R';
+      ok = digits > 0 && i < buf.size() && buf[i] == expected;
+      ++i;
+    }
+    if (ok) {
+      row = static_cast<int>(values[0]);
+      col = static_cast<int>(values[1]);
+      buf.erase(start, i - start);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool TerminalSize(int& rows, int& cols) {
+  struct winsize ws {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+int WriteStdout(std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+void RingBell() {
+  int fd = ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : ::isatty(STDERR_FILENO) ? STDERR_FILENO : -1;
+  if (fd >= 0) {
+    ssize_t ignored = ::write(fd, "\a", 1);
+    (void)ignored;
+  }
+}
+
+TTerminalModus::TTerminalModus() {
+  ::signal(SIGPIPE, SIG_IGN);
+  if (!StdinIsTerminal() || ::tcgetattr(STDIN_FILENO, &gSaved) != 0) return;
+  gRaw = gSaved;
+  gRaw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  gRaw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  gRaw.c_cc[VMIN] = 1;
+  gRaw.c_cc[VTIME] = 0;
+  static bool registered = false;
+  if (!registered) {
+    ::atexit(RestoreAtExit);
+    registered = true;
+  }
+  InstallHandlers();
+  gRawActive = 1;
+  ApplyRaw();
+}
+
+TTerminalModus::~TTerminalModus() {
+  if (!gRawActive) return;
+  gRawActive = 0;
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gSaved);
+  RemoveHandlers();
+}
+
+namespace {
+// Whether the pause object that is alive took the raw mode away.
+bool gPaused = false;
+}  // namespace
+
+TTerminalPause::TTerminalPause() {
+  if (!gRawActive) return;
+  gRawActive = 0;
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gSaved);
+  gPaused = true;
+}
+
+TTerminalPause::~TTerminalPause() {
+  if (!gPaused) return;
+  gPaused = false;
+  // What the other program changed (size, modes) is not kept.
+  gRawActive = 1;
+  ApplyRaw();
+}
+
+TKey ReadKey() {
+  int b = ReadByte(-1);
+  if (b < 0) return TKey{true, 0};
+  if (b == 0x1B) {
+    int next = ReadByte(kFolgeWarteMs);
+    if (next == '[' || next == 'O') return SwallowSequence(next);
+    PushBack(next);
+    return TKey{false, kKeyEscape};
+  }
+  if (b == '\r' || b == '\n') return TKey{false, kKeyEnter};
+  if (b < 0x80) return TKey{false, static_cast<char32_t>(b)};
+  return DecodeUtf8(b);
+}
+
+bool KeyWaiting() {
+  if (!StdinIsTerminal()) return false;
+  if (!Pending().empty()) return true;
+  struct pollfd p {STDIN_FILENO, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+bool QueryCursor(int& row, int& col) {
+  if (!gRawActive || !StdinIsTerminal() || !StdoutIsTerminal()) return false;
+  if (WriteStdout("\x1b[6n") != 0) return false;
+  std::string got;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAntwortMs);
+  bool found = false;
+  while (!found) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    struct pollfd p {STDIN_FILENO, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    char buf[64];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+    found = CutCursorAnswer(got, row, col);
+  }
+  Pending() += got;
+  return found;
+}
+
+}  // namespace rillwerk

@@ -1,0 +1,80 @@
+#include "platform/terminal.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace rillwerk {
+namespace {
+
+// Standard input replaced by a pipe holding `bytes`, closed behind them.
+class PipedStdin {
+ public:
+  explicit PipedStdin(const std::string& bytes) {
+    int p[2];
+    EXPECT_EQ(::pipe(p), 0);
+    EXPECT_EQ(::write(p[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(p[1]);
+    saved_ = ::dup(STDIN_FILENO);
+    ::dup2(p[0], STDIN_FILENO);
+    ::close(p[0]);
+  }
+  ~PipedStdin() {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+std::vector<char32_t> AllKeys(const std::string& bytes) {
+  PipedStdin in(bytes);
+  std::vector<char32_t> keys;
+  for (int i = 0; i < 100; ++i) {
+    TKey k = ReadKey();
+    if (k.end) break;
+    keys.push_back(k.ch);
+  }
+  return keys;
+}
+
+TEST(ReadKey, DecodesCharactersAndSwallowsSequences) {
+  struct Fall {
+    const char* name;
+    std::string bytes;
+    std::vector<char32_t> keys;
+  };
+  const Fall faelle[] = {
+      {"ascii", "jn", {U'j', U'n'}},
+      {"CR and LF are Enter", "\r\n", {kKeyEnter, kKeyEnter}},
+      {"UTF-8", "\xc3\xa4\xe2\x82\xac\xf0\x9f\x8e\xb5", {U'ä', U'€', 0x1F3B5}},
+      {"lone Escape", "\x1b", {kKeyEscape}},
+      {"arrow and function key", "\x1b[A\x1b[15~x", {0, 0, U'x'}},
+      {"SS3 key", "\x1bOPy", {0, U'y'}},
+      {"Alt+x is Escape then x", "\x1bx", {kKeyEscape, U'x'}},
+      {"two Escapes", "\x1b\x1b", {kKeyEscape, kKeyEscape}},
+      {"malformed bytes", "\xff\x80" "a\xc3(", {0, 0, U'a', 0, U'('}},
+      {"overlong and surrogate", "\xe0\x80\xaf\xed\xa0\x80z", {0, 0, U'z'}},
+      {"cut sequence at end", "\x1b[1;", {0}},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(AllKeys(f.bytes), f.keys) << f.name;
+}
+
+TEST(ReadKey, EndOfInputIsReportedEveryTime) {
+  PipedStdin in("");
+  EXPECT_TRUE(ReadKey().end);
+  EXPECT_TRUE(ReadKey().end);
+}
+
+TEST(Terminal, NothingWaitsAndNoCursorWithoutTerminal) {
+  PipedStdin in("abc");
+  EXPECT_FALSE(KeyWaiting());
+  int row = 0, col = 0;
+  EXPECT_FALSE(QueryCursor(row, col));
+  EXPECT_EQ(ReadKey().ch, U'a') << "the query took nothing away";
+}
+
+}  // namespace
+}  // namespace rillwerk

@@ -1,0 +1,13 @@
+// Readable names of C++ types, for reports of unexpected exceptions.
+#pragma once
+
+#include <string>
+#include <typeinfo>
+
+namespace rillwerk {
+
+// The class name without its namespaces ("EInOutError"), or the compiler's
+// own name when it cannot be demangled.
+std::string KlassenName(const std::type_info& type);
+
+}  // namespace rillwerk

@@ -1,0 +1,176 @@
+"""Helpers for end-to-end tests: running the built programs with redirected
+output, and inside a tmux pane of fixed size for what a terminal shows."""
+
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import uuid
+
+SOURCE = os.environ.get("SONDREL_SOURCE") or os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.environ.get("SONDREL_BUILD") or os.path.join(SOURCE, "build")
+
+# Runs a command as an unprivileged user (the tests run as root, which reads
+# and writes through every permission bit).
+AS_NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def program(name="sondrel"):
+    return os.path.join(BUILD, name)
+
+
+def run(args, cwd=None, stdin=b"", env=None, timeout=60, exe=None, prefix=()):
+    """Runs a program with stdin from `stdin` (bytes, or None for /dev/null)
+    and captures stdout and stderr as bytes. A hang fails with TimeoutExpired."""
+    cmd = list(prefix) + [exe or program()] + list(args)
+    return subprocess.run(cmd, cwd=cwd, input=stdin if stdin is not None else None,
+                          stdin=subprocess.DEVNULL if stdin is None else None,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=env, timeout=timeout)
+
+
+def base_env(**extra):
+    """A small, predictable environment; `extra` entries of None are removed."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get("HOME", "/root"),
+           "LANG": "C.UTF-8", "TERM": "xterm"}
+    for k, v in extra.items():
+        if v is None:
+            env.pop(k, None)
+        else:
+            env[k] = v
+    return env
+
+
+class TempDir:
+    """A temporary folder that `nobody` may enter; removed afterwards."""
+
+    def __enter__(self):
+        self.path = tempfile.mkdtemp(prefix="sondrel-e2e-")
+        os.chmod(self.path, 0o777)
+        return self.path
+
+    def __exit__(self, *exc):
+        for root, dirs, _ in os.walk(self.path):
+            for d in dirs:
+                try:
+                    os.chmod(os.path.join(root, d), 0o777)
+                except OSError:
+                    pass
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def write_executable(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, 0o755)
+
+
+class Tmux:
+    """One tmux server with one pane of a fixed size running a command.
+    The pane stays after the command has ended so its last screen can be read."""
+
+    def __init__(self, width=80, height=24, env=None, cwd=None):
+        self.width, self.height = width, height
+        self.env = dict(env or base_env())
+        self.env.pop("TMUX", None)
+        self.cwd = cwd
+        self.socket = "sondrel-e2e-" + uuid.uuid4().hex[:12]
+        fd, self.conf = tempfile.mkstemp(prefix="tmux-", suffix=".conf")
+        with os.fdopen(fd, "w") as f:
+            f.write("set -g remain-on-exit on\nset -g status off\nset -g escape-time 0\n"
+                    "set -g history-limit 2000\nset -g default-terminal xterm\n")
+
+    def _tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", self.conf] + list(args),
+                              env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              check=check, timeout=30)
+
+    def start(self, argv):
+        cmd = shlex.join(argv)
+        args = ["new-session", "-d", "-s", "main", "-x", str(self.width), "-y", str(self.height)]
+        if self.cwd:
+            args += ["-c", self.cwd]
+        self._tmux(*args, cmd)
+        return self
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+        try:
+            os.unlink(self.conf)
+        except OSError:
+            pass
+
+    def send(self, *keys):
+        """tmux key names (Enter, Escape, C-c) or literal text."""
+        self._tmux("send-keys", "-t", "main", *keys)
+
+    def send_text(self, text):
+        self._tmux("send-keys", "-t", "main", "-l", text)
+
+    def screen(self):
+        """The visible screen as a list of `height` lines, trailing blanks cut."""
+        out = self._tmux("capture-pane", "-p", "-t", "main").stdout.decode("utf-8", "replace")
+        lines = out.split("\n")[: self.height]
+        return [l.rstrip() for l in lines] + [""] * (self.height - len(lines))
+
+    def text(self):
+        return "\n".join(self.screen())
+
+    def _format(self, fmt):
+        return self._tmux("display-message", "-p", "-t", "main", fmt).stdout.decode().strip()
+
+    def cursor(self):
+        """(column, line) of the cursor, counted from 0."""
+        x, y = self._format("#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def bell(self):
+        """Whether the program rang the terminal's bell (no client is attached,
+        so tmux keeps the flag)."""
+        return self._format("#{window_bell_flag}") == "1"
+
+    def dead(self):
+        return self._format("#{pane_dead}") == "1"
+
+    def exit_status(self, timeout=10):
+        """The ended command's exit status; tmux learns it a moment after the
+        pane's output has closed."""
+        end = time.time() + timeout
+        while True:
+            status = self._format("#{pane_dead_status}")
+            if status or time.time() > end:
+                return int(status) if status else None
+            time.sleep(0.05)
+
+    def wait_for(self, predicate, timeout=15, what="screen"):
+        """Polls until `predicate(screen_text)` is true; fails with the screen."""
+        end = time.time() + timeout
+        while True:
+            text = self.text()
+            if predicate(text):
+                return text
+            if time.time() > end:
+                raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, text))
+            time.sleep(0.05)
+
+    def wait_text(self, needle, timeout=15):
+        return self.wait_for(lambda t: needle in t, timeout, repr(needle))
+
+    def wait_dead(self, timeout=15):
+        end = time.time() + timeout
+        while not self.dead():
+            if time.time() > end:
+                raise AssertionError("program did not end; screen:\n" + self.text())
+            time.sleep(0.05)
+
+    def settle(self, seconds=0.3):
+        """Gives the program time to react to keys that must change nothing."""
+        time.sleep(seconds)

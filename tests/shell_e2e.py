@@ -1,0 +1,653 @@
+"""The program shell as a user meets it: command line and messages, questions,
+paged help, log file and editor launch; redirected and in a real terminal."""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_util import AS_NOBODY, TempDir, Tmux, base_env, program, run, write_executable  # noqa: E402
+
+BANNER = ["", "sondrel V1.03 (Linux)",
+          "Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, 2020",
+          "    sondrel@example.org | https://sondrel.example.org", ""]
+
+
+def help_lines(log="sondrel.log"):
+    return [
+        "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
+        "",
+        "Syntax: sondrel <Inordner> <Outordner> [-E:Logdatei] [-O:n] [-?|-H]",
+        "",
+        "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
+        "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
+        '-E          =  Dateiname der Logdatei (Standard="%s" im' % log,
+        "               Programmordner).",
+        "-O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
+        "-? oder -H  =  Zeigt diese Hilfe.",
+        "",
+        "Beispiel1: sondrel /musik/Hörspiele/ /sicherung/HörspieleNeu/ -E:Log.txt -O:1",
+        "Beispiel2: sondrel /musik/Hörserien/ /sicherung/HörserienNeu/",
+        "Beispiel3: sondrel /musik/Hörbücher/ /sicherung/HörbücherNeu/ -O:3",
+        "",
+    ]
+
+
+HELP = help_lines()
+MUST = "Es muss In- und Outordner angegeben werden!"
+SUMMARY0 = "Gefunden: 0 | Bearbeitet: 0 | Fehler: 0"
+
+
+def crlf(lines):
+    return "".join(l + "\r\n" for l in lines).encode()
+
+
+def settings(inp, out, log, level=2):
+    return ['Inordner: "%s"' % inp, 'Outordner: "%s"' % out, 'Logdatei: "%s"' % log,
+            "Ordnerebene: %d" % level, ""]
+
+
+def clean_run(inp, out, log, level=2):
+    """A run over an empty input folder into an existing output folder; at
+    level 1 the input folder itself is a group and is searched."""
+    walk = ['Suche MP3-Dateien in "%s"...' % inp, "Keine MP3-Dateien gefunden!"] if level == 1 else []
+    return settings(inp, out, log, level) + [""] + walk + ["Alles OK!", SUMMARY0]
+
+
+def install_copy(folder, encoder=True):
+    """The built program copied to `folder`, with or without the encoder link."""
+    os.makedirs(folder, exist_ok=True)
+    exe = os.path.join(folder, "sondrel")
+    shutil.copy2(program(), exe)
+    if encoder:
+        os.symlink(shutil.which("ffmpeg") or "/usr/bin/ffmpeg", os.path.join(folder, "ffmpeg"))
+    return exe
+
+
+class Redirected(unittest.TestCase):
+    """Standard output into a pipe: exact bytes, CR LF, no cursor moves, no BEL, no pause."""
+
+    def setUp(self):
+        self._tmp = TempDir()
+        self.d = self._tmp.__enter__()
+        self.inp = os.path.join(self.d, "in")
+        self.out = os.path.join(self.d, "out")
+        os.mkdir(self.inp)
+        os.mkdir(self.out)
+        self.log = os.path.join(self.d, "lauf.log")
+
+    def tearDown(self):
+        self._tmp.__exit__(None, None, None)
+
+    def assertOutput(self, result, lines):
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, crlf(BANNER + lines))
+        self.assertNotIn(b"\x1b", result.stdout)
+        self.assertNotIn(b"\a", result.stdout)
+
+    def test_command_lines(self):
+        d, inp, out = self.d, self.inp, self.out
+        os.mkdir(os.path.join(d, "Musik"))
+        os.mkdir(os.path.join(d, "Hörspiele"))
+        os.mkdir(os.path.join(d, "Hörspiele-Neu"))
+        missing = os.path.join(d, "fehlt")
+        cases = [
+            ("no folders", [], HELP + [MUST]),
+            ("one folder", [inp], HELP + [MUST]),
+            ("three folders", [inp, out, d], HELP + [MUST]),
+            ("only empty arguments", ["", "  ", "\t", "|", "||"], HELP + [MUST]),
+            ("three folders in one argument", [inp + "|" + out + "|" + d], HELP + [MUST]),
+            ("unknown switch", ["-x", inp, out], HELP + ['Der Parameter "-X" existiert nicht!']),
+            ("unknown switch first", ["-X", "-?"], HELP + ['Der Parameter "-X" existiert nicht!']),
+            ("help first", ["-?", "-X"], HELP),
+            ("help -h", ["-h", inp], HELP),
+            ("help -H", ["-H"], HELP),
+            ("lone switch character", ["-", inp, out], HELP + ['Der Parameter "-" existiert nicht!']),
+            ("-E without name", ["-E:", inp, out],
+             HELP + ["Es wurde beim Parameter -E: keine Logdatei angegeben!"]),
+            ("-e without name", ["-e", inp, out],
+             HELP + ["Es wurde beim Parameter -E: keine Logdatei angegeben!"]),
+            ("help shows the log named before", ["-E:mein", "-x"],
+             help_lines("mein.log") + ['Der Parameter "-X" existiert nicht!']),
+            ("input missing", [missing, out], ['Der Inordner "%s/" existiert nicht!' % missing]),
+            ("input a file", [self._file("datei"), out],
+             ['Der Inordner "%s/" existiert nicht!' % os.path.join(d, "datei")]),
+            ("output is input", [inp, inp], ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
+            ("output below input", [os.path.join(d, "Musik"), os.path.join(d, "Musik", "Neu")],
+             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
+            ("output below input, upper case", [os.path.join(d, "Musik"), os.path.join(d, "MUSIK", "x")],
+             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
+            ("output is input, lower case", [os.path.join(d, "Musik"), os.path.join(d, "musik")],
+             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
+            ("output below input, umlaut upper case",
+             [os.path.join(d, "Hörspiele"), os.path.join(d, "HÖRSPIELE", "neu")],
+             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
+            ("slashes resolved", [d + "/in/../in//", d + "/./in/x"],
+             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
+        ]
+        for name, args, lines in cases:
+            with self.subTest(name):
+                self.assertOutput(run(args, cwd=d, stdin=None), lines)
+
+    def _file(self, name):
+        p = os.path.join(self.d, name)
+        open(p, "w").close()
+        return p
+
+    def test_runs_that_start(self):
+        d, inp, out = self.d, self.inp, self.out
+        hyphen = os.path.join(d, "Hörspiele-Neu")
+        os.mkdir(hyphen)
+        rel = lambda p: os.path.join(d, p)  # noqa: E731
+        cases = [
+            ("-E relative, extension added", ["-E:protokoll", inp, out], inp, out, "protokoll.log", 2),
+            ("-E without colon keeps extension", ["-Eprotokoll.txt", inp, out], inp, out, "protokoll.txt", 2),
+            ("-E with folder", ["-E:" + rel("logs/lauf"), inp, out], inp, out, rel("logs/lauf.log"), 2),
+            ("later -E wins", ["-E:a", "-E:b.txt", inp, out], inp, out, "b.txt", 2),
+            ("-O:0", ["-O:0", "-E:l", inp, out], inp, out, "l.log", 1),
+            ("-O:7", ["-O:7", "-E:l", inp, out], inp, out, "l.log", 3),
+            ("-O:x", ["-O:x", "-E:l", inp, out], inp, out, "l.log", 2),
+            ("-O:", ["-O:", "-E:l", inp, out], inp, out, "l.log", 2),
+            ("-O:12", ["-O:12", "-E:l", inp, out], inp, out, "l.log", 1),
+            ("-O12", ["-O12", "-E:l", inp, out], inp, out, "l.log", 3),
+            ("-O:-1", ["-O:-1", "-E:l", inp, out], inp, out, "l.log", 2),
+            ("-o:3 lower case", ["-o:3", "-E:l", inp, out], inp, out, "l.log", 3),
+            ("folders in one argument", ["-E:l", inp + "|" + out], inp, out, "l.log", 2),
+            ("blanks around arguments", ["-E:l", "  " + inp + "\t", " " + out], inp, out, "l.log", 2),
+            ("folder with hyphen", ["-E:l", hyphen, out], hyphen, out, "l.log", 2),
+            ("output beside input with common prefix", ["-E:l", inp, inp + "Neu"], inp, inp + "Neu", "l.log", 2),
+        ]
+        os.mkdir(inp + "Neu")
+        for name, args, i, o, log, level in cases:
+            with self.subTest(name):
+                self.assertOutput(run(args, cwd=d, stdin=None), clean_run(i + "/", o + "/", log, level))
+
+    def test_relative_input_is_shown_absolute(self):
+        r = run([".", "../out", "-E:l"], cwd=self.inp, stdin=None)
+        self.assertOutput(r, clean_run(self.inp + "/", self.out + "/", "l.log"))
+
+    def test_relative_log_lies_in_current_directory(self):
+        old = os.path.join(self.d, "protokoll.log")
+        open(old, "w").close()
+        r = run(["-E:protokoll", self.inp, self.out], cwd=self.d, stdin=None)
+        self.assertOutput(r, clean_run(self.inp + "/", self.out + "/", "protokoll.log"))
+        self.assertFalse(os.path.exists(old))
+
+    def test_default_log_beside_program(self):
+        exe = install_copy(os.path.join(self.d, "bin"))
+        log = os.path.join(self.d, "bin", "sondrel.log")
+        with open(log, "w") as f:
+            f.write("alt\r\n")
+        r = run([self.inp, self.out], cwd="/", stdin=None, exe=exe)
+        self.assertOutput(r, clean_run(self.inp + "/", self.out + "/", log))
+        self.assertFalse(os.path.exists(log), "an empty run deletes the old log")
+
+    def test_missing_encoder_although_on_path(self):
+        exe = install_copy(os.path.join(self.d, "bin"), encoder=False)
+        fake = os.path.join(self.d, "pfad")
+        os.mkdir(fake)
+        write_executable(os.path.join(fake, "ffmpeg"), "#!/bin/sh\nexit 0\n")
+        env = base_env(PATH=fake + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
+        r = run([self.inp, self.out], cwd=self.d, stdin=None, exe=exe, env=env)
+        self.assertOutput(r, ['Das Konvertierungsprogramm "%s" existiert nicht!'
+                              % os.path.join(self.d, "bin", "ffmpeg")])
+
+    def test_questions_answered_from_pipe(self):
+        q = 'Soll der Outordner "%s/" angelegt werden, (J/N)? '
+        cases = [
+            ("n then Enter declines", b"n\r", "JN", False),
+            ("end of input is Escape", b"", "J", False),
+            ("n then end of input", b"n", "JN", False),
+            ("other keys are ignored", b"x1 \r", "J", True),
+            ("LF is Enter", b"\n", "J", True),
+            ("upper-case N", b"N\r", "JN", False),
+            ("n, j, Enter", b"nj\r", "JNJ", True),
+            ("Escape byte", b"\x1b", "J", False),
+            ("umlaut and Enter", "ä\r".encode(), "J", True),
+        ]
+        for number, (name, keys, shown, created) in enumerate(cases):
+            with self.subTest(name):
+                target = os.path.join(self.d, "neu%d" % number, "unter")
+                r = run(["-E:l", self.inp, target], cwd=self.d, stdin=keys)
+                head = settings(self.inp + "/", target + "/", "l.log")
+                tail = ["", "Alles OK!", SUMMARY0] if created else []
+                self.assertEqual(r.returncode, 0)
+                self.assertEqual(r.stdout, crlf(BANNER + head) + (q % target + shown).encode() + b"\r\n"
+                                 + crlf(tail))
+                self.assertEqual(os.path.isdir(target), created)
+
+    def test_output_folder_cannot_be_made(self):
+        blocker = self._file("block")
+        target = os.path.join(blocker, "neu")
+        r = run(["-E:l", self.inp, target], cwd=self.d, stdin=b"\r")
+        q = 'Soll der Outordner "%s/" angelegt werden, (J/N)? J' % target
+        self.assertEqual(r.stdout, crlf(BANNER + settings(self.inp + "/", target + "/", "l.log")
+                                        + [q, "Der Outordner konnte nicht angelegt werden!"]))
+
+    def test_declined_question_leaves_old_log(self):
+        log = os.path.join(self.d, "alt.log")
+        with open(log, "wb") as f:
+            f.write(b"alt\r\n")
+        run(["-E:" + log, self.inp, os.path.join(self.d, "neu")], stdin=b"n\r")
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"alt\r\n")
+
+    def test_read_only_old_log_deleted_by_unprivileged_user(self):
+        log = os.path.join(self.d, "alt.log")
+        with open(log, "w") as f:
+            f.write("alt\r\n")
+        os.chown(log, 65534, 65534)
+        os.chmod(log, 0o444)
+        r = run(["-E:" + log, self.inp, self.out], stdin=None, prefix=AS_NOBODY)
+        self.assertOutput(r, clean_run(self.inp + "/", self.out + "/", log))
+        self.assertFalse(os.path.exists(log))
+
+    def test_odd_command_lines_end_cleanly(self):
+        d = self.d
+        long_name = "a" * 5000
+        cases = [
+            ("very long relative path", [long_name, self.out],
+             ['Der Inordner "%s/%s/" existiert nicht!' % (d, long_name)]),
+            ("very deep path", ["/".join(["x"] * 3000), self.out],
+             ['Der Inordner "%s/%s/" existiert nicht!' % (d, "/".join(["x"] * 3000))]),
+        ]
+        for name, args, lines in cases:
+            with self.subTest(name):
+                self.assertOutput(run(args, cwd=d, stdin=None), lines)
+        with self.subTest("invalid UTF-8 folder"):
+            r = run([b"\xff\xfe", self.out], cwd=d, stdin=None)
+            self.assertEqual(r.stdout, crlf(BANNER) + b'Der Inordner "' + d.encode() + b'/\xff\xfe/" existiert nicht!\r\n')
+        with self.subTest("invalid UTF-8 switch"):
+            r = run([b"-\xff\xc3", self.inp, self.out], cwd=d, stdin=None)
+            self.assertEqual(r.stdout, crlf(BANNER + HELP) + b'Der Parameter "-\xff\xc3" existiert nicht!\r\n')
+        with self.subTest("umlaut switch made upper case"):
+            r = run(["-ä", self.inp, self.out], cwd=d, stdin=None)
+            self.assertOutput(r, HELP + ['Der Parameter "-Ä" existiert nicht!'])
+
+    def test_current_directory_gone(self):
+        script = 'mkdir weg && cd weg && rmdir ../weg && exec "$0" "$@"'
+        r = subprocess.run(["sh", "-c", script, program(), ".", self.out], cwd=self.d,
+                           stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=30)
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(r.stdout, crlf(BANNER + ["Der aktuelle Ordner kann nicht bestimmt werden!"]))
+
+    def test_unreadable_current_directory(self):
+        closed = os.path.join(self.d, "zu")
+        os.mkdir(closed)
+        os.chmod(closed, 0)
+        # The program starts inside the folder it may not read or enter again.
+        cases = [
+            ("as input", [".", "-E:" + self.log, os.path.join(self.d, "neu")],
+             ['Der Inordner "%s/" kann nicht gelesen werden!' % closed]),
+            ("output relative to it", [self.inp, "../neu", "-E:l"],
+             settings(self.inp + "/", self.d + "/neu/", "l.log")
+             + ['Soll der Outordner "%s/neu/" angelegt werden, (J/N)? J' % self.d, "",
+                "Alles OK!", SUMMARY0]),
+        ]
+        for name, args, lines in cases:
+            with self.subTest(name):
+                r = run(args, cwd=closed, stdin=b"\r", prefix=AS_NOBODY)
+                self.assertOutput(r, lines)
+
+    def test_closed_streams(self):
+        with self.subTest("stdout a pipe whose reader has gone"):
+            r = subprocess.run(["sh", "-c", '{ sleep 0.3; "$0" -?; echo "rc=$?" >&2; } | true', program()],
+                               stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=30)
+            self.assertEqual(r.stderr, b"rc=0\n")
+        with self.subTest("stdout closed"):
+            r = subprocess.run(["sh", "-c", '"$0" -? >&-; echo "rc=$?"', program()],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=30)
+            self.assertEqual(r.stdout, b"rc=0\n")
+        with self.subTest("stdout a full device"):
+            r = subprocess.run(["sh", "-c", '"$0" -? > /dev/full; echo "rc=$?"', program()],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=30)
+            self.assertEqual(r.stdout, b"rc=0\n")
+        with self.subTest("stdin closed answers as Escape"):
+            target = os.path.join(self.d, "neu")
+            r = subprocess.run(["sh", "-c", 'exec "$0" "$@" <&-', program(), "-E:l", self.inp, target],
+                               cwd=self.d, stdout=subprocess.PIPE, timeout=30)
+            self.assertTrue(r.stdout.endswith(b"(J/N)? J\r\n"), r.stdout)
+            self.assertFalse(os.path.exists(target))
+
+
+STAND_IN = """#!/bin/sh
+# Records the arguments it got (NUL-separated) and the terminal mode.
+printf '%s\\0' "$@" > "$REC.args"
+if [ -t 0 ]; then stty -a > "$REC.stty" 2>&1; fi
+echo fertig > "$REC.done"
+"""
+
+
+def recorded(rec, timeout=10):
+    """The arguments a stand-in recorded, waiting for it to finish."""
+    end = time.time() + timeout
+    while not os.path.exists(rec + ".done"):
+        if time.time() > end:
+            return None
+        time.sleep(0.05)
+    with open(rec + ".args", "rb") as f:
+        return f.read().split(b"\0")[:-1]
+
+
+class LogAndEditor(unittest.TestCase):
+    """Runs that log a line (a file that is no MP3 stream): the log's bytes and the editor."""
+
+    def setUp(self):
+        self._tmp = TempDir()
+        self.d = self._tmp.__enter__()
+        self.inp = os.path.join(self.d, "in")
+        self.out = os.path.join(self.d, "out")
+        os.makedirs(os.path.join(self.inp, "a"))
+        os.mkdir(self.out)
+        for root in (self.d, self.inp, os.path.join(self.inp, "a"), self.out):
+            os.chmod(root, 0o777)
+        self.bad = os.path.join(self.inp, "a", "Hörspiel ä.mp3")
+        with open(self.bad, "wb") as f:
+            f.write(b"kein MP3" * 100)
+        self.line = 'Die Datei "%s" konnte nicht identifiziert werden!' % self.bad
+        self.bin = os.path.join(self.d, "bin")
+        os.mkdir(self.bin)
+        self.rec = os.path.join(self.d, "aufruf")
+
+    def tearDown(self):
+        self._tmp.__exit__(None, None, None)
+
+    def sondrel(self, log, stdin, env=None, prefix=()):
+        return run(["-E:" + log, self.inp, self.out], cwd=self.d, stdin=stdin, env=env, prefix=prefix)
+
+    def test_log_bytes_and_console(self):
+        log = os.path.join(self.d, "lauf.log")
+        r = self.sondrel(log, b"n\r")
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), (self.line + "\r\n").encode())
+        self.assertIn(('\r\nSpeichere Logdatei "%s"...OK.\r\n' % log).encode(), r.stdout)
+        self.assertTrue(r.stdout.endswith("Gefunden: 1 | Bearbeitet: 0 | Fehler: 1\r\n"
+                                          "Soll die Logdatei geöffnet werden, (J/N)? JN\r\n".encode()),
+                        r.stdout)
+        self.assertNotIn(b"\a", r.stdout)
+
+    def test_read_only_old_log_overwritten_by_unprivileged_user(self):
+        log = os.path.join(self.d, "lauf.log")
+        with open(log, "w") as f:
+            f.write("alte Zeile, die viel länger ist als die neue " * 20)
+        os.chown(log, 65534, 65534)
+        os.chmod(log, 0o444)
+        r = self.sondrel(log, b"n\r", prefix=AS_NOBODY)
+        self.assertIn(b"...OK.\r\n", r.stdout)
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), (self.line + "\r\n").encode())
+
+    def test_log_that_cannot_be_written(self):
+        log = os.path.join(self.d, "fehlt", "lauf.log")
+        r = self.sondrel(log, b"\r")
+        self.assertTrue(r.stdout.endswith(('Speichere Logdatei "%s"...Fehler!\r\n'
+                                           "Gefunden: 1 | Bearbeitet: 0 | Fehler: 1\r\n" % log).encode()),
+                        r.stdout)
+        self.assertFalse(os.path.exists(log))
+
+    def test_failed_save_still_offers_an_old_log(self):
+        folder = os.path.join(self.d, "gesperrt")
+        os.mkdir(folder)
+        log = os.path.join(folder, "lauf.log")
+        with open(log, "w") as f:
+            f.write("alt\r\n")
+        os.chmod(log, 0o444)
+        os.chmod(folder, 0o755)  # root's: nobody may neither change nor replace the log
+        r = self.sondrel(log, b"n\r", prefix=AS_NOBODY)
+        self.assertIn(b"...Fehler!\r\n", r.stdout)
+        self.assertTrue(r.stdout.endswith("(J/N)? JN\r\n".encode()), r.stdout)
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"alt\r\n")
+
+    def test_xdg_open_in_graphical_session(self):
+        write_executable(os.path.join(self.bin, "xdg-open"), STAND_IN)
+        env = base_env(PATH=self.bin + ":" + os.environ.get("PATH", "/usr/bin:/bin"), DISPLAY=":99",
+                       REC=self.rec, VISUAL="false", EDITOR="false")
+        for name in ["lauf.log", 'mein "Log" mit $HOME und `id` und \'x\'.txt', "-strich.log"]:
+            with self.subTest(name):
+                for suffix in (".args", ".done"):
+                    if os.path.exists(self.rec + suffix):
+                        os.unlink(self.rec + suffix)
+                self.sondrel(name, b"\r", env=env)
+                self.assertEqual(recorded(self.rec), [os.path.join(self.d, name).encode()])
+
+    def test_no_editor_without_terminal(self):
+        write_executable(os.path.join(self.bin, "editor"), STAND_IN)
+        env = base_env(DISPLAY=None, WAYLAND_DISPLAY=None, REC=self.rec,
+                       VISUAL=os.path.join(self.bin, "editor"))
+        r = self.sondrel(os.path.join(self.d, "lauf.log"), b"\r", env=env)
+        self.assertTrue(r.stdout.endswith("(J/N)? J\r\n".encode()))
+        self.assertIsNone(recorded(self.rec, timeout=0.5))
+
+    def test_terminal_editor_from_visual_and_editor(self):
+        editor = os.path.join(self.bin, "mein editor")
+        write_executable(editor, STAND_IN)
+        quoted = "'%s'" % editor
+        log = os.path.join(self.d, 'Log mit "Anführung" und $HOME.txt')
+        cases = [
+            ("VISUAL with an option", {"VISUAL": quoted + " --zeile 1", "EDITOR": "false"},
+             [b"--zeile", b"1", log.encode()]),
+            ("EDITOR when VISUAL is unset", {"VISUAL": None, "EDITOR": quoted}, [log.encode()]),
+        ]
+        for name, extra, expected in cases:
+            with self.subTest(name):
+                for suffix in (".args", ".done", ".stty"):
+                    if os.path.exists(self.rec + suffix):
+                        os.unlink(self.rec + suffix)
+                env = base_env(DISPLAY=None, WAYLAND_DISPLAY=None, REC=self.rec, **extra)
+                t = Tmux(120, 30, env=env, cwd=self.d)
+                self.addCleanup(t.close)
+                t.start([program(), "-E:" + log, self.inp, self.out])
+                t.wait_text("Soll die Logdatei geöffnet werden, (J/N)? J")
+                t.send("Enter")
+                t.wait_dead()
+                self.assertEqual(recorded(self.rec), expected)
+                with open(self.rec + ".stty") as f:
+                    mode = f.read().split()
+                self.assertIn("echo", mode, "the editor gets the terminal in its normal mode")
+                self.assertIn("icanon", mode)
+
+
+class Terminal(unittest.TestCase):
+    """What a user sees in a terminal (tmux pane of fixed size)."""
+
+    def setUp(self):
+        self._tmp = TempDir()
+        self.d = self._tmp.__enter__()
+        self.inp = os.path.join(self.d, "in")
+        os.mkdir(self.inp)
+
+    def tearDown(self):
+        self._tmp.__exit__(None, None, None)
+
+    def tmux(self, width=80, height=24, env=None):
+        t = Tmux(width, height, env=env or base_env(), cwd=self.d)
+        self.addCleanup(t.close)
+        return t
+
+    def question_line(self, t, target):
+        prefix = 'Soll der Outordner "%s/" angelegt werden, (J/N)? ' % target
+        t.wait_text(prefix)
+        line = [l for l in t.screen() if l.startswith(prefix)][0]
+        return prefix, line[len(prefix):]
+
+    def test_answer_letter_changes_in_place(self):
+        target = os.path.join(self.d, "neu")
+        # The shell shows the exit code once the program has ended.
+        t = self.tmux(width=120).start(["sh", "-c", '"$0" "$@"; echo "Ende $?"', program(), "-E:l",
+                                        self.inp, target])
+        prefix, shown = self.question_line(t, target)
+        self.assertEqual(shown, "J")
+        x, y = t.cursor()
+        self.assertEqual((x, t.screen()[y]), (len(prefix), prefix + "J"), "cursor stands on the letter")
+        for key, expect in [("n", "N"), ("x", "N"), ("Up", "N"), ("F5", "N"), ("j", "J"),
+                            ("ü", "J"), ("N", "N")]:
+            before = self.question_line(t, target)[1]
+            t.send(key)
+            if expect != before:
+                t.wait_text(prefix + expect)
+            else:
+                t.settle(0.3)  # a key that must change nothing
+            self.assertEqual(self.question_line(t, target)[1], expect, "after key %s" % key)
+            t.wait_for(lambda s: t.cursor() == (x, y), what="cursor back on the letter")
+        t.send("Escape")
+        t.wait_text("Ende 0")
+        self.assertEqual(self.question_line(t, target)[1], "N", "Escape leaves the letter shown")
+        self.assertFalse(os.path.exists(target))
+
+    def test_enter_accepts_and_run_goes_on(self):
+        target = os.path.join(self.d, "neu")
+        t = self.tmux(width=120).start([program(), "-E:l", self.inp, target])
+        self.question_line(t, target)
+        t.send("n")
+        t.send("j")
+        t.send("Enter")
+        t.wait_text(SUMMARY0)
+        t.wait_dead()
+        self.assertTrue(os.path.isdir(target))
+        screen = t.screen()
+        i = screen.index(SUMMARY0)
+        self.assertEqual(screen[i - 2:i], ["", "Alles OK!"])
+        self.assertEqual(self.question_line(t, target)[1], "J")
+
+    def test_cancelled_run_logs_and_offers_the_log(self):
+        target = os.path.join(self.d, "neu")
+        log = os.path.join(self.d, "lauf.log")
+        t = self.tmux(width=120).start([program(), "-E:" + log, self.inp, target])
+        self.question_line(t, target)
+        t.send("Enter", "Escape")  # Escape waits while the walk begins
+        t.wait_text("Soll die Logdatei geöffnet werden, (J/N)? J")
+        screen = [l for l in t.screen() if l]
+        i = screen.index('Speichere Logdatei "%s"...OK.' % log)
+        self.assertEqual(screen[i:i + 4], ['Speichere Logdatei "%s"...OK.' % log,
+                                           "Es wurde durch den Benutzer abgebrochen!", SUMMARY0,
+                                           "Soll die Logdatei geöffnet werden, (J/N)? J"])
+        t.send("n", "Enter")
+        t.wait_dead()
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"Es wurde durch den Benutzer abgebrochen!\r\n")
+
+    def test_long_question_wraps_and_letter_stays_in_place(self):
+        target = os.path.join(self.d, "x" * 70)
+        t = self.tmux(width=60).start([program(), "-E:l", self.inp, target])
+        t.wait_text("(J/N)? J")
+        x, y = t.cursor()
+        t.send("n")
+        t.wait_text("(J/N)? N")
+        self.assertEqual(t.cursor(), (x, y))
+        self.assertNotIn("(J/N)? NJ", t.text())
+        t.send("Escape")
+        t.wait_dead()
+
+    def help_pauses(self, height):
+        """Runs the help in a window of `height` lines; returns, for each pause,
+        the help line written last before it."""
+        t = self.tmux(width=100, height=height).start([program(), "-?"])
+        pauses = []
+        for _ in range(20):
+            t.wait_for(lambda s: t.dead() or s.rstrip().endswith("Taste drücken zum Fortsetzen..."),
+                       what="pause or end")
+            if t.dead():
+                break
+            lines = [l for l in t.screen() if l]
+            self.assertEqual(lines[-1], "Taste drücken zum Fortsetzen...")
+            pauses.append(lines[-2] if len(lines) > 1 else "")
+            shown = t.text()
+            t.send("x")
+            t.wait_for(lambda s: t.dead() or s != shown, what="the key to take effect")
+            self.assertFalse(any("Fortsetzen...x" in l for l in t.screen()), "the key is not echoed")
+        t.wait_dead()
+        return t, pauses
+
+    def test_help_paging(self):
+        with self.subTest("40 lines: no pause, umlauts shown"):
+            t, pauses = self.help_pauses(40)
+            self.assertEqual(pauses, [])
+            screen = [l for l in t.screen()]
+            start = screen.index("sondrel V1.03 (Linux)")
+            self.assertEqual(screen[start:start + 4 + len(HELP)],
+                             [l.rstrip() for l in BANNER[1:] + HELP])
+        with self.subTest("10 lines: pauses before the lines that would fill the window"):
+            t, pauses = self.help_pauses(10)
+            self.assertEqual(pauses, [HELP[2], HELP[9]])
+        with self.subTest("3 lines: a pause before every text"):
+            t, pauses = self.help_pauses(3)
+            self.assertEqual(len(pauses), 14)
+
+    def test_beep_reaches_the_terminal_before_errors_only(self):
+        cases = [("unknown switch", ["-x"], "existiert nicht!", True),
+                 ("help", ["-?"], "Beispiel3", False),
+                 ("missing input", [os.path.join(self.d, "fehlt"), self.d + "/o"], "existiert nicht!", True),
+                 ("clean run", ["-E:l", self.inp, self.d], SUMMARY0, False)]
+        for name, args, last, beep in cases:
+            with self.subTest(name):
+                t = self.tmux(width=120)
+                # The pane stays alive a while: tmux notes a bell of a live pane only.
+                t.start(["sh", "-c", '"$0" "$@"; echo fertig; sleep 5', program()] + args)
+                t.wait_text(last)
+                t.wait_text("fertig")
+                end = time.time() + (2 if beep else 0.5)
+                while not t.bell() and time.time() < end:
+                    time.sleep(0.05)
+                self.assertEqual(t.bell(), beep)
+
+    def test_keys_from_a_pipe_with_the_screen_a_terminal(self):
+        target = os.path.join(self.d, "neu")
+        for keys, shown, created in [("n\\r", "N", False), ("nj\\r", "J", True), ("", "J", False)]:
+            with self.subTest(keys):
+                shutil.rmtree(target, ignore_errors=True)
+                t = self.tmux(width=120)
+                t.start(["sh", "-c", 'printf "$0" | "$@"', keys, program(), "-E:l", self.inp, target])
+                t.wait_dead()
+                self.assertEqual(self.question_line(t, target)[1], shown)
+                self.assertEqual(os.path.isdir(target), created)
+
+    def test_stop_and_continue_hand_the_terminal_back(self):
+        t = self.tmux(width=150, env=base_env(ENV="")).start(["sh"])
+        prompt = t.wait_for(lambda s: s.strip(), what="prompt").strip()
+        before, during = os.path.join(self.d, "vorher"), os.path.join(self.d, "gestoppt")
+        target = os.path.join(self.d, "neu")
+        t.send_text("stty -g > %s; %s -E:l %s %s" % (before, program(), self.inp, target))
+        t.send("Enter")
+        t.wait_text("(J/N)? J")
+        t.send("C-z")
+        t.wait_text("Stopped")
+        t.send_text("stty -g > %s; fg" % during)
+        t.send("Enter")
+        t.wait_for(lambda s: os.path.exists(during) and os.path.getsize(during) > 0, what="stty")
+        with open(before) as b, open(during) as a:
+            self.assertEqual(a.read(), b.read())
+        t.settle(0.3)
+        t.send("Enter")
+        t.wait_text(SUMMARY0)
+        self.assertTrue(os.path.isdir(target), "the question still takes keys after fg")
+        t.wait_text(prompt + " ")
+
+    def test_terminal_echoes_again_afterwards(self):
+        env = base_env(ENV="")
+        for name, key in [("Escape", "Escape"), ("Ctrl+C", "C-c")]:
+            with self.subTest(name):
+                t = self.tmux(width=150, env=env).start(["sh"])
+                prompt = t.wait_for(lambda s: s.strip(), what="prompt").strip()
+                target = os.path.join(self.d, "neu")
+                before = os.path.join(self.d, "vorher")
+                after = os.path.join(self.d, "nachher")
+                t.send_text("stty -g > %s; %s -E:l %s %s; stty -g > %s" % (before, program(), self.inp,
+                                                                            target, after))
+                t.send("Enter")
+                t.wait_text("(J/N)? J")
+                t.send(key)
+                t.wait_for(lambda s: os.path.exists(after) and os.path.getsize(after) > 0, what="stty")
+                with open(before) as b, open(after) as a:
+                    self.assertEqual(a.read(), b.read())
+                t.send_text("echo sichtbar-123")
+                t.wait_text(prompt + " echo sichtbar-123")
+                t.send("Enter")
+                t.wait_for(lambda s: s.count("sichtbar-123") == 2, what="echo output")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
