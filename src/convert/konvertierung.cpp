@@ -10,6 +10,7 @@
 #include "convert/line_filter.h"
 #include "inventory/dateien.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/process.h"
 
 namespace sondrel {
@@ -93,7 +94,8 @@ int32_t KonvertiereDatei(TDateien& dateien, const std::string& indatei,
                          const std::string& outdatei, int32_t bitrate, int32_t samplerate,
                          int32_t& errorCode, std::string& fehlenderOrdner) {
   if (!rillwerk::FileExists(indatei)) return -1;
-  if (ZielImInordner(outdatei)) {
+  // Never write into the input tree, nor through a link onto an input file.
+  if (ZielImInordner(outdatei) || rillwerk::SameFile(indatei, outdatei)) {
     errorCode = EINVAL;
     return 0;
   }
@@ -125,6 +127,13 @@ int32_t KonvertiereDatei(TDateien& dateien, const std::string& indatei,
   {
     std::lock_guard<std::mutex> lock(KonsolenAppMutex);
     KonsolenApp = &app;
+    // A cancel confirmed while the encoder was being started found no
+    // runner to send "q" to; it is sent now.
+    if (Abbruch) {
+      StoppZeitpunkt = Jetzt();
+      StoppVerlangt = true;
+      app.WriteInput("q");
+    }
   }
   bool beendet = false;
   std::string gelesen;

@@ -33,4 +33,7 @@ struct TFolderId {
 };
 bool GetFolderId(const std::string& path, TFolderId& id);
 
+// True when both paths lead to the same existing file (links followed).
+bool SameFile(const std::string& a, const std::string& b);
+
 }  // namespace rillwerk

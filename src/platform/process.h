@@ -44,6 +44,7 @@ class TChildProcess {
 
  private:
   void Reap(int status);
+  bool TryReap();  // true once the child has ended
   void CloseAll();
 
   int pid_ = -1;

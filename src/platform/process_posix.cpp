@@ -19,6 +19,7 @@ namespace {
 // Used when the kernel offers no process descriptor to wait on.
 constexpr int kFallbackPollMs = 5;
 constexpr size_t kReadChunk = 4096;
+constexpr int kStatusUnknown = 255;
 
 int OpenPidFd(int pid) {
 #ifdef SYS_pidfd_open
@@ -132,6 +133,19 @@ void TChildProcess::Reap(int status) {
   ended_ = true;
 }
 
+bool TChildProcess::TryReap() {
+  int status = 0;
+  const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+  if (r == pid_) {
+    Reap(status);
+  } else if (r < 0 && errno == ECHILD) {
+    // Reaped elsewhere (SIGCHLD ignored): the status is lost, count it as failed.
+    exitCode_ = kStatusUnknown;
+    ended_ = true;
+  }
+  return ended_;
+}
+
 void TChildProcess::Wait(int sliceMs, const std::function<void()>& onWork) {
   if (pid_ <= 0 || ended_) return;
   using Clock = std::chrono::steady_clock;
@@ -140,15 +154,11 @@ void TChildProcess::Wait(int sliceMs, const std::function<void()>& onWork) {
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                             sliceEnd - Clock::now()).count();
-      int status = 0;
       if (pidFd_ >= 0) {
         pollfd p{pidFd_, POLLIN, 0};
-        const int n = ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
-        if (n > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) Reap(status);
+        if (::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0) > 0) TryReap();
       } else {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-          Reap(status);
-        } else if (left > 0) {
+        if (!TryReap() && left > 0) {
           std::this_thread::sleep_for(std::chrono::milliseconds(
               std::min<long long>(left, kFallbackPollMs)));
         }

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/laufzustand.h"
+#include "convert/groesse.h"
+#include "inventory/dateien.h"
+#include "mpeg/mpeg_test_frames.h"
+
+namespace sondrel {
+namespace {
+
+namespace fs = std::filesystem;
+namespace tf = rillwerk::testframes;
+
+int64_t Wenig(const std::string&) { return 1000; }
+int64_t Unbekannt(const std::string&) { return -1; }
+
+// Runs the batch over real records with a stand-in encoder, the keyboard
+// being a pipe with prepared answers.
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char vorlage[] = "/tmp/sondrel-batch-XXXXXX";
+    ASSERT_NE(::mkdtemp(vorlage), nullptr);
+    wurzel_ = vorlage;
+    Inordner = wurzel_ + "/in/";
+    Outordner = wurzel_ + "/out/";
+    fs::create_directories(Inordner + "A");
+    Konvertierungsprogramm = wurzel_ + "/ffmpeg";
+    Encoder("cp \"$2\" \"$9\"\n");
+    LogListe = std::make_unique<std::vector<std::string>>();
+    AnzBearbeitet = 0;
+    AnzFehler = 0;
+    Abbruch = false;
+    altesStdin_ = ::dup(STDIN_FILENO);
+  }
+  void TearDown() override {
+    SetzeFreierSpeicherAbfrage(vorher_);
+    ::dup2(altesStdin_, STDIN_FILENO);
+    ::close(altesStdin_);
+    LogListe.reset();
+    fs::remove_all(wurzel_);
+  }
+  void Encoder(const std::string& body) {
+    std::ofstream(Konvertierungsprogramm) << "#!/bin/sh\n" << body;
+    fs::permissions(Konvertierungsprogramm, fs::perms::owner_all);
+  }
+  void Tasten(const std::string& tasten) {
+    int p[2];
+    ASSERT_EQ(::pipe(p), 0);
+    ASSERT_EQ(::write(p[1], tasten.data(), tasten.size()), static_cast<ssize_t>(tasten.size()));
+    ::close(p[1]);
+    ::dup2(p[0], STDIN_FILENO);
+    ::close(p[0]);
+  }
+  std::string Mp3(const std::string& name) {
+    const auto bytes = tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 10).Get();
+    std::ofstream(Inordner + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return Inordner + name;
+  }
+  // Converts the records of `namen` to 128/44100 and returns the console text.
+  std::string Lauf(TDateien& d, const std::vector<std::string>& namen) {
+    for (const auto& n : namen) d.Add(std::make_unique<TDatei>(Mp3(n)));
+    TCounterRec ziel;
+    ziel.Bitrate = 128;
+    ziel.Samplerate = 44100;
+    ::testing::internal::CaptureStdout();
+    d.StarteBearbeitung(ziel);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  std::string wurzel_;
+  int altesStdin_ = -1;
+  TFreierSpeicherAbfrage vorher_ = SetzeFreierSpeicherAbfrage(nullptr);
+};
+
+TEST_F(BatchTest, ConvertsAndCounts) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Tasten("");
+  TDateien d;
+  const std::string text = Lauf(d, {"A/eins.mp3", "A/zwei.mp3"});
+  EXPECT_EQ(AnzBearbeitet, 2);
+  EXPECT_EQ(AnzFehler, 0);
+  EXPECT_EQ(d.Count(), 0);
+  EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));
+  EXPECT_TRUE(fs::exists(Outordner + "A/zwei.mp3"));
+  EXPECT_NE(text.find("1 (100%)..."), std::string::npos);
+  EXPECT_NE(text.find("2 (100%)..."), std::string::npos);
+  EXPECT_TRUE(LogListe->empty()) << LogListe->at(0);
+}
+
+TEST_F(BatchTest, TooLittleSpaceAnsweredNo) {
+  SetzeFreierSpeicherAbfrage(&Wenig);
+  Tasten("n\r");
+  TDateien d;
+  const std::string text = Lauf(d, {"A/eins.mp3"});
+  EXPECT_NE(text.find("Zu wenig Speicherplatz auf Laufwerk "), std::string::npos) << text;
+  EXPECT_NE(text.find(" (1.000 Bytes)!\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Soll die Bearbeitung trotzdem fortgesetzt werden, (J/N): "), std::string::npos);
+  EXPECT_TRUE(Abbruch);
+  EXPECT_EQ(d.Count(), 1);  // kept
+  EXPECT_EQ(AnzBearbeitet, 0);
+  EXPECT_FALSE(fs::exists(Outordner + "A/eins.mp3"));
+}
+
+TEST_F(BatchTest, TooLittleSpaceAnsweredYesOrEscapeGoesOn) {
+  for (const std::string antwort : {"j\r", ""}) {  // end of input reads as Escape
+    SetzeFreierSpeicherAbfrage(&Unbekannt);
+    Tasten(antwort);
+    AnzBearbeitet = 0;
+    TDateien d;
+    d.SetStatusmeldung("Bearbeite 1 Datei (128 Bit/44100 Sample): ");
+    const std::string text = Lauf(d, {"A/eins.mp3"});
+    EXPECT_NE(text.find(" (-1 Bytes)!"), std::string::npos) << text;
+    EXPECT_NE(text.find("Bearbeite 1 Datei (128 Bit/44100 Sample): "), std::string::npos);
+    EXPECT_FALSE(Abbruch);
+    EXPECT_EQ(AnzBearbeitet, 1) << antwort;
+    EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));
+    fs::remove(Outordner + "A/eins.mp3");
+  }
+}
+
+TEST_F(BatchTest, FailuresAreCountedLoggedAndLeaveNoFile) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Tasten("");
+  // Writes half a file, then fails.
+  Encoder("printf half > \"$9\"\nexit 1\n");
+  TDateien d;
+  Lauf(d, {"A/eins.mp3"});
+  EXPECT_EQ(AnzFehler, 1);
+  EXPECT_EQ(AnzBearbeitet, 0);
+  EXPECT_FALSE(fs::exists(Outordner + "A/eins.mp3"));
+  ASSERT_EQ(LogListe->size(), 1u);
+  EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner + "A/eins.mp3\" konnte nicht bearbeitet werden!");
+}
+
+TEST_F(BatchTest, MissingEncoderAndVanishedInput) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Tasten("");
+  TDateien d;
+  d.Add(std::make_unique<TDatei>(Mp3("A/weg.mp3")));
+  fs::remove(Inordner + "A/weg.mp3");
+  fs::remove(Konvertierungsprogramm);
+  Lauf(d, {"A/da.mp3"});
+  EXPECT_EQ(AnzFehler, 2);
+  EXPECT_EQ(AnzBearbeitet, 0);
+  ASSERT_EQ(LogListe->size(), 2u);
+  EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner + "A/weg.mp3\" konnte nicht bearbeitet werden!");
+  EXPECT_EQ(LogListe->at(1), "Die Datei \"" + Inordner + "A/da.mp3\" konnte nicht bearbeitet werden!");
+}
+
+TEST_F(BatchTest, OutputFolderThatCannotBeMadeCountsOnce) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Tasten("");
+  std::ofstream(wurzel_ + "/out") << "a file where the output folder should be";
+  TDateien d;
+  Lauf(d, {"A/eins.mp3"});
+  EXPECT_EQ(AnzFehler, 1);
+  EXPECT_EQ(AnzBearbeitet, 0);
+  ASSERT_EQ(LogListe->size(), 1u);
+  EXPECT_EQ(LogListe->at(0), "Der Ordner \"" + Outordner + "A/\" konnte nicht angelegt werden!");
+}
+
+TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Tasten("");
+  // Input folder inside the output folder: in/in/A/x.mp3 would go to
+  // in/A/x.mp3, another input file.
+  Outordner = wurzel_ + "/";
+  Encoder("printf converted > \"$9\"\n");
+  fs::create_directories(Inordner + "in/A");
+  const std::string andere = Mp3("A/x.mp3");
+  const auto vorher = fs::file_size(andere);
+  TDateien d;
+  const std::string text = Lauf(d, {"in/A/x.mp3"});
+  EXPECT_EQ(AnzFehler, 1);
+  EXPECT_EQ(AnzBearbeitet, 0);
+  EXPECT_EQ(fs::file_size(andere), vorher);
+  EXPECT_EQ(LogListe->size(), 1u);
+}
+
+TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Tasten("");
+  Encoder("printf converted > \"$9\"\n");
+  const std::string eingabe = Mp3("A/eins.mp3");
+  const auto vorher = fs::file_size(eingabe);
+  fs::create_directories(Outordner + "A");
+  fs::create_symlink(eingabe, Outordner + "A/eins.mp3");
+  TDateien d;
+  d.Add(std::make_unique<TDatei>(eingabe));
+  Lauf(d, {});
+  EXPECT_EQ(AnzFehler, 1);
+  EXPECT_EQ(fs::file_size(eingabe), vorher);
+}
+
+}  // namespace
+}  // namespace sondrel

@@ -1,0 +1,370 @@
+"""End-to-end tests of the harmonising run: real MP3 trees, real ffmpeg,
+stand-in encoders for failures, and a terminal (tmux) for keys and screen."""
+
+import hashlib
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harmonise_util import (Tmux, Workspace, files_below, make_mp3, rates,  # noqa: E402
+                            read_log, run, summary)
+
+ODD_NAME = "-a 3 $`'\"ä.mp3"
+ODD_FOLDER = "-Hör $`\"' Buch"
+
+# The tree (folder -> {file: (kbit/s, Hz)}); None marks a file that is no MP3.
+TREE = {
+    "": {"top.mp3": (96, 44100)},
+    "BookA": {"a1.mp3": (128, 44100), "a2.mp3": (128, 44100), ODD_NAME: (64, 22050),
+              ".versteckt.mp3": (96, 44100), "A4.MP3": (64, 22050)},
+    "BookA/x.mp3": {"inner.mp3": (128, 44100)},
+    "BookB": {"b1.mp3": (128, 44100), "b2.mp3": (192, 32000), "b3.mp3": (160, 48000)},
+    "BookC": {"c1.mp3": (64, 22050)},
+    "BookD": {"d1.mp3": None, "d2.mp3": None},
+    "BookE/Sub1": {"e1.mp3": (128, 44100), "e2.mp3": (128, 44100)},
+    "BookE/Sub2": {"e3.mp3": (160, 48000), "e4.mp3": (128, 44100)},
+    ODD_FOLDER: {"h1.mp3": (128, 44100), "h2.mp3": (128, 44100), "h 3.mp3": (96, 22050)},
+}
+
+
+def build_tree(root):
+    for folder, files in TREE.items():
+        os.makedirs(os.path.join(root, folder), exist_ok=True)
+        for name, r in files.items():
+            path = os.path.join(root, folder, name)
+            if r is None:
+                with open(path, "w") as f:
+                    f.write("no audio here\n")
+            else:
+                make_mp3(path, *r)
+    # A link back to the top of the tree must not make the walk go round.
+    os.symlink("..", os.path.join(root, "BookC", "zurueck"))
+
+
+def tree_digest(root):
+    h = hashlib.sha256()
+    for rel in sorted(files_below(root)):
+        h.update(rel.encode())
+        with open(os.path.join(root, rel), "rb") as f:
+            h.update(f.read())
+    return h.hexdigest()
+
+
+class RealEncoderTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.ws = Workspace()
+        cls.inp = cls.ws.path("in")
+        build_tree(cls.inp)
+        cls.digest = tree_digest(cls.inp)
+        cls.prog = cls.ws.program()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ws.cleanup()
+
+    def harmonise(self, level):
+        out = self.ws.path(f"out{level}")
+        os.makedirs(out)
+        log = self.ws.path(f"log{level}.txt")
+        text, _ = run(self.prog, [self.inp, out, "-E:" + log, f"-O:{level}"])
+        self.assertEqual(tree_digest(self.inp), self.digest, "input tree changed")
+        return out, log, text
+
+    def check_outputs(self, out, expected):
+        self.assertEqual(files_below(out), set(expected))
+        for rel, r in expected.items():
+            self.assertEqual(rates(os.path.join(out, rel)), r, rel)
+
+    def check_unidentified(self, log):
+        lines = read_log(log)
+        for name in ("d1.mp3", "d2.mp3"):
+            path = os.path.join(self.inp, "BookD", name)
+            self.assertIn(f'Die Datei "{path}" konnte nicht identifiziert werden!', lines)
+        self.assertEqual(len(lines), 2, lines)
+
+    def test_level_2_groups_below_the_input_folder(self):
+        out, log, text = self.harmonise(2)
+        self.check_outputs(out, {
+            "BookA/" + ODD_NAME: (128, 44100),
+            "BookA/.versteckt.mp3": (128, 44100),
+            "BookA/A4.MP3": (128, 44100),
+            # equal counts: 160/48000 is at least as high in both rates
+            "BookB/b1.mp3": (160, 48000),
+            "BookB/b2.mp3": (160, 48000),
+            "BookE/Sub2/e3.mp3": (128, 44100),
+            ODD_FOLDER + "/h 3.mp3": (128, 44100),
+        })
+        self.assertEqual(summary(text), (19, 7, 2))
+        self.check_unidentified(log)
+        self.assertIn(f'Suche MP3-Dateien in "{self.inp}/BookC/"...\r\nAlle MP3-Dateien sind OK!', text)
+        self.assertIn(f'Suche MP3-Dateien in "{self.inp}/BookD/"...\r\nKeine MP3-Dateien gefunden!', text)
+        self.assertIn("Bearbeite 3 Dateien (128 Bits/44100 Sample): ", text)
+        self.assertIn("Bearbeite 2 Dateien (160 Bits/48000 Sample): ", text)
+        self.assertIn("Bearbeite 1 Datei (128 Bit/44100 Sample): ", text)
+        self.assertNotIn("top.mp3", text)
+        # every group once, though BookC/zurueck leads back to the top
+        self.assertEqual(text.count("Suche MP3-Dateien in"), 6)
+
+    def test_level_3_groups_two_below(self):
+        out, log, text = self.harmonise(3)
+        # Sub2: equal counts, 128/44100 is lower than 160/48000 in the bit rate
+        self.check_outputs(out, {"BookE/Sub2/e4.mp3": (160, 48000)})
+        self.assertEqual(summary(text), (5, 1, 0))
+        self.assertFalse(os.path.exists(log))
+        self.assertIn("Alles OK!", text)
+        self.assertIn(f'Suche MP3-Dateien in "{self.inp}/BookA/x.mp3/"...', text)
+
+    def test_level_1_one_group(self):
+        out, log, text = self.harmonise(1)
+        self.check_outputs(out, {rel: (128, 44100) for rel in [
+            "top.mp3", "BookA/" + ODD_NAME, "BookA/.versteckt.mp3", "BookA/A4.MP3",
+            "BookB/b2.mp3", "BookB/b3.mp3", "BookC/c1.mp3", "BookE/Sub2/e3.mp3",
+            ODD_FOLDER + "/h 3.mp3"]})
+        self.assertEqual(summary(text), (20, 9, 2))
+        self.check_unidentified(log)
+        self.assertEqual(text.count("Suche MP3-Dateien in"), 1)
+        self.assertIn(f'Suche MP3-Dateien in "{self.inp}/"...', text)
+
+
+def standin(body):
+    """A stand-in encoder: $2 is the input, $9 the output."""
+    return "#!/bin/bash\n" + body
+
+
+COPY = 'cp "$2" "$9"\n'
+
+
+class StandInTest(unittest.TestCase):
+    def setUp(self):
+        self.ws = Workspace()
+        self.inp = self.ws.path("in")
+        self.out = self.ws.path("out")
+        os.makedirs(self.out)
+        self.log = self.ws.path("log.txt")
+        for name, r in (("k1.mp3", (128, 44100)), ("k2.mp3", (128, 44100)),
+                        ("x.mp3", (64, 22050))):
+            make_mp3(os.path.join(self.inp, "Buch", name), *r)
+
+    def tearDown(self):
+        self.ws.cleanup()
+
+    def harmonise(self, script, env=None, user=None):
+        prog = self.ws.program(standin(script))
+        return run(prog, [self.inp, self.out, "-E:" + self.log], env=env, user=user)[0]
+
+    def progress(self, text):
+        return [int(p) for p in re.findall(r"1 \((\d+)%\)\.\.\.", text)]
+
+    def test_arguments_reach_the_encoder_unchanged(self):
+        os.rename(os.path.join(self.inp, "Buch"), os.path.join(self.inp, ODD_FOLDER))
+        os.rename(os.path.join(self.inp, ODD_FOLDER, "x.mp3"),
+                  os.path.join(self.inp, ODD_FOLDER, ODD_NAME))
+        record = self.ws.path("args")
+        text = self.harmonise('printf "%s\\0" "$0" "$@" > "$ARGS"\n' + COPY, env={"ARGS": record})
+        with open(record, "rb") as f:
+            args = f.read().decode("utf-8").split("\0")[:-1]
+        self.assertEqual(args, [
+            self.ws.path("prog", "ffmpeg"), "-i", os.path.join(self.inp, ODD_FOLDER, ODD_NAME),
+            "-ab", "128k", "-ar", "44100", "-acodec", "mp3",
+            os.path.join(self.out, ODD_FOLDER, ODD_NAME), "-y"])
+        self.assertEqual(summary(text), (3, 1, 0))
+
+    def test_non_zero_exit_leaves_no_file(self):
+        text = self.harmonise('echo "Duration: 00:00:01.00, start" >&2\n'
+                              'head -c 5000 "$2" > "$9"\nexit 3\n')
+        self.assertEqual(summary(text), (3, 0, 1))
+        self.assertEqual(files_below(self.out), set())
+        self.assertEqual(read_log(self.log), [
+            f'Die Datei "{self.inp}/Buch/x.mp3" konnte nicht bearbeitet werden!'])
+
+    def test_killed_encoder_counts_as_failed(self):
+        text = self.harmonise('printf x > "$9"\nkill -SEGV $$\n')
+        self.assertEqual(summary(text), (3, 0, 1))
+        self.assertEqual(files_below(self.out), set())
+
+    def test_no_duration_shows_zero_until_done(self):
+        text = self.harmonise(
+            'for t in 01 02 03; do printf "size=  1kB time=00:00:%s.00 x\\r" $t >&2; '
+            'sleep 0.6; done\n' + COPY)
+        seen = self.progress(text)
+        self.assertEqual(seen[-1], 100)
+        self.assertGreater(len(seen), 10)
+        self.assertEqual(set(seen[:-1]), {0})
+        self.assertEqual(summary(text), (3, 1, 0))
+
+    def test_progress_beyond_duration_stays_at_100(self):
+        text = self.harmonise(
+            'echo "  Duration: 00:00:04.00, start: 0.0" >&2\n'
+            'printf "size=  1kB time=00:00:01.00 x\\r" >&2; sleep 0.7\n'
+            'printf "size=  9kB time=00:00:09.00 x\\r" >&2; sleep 0.7\n' + COPY)
+        seen = self.progress(text)
+        self.assertIn(25, seen)
+        self.assertIn(100, seen[:-1])  # reached while the encoder still ran
+        self.assertLessEqual(max(seen), 100)
+        self.assertEqual(seen, sorted(seen))
+
+    def test_input_vanishing_before_its_turn(self):
+        make_mp3(os.path.join(self.inp, "Buch", "y.mp3"), 64, 22050)
+        both = [os.path.join(self.inp, "Buch", n) for n in ("x.mp3", "y.mp3")]
+        # The first call removes the other file that waits for conversion.
+        script = 'for f in $WAITING; do [ "$f" != "$2" ] && rm -f "$f"; done\n' + COPY
+        text = self.harmonise(script.replace("$WAITING", " ".join(both)))
+        self.assertEqual(summary(text), (4, 1, 1))
+        lines = read_log(self.log)
+        self.assertEqual(len(lines), 1)
+        self.assertRegex(lines[0], r'^Die Datei ".*/Buch/[xy]\.mp3" konnte nicht bearbeitet werden!$')
+        self.assertEqual(len(files_below(self.out)), 1)
+
+    def test_as_unprivileged_user(self):
+        """Unreadable folders are skipped, a read-only output is overwritten,
+        input files stay as they are. Run as nobody: root would read and
+        write through every permission bit."""
+        os.makedirs(os.path.join(self.inp, "Gesperrt"))
+        make_mp3(os.path.join(self.inp, "Gesperrt", "g.mp3"), 64, 22050)
+        os.chmod(os.path.join(self.inp, "Gesperrt"), 0o000)
+        old = os.path.join(self.out, "Buch", "x.mp3")
+        os.makedirs(os.path.dirname(old))
+        with open(old, "w") as f:
+            f.write("old")
+        for p in (self.out, os.path.dirname(old), old):
+            os.chown(p, 65534, 65534)
+        os.chmod(old, 0o444)
+        for dirpath, dirs, names in os.walk(self.inp):
+            for n in names:
+                os.chmod(os.path.join(dirpath, n), 0o444)
+        digest = tree_digest(os.path.join(self.inp, "Buch"))
+        self.log = self.ws.path("nobody", "log.txt")
+        os.makedirs(os.path.dirname(self.log))
+        os.chown(os.path.dirname(self.log), 65534, 65534)
+        text = self.harmonise(COPY, user="nobody")
+        self.assertEqual(summary(text), (3, 1, 0))
+        self.assertEqual(tree_digest(os.path.join(self.inp, "Buch")), digest)
+        self.assertEqual(rates(old), (64, 22050))  # the stand-in copied the input over it
+        self.assertIn("Gesperrt", text)
+        self.assertIn("Keine MP3-Dateien gefunden!", text)
+
+
+SLOW_OBEYING = standin(
+    'echo "  Duration: 00:00:30.00, start: 0.0" >&2\n'
+    'for i in $(seq 1 300); do\n'
+    '  if read -r -t 0.1 -n 1 c && [ "$c" = q ]; then\n'
+    '    touch "$9.q-received"; head -c 3000 "$2" > "$9"; exit 0\n'
+    '  fi\n'
+    '  printf "size=  1kB time=00:00:%02d.00 x\\r" $((i / 10)) >&2\n'
+    'done\n' + COPY)
+
+IGNORING = standin(
+    'head -c 3000 "$2" > "$9"\nexec 0<&-\n'
+    'echo "  Duration: 00:01:00.00, start: 0.0" >&2\n'
+    'for i in $(seq 1 600); do sleep 0.1; done\n' + COPY)
+
+STEADY = standin(
+    'echo "  Duration: 00:00:10.00, start: 0.0" >&2\n'
+    'for i in 1 2 3 4 5 6 7 8 9 10; do sleep 0.35; '
+    'printf "size= %dkB time=00:00:%02d.00 x\\r" $i $i >&2; done\n' + COPY)
+
+
+class TerminalTest(unittest.TestCase):
+    def setUp(self):
+        self.ws = Workspace()
+        self.inp = self.ws.path("in")
+        self.out = self.ws.path("out")
+        os.makedirs(self.out)
+        self.log = self.ws.path("log.txt")
+        for name, r in (("k1.mp3", (128, 44100)), ("k2.mp3", (128, 44100)),
+                        ("x.mp3", (64, 22050))):
+            make_mp3(os.path.join(self.inp, "Buch", name), *r)
+        self.term = None
+
+    def tearDown(self):
+        if self.term:
+            self.term.close()
+        self.ws.cleanup()
+
+    def start(self, script, before=""):
+        prog = self.ws.program(script)
+        self.term = Tmux(f"{before}{prog} '{self.inp}' '{self.out}' '-E:{self.log}'")
+
+    def status_line(self, screen):
+        lines = [l for l in screen.splitlines() if l.startswith("Bearbeite")]
+        self.assertEqual(len(lines), 1, screen)
+        return lines[0]
+
+    def test_progress_counts_up_in_place(self):
+        self.start(STEADY)
+        seen = []
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            screen = self.term.screen()
+            if "Bearbeite" in screen:
+                line = self.status_line(screen)
+                figures = re.findall(r"1 \((\d+)%\)\.\.\.", line)
+                self.assertEqual(len(figures), 1, line)  # overwritten, not appended
+                if not seen or seen[-1] != int(figures[0]):
+                    seen.append(int(figures[0]))
+            if "Gefunden:" in screen:
+                break
+            time.sleep(0.05)
+        self.assertEqual(seen, sorted(seen))
+        self.assertGreaterEqual(len(seen), 5, seen)
+        self.assertEqual(seen[-1], 100)
+        self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0", self.term.screen())
+
+    def test_escape_during_walk_stops_it(self):
+        # The Escape waits in the terminal before the program reads it.
+        self.start(STEADY, before="sleep 1; ")
+        self.term.keys("Escape")
+        self.term.wait_for(r"Soll die Logdatei ge.ffnet werden")
+        self.term.keys("n", "Enter")
+        screen = self.term.wait_for("__ENDE__")
+        self.assertNotIn("Suche MP3-Dateien", screen)
+        self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
+        self.assertIn("Gefunden: 0 | Bearbeitet: 0 | Fehler: 0", screen)
+        self.assertEqual(read_log(self.log), ["Es wurde durch den Benutzer abgebrochen!"])
+
+    def test_escape_during_conversion_asks_then_stops_with_q(self):
+        self.start(SLOW_OBEYING)
+        self.term.wait_for(r"1 \([1-9]\d*%\)\.\.\.")
+        self.term.keys("Escape")
+        self.term.wait_for(r"Soll die Bearbeitung wirklich abgebrochen werden, \(J/N\): N")
+        self.term.keys("Enter")  # N: go on
+        screen = self.term.wait_for(r"\(J/N\): N\s*\n\s*Bearbeite 1 Datei .*: 1 \(\d+%\)\.\.\.")
+        before = int(re.findall(r"1 \((\d+)%\)", screen)[-1])
+        time.sleep(1.2)
+        after = int(re.findall(r"1 \((\d+)%\)", self.term.screen())[-1])
+        self.assertGreater(after, before)
+        self.term.keys("Escape")
+        self.term.wait_for(r"abgebrochen werden, \(J/N\): N\s*$")
+        self.term.keys("j", "Enter")
+        screen = self.term.wait_for(r"Soll die Logdatei ge.ffnet werden")
+        self.term.keys("n", "Enter")
+        screen = self.term.wait_for("__ENDE__")
+        self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
+        self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)
+        target = os.path.join(self.out, "Buch", "x.mp3")
+        self.assertTrue(os.path.exists(target + ".q-received"))
+        self.assertFalse(os.path.exists(target))  # the half file is gone
+        self.assertEqual(read_log(self.log), ["Es wurde durch den Benutzer abgebrochen!"])
+
+    def test_encoder_ignoring_q_is_ended(self):
+        self.start(IGNORING)
+        self.term.wait_for(r"Bearbeite 1 Datei")
+        time.sleep(0.5)
+        self.term.keys("Escape")
+        self.term.wait_for(r"abgebrochen werden, \(J/N\): N")
+        self.term.keys("j", "Enter")
+        start = time.monotonic()
+        self.term.wait_for(r"Soll die Logdatei ge.ffnet werden", timeout=30)
+        self.assertLess(time.monotonic() - start, 20)
+        self.term.keys("n", "Enter")
+        screen = self.term.wait_for("__ENDE__")
+        self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)
+        self.assertFalse(os.path.exists(os.path.join(self.out, "Buch", "x.mp3")))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
