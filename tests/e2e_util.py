@@ -140,8 +140,15 @@ class Tmux:
     def dead(self):
         return self._format("#{pane_dead}") == "1"
 
-    def exit_status(self):
-        return int(self._format("#{pane_dead_status}"))
+    def exit_status(self, timeout=10):
+        """The ended command's exit status; tmux learns it a moment after the
+        pane's output has closed."""
+        end = time.time() + timeout
+        while True:
+            status = self._format("#{pane_dead_status}")
+            if status or time.time() > end:
+                return int(status) if status else None
+            time.sleep(0.05)
 
     def wait_for(self, predicate, timeout=15, what="screen"):
         """Polls until `predicate(screen_text)` is true; fails with the screen."""

@@ -9,7 +9,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_util import AS_NOBODY, BUILD, TempDir, Tmux, base_env, program, run, write_executable  # noqa: E402
+from e2e_util import AS_NOBODY, TempDir, Tmux, base_env, program, run, write_executable  # noqa: E402
 
 BANNER = ["", "sondrel V1.03 (Linux)",
           "Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, 2020",
@@ -208,9 +208,9 @@ class Redirected(unittest.TestCase):
             ("Escape byte", b"\x1b", "J", False),
             ("umlaut and Enter", "ä\r".encode(), "J", True),
         ]
-        for name, keys, shown, created in cases:
+        for number, (name, keys, shown, created) in enumerate(cases):
             with self.subTest(name):
-                target = os.path.join(self.d, "neu-" + str(abs(hash(name))), "unter")
+                target = os.path.join(self.d, "neu%d" % number, "unter")
                 r = run(["-E:l", self.inp, target], cwd=self.d, stdin=keys)
                 head = settings(self.inp + "/", target + "/", "l.log")
                 tail = ["", "Alles OK!", SUMMARY0] if created else []
@@ -279,13 +279,18 @@ class Redirected(unittest.TestCase):
         os.mkdir(closed)
         os.chmod(closed, 0)
         # The program starts inside the folder it may not read or enter again.
-        r = run([".", "-E:" + self.log, os.path.join(self.d, "neu")], cwd=closed, stdin=b"\r",
-                prefix=AS_NOBODY)
-        self.assertEqual(r.returncode, 0)
-        q = 'Soll der Outordner "%s/neu/" angelegt werden, (J/N)? J' % self.d
-        lines = r.stdout.decode().split("\r\n")
-        self.assertEqual(lines[5:9], settings(closed + "/", self.d + "/neu/", self.log)[:4])
-        self.assertEqual(lines[10], q)
+        cases = [
+            ("as input", [".", "-E:" + self.log, os.path.join(self.d, "neu")],
+             ['Der Inordner "%s/" kann nicht gelesen werden!' % closed]),
+            ("output relative to it", [self.inp, "../neu", "-E:l"],
+             settings(self.inp + "/", self.d + "/neu/", "l.log")
+             + ['Soll der Outordner "%s/neu/" angelegt werden, (J/N)? J' % self.d, "",
+                "Alles OK!", SUMMARY0]),
+        ]
+        for name, args, lines in cases:
+            with self.subTest(name):
+                r = run(args, cwd=closed, stdin=b"\r", prefix=AS_NOBODY)
+                self.assertOutput(r, lines)
 
     def test_closed_streams(self):
         with self.subTest("stdout a pipe whose reader has gone"):
@@ -471,20 +476,25 @@ class Terminal(unittest.TestCase):
 
     def test_answer_letter_changes_in_place(self):
         target = os.path.join(self.d, "neu")
-        t = self.tmux(width=120).start([program(), "-E:l", self.inp, target])
+        # The shell shows the exit code once the program has ended.
+        t = self.tmux(width=120).start(["sh", "-c", '"$0" "$@"; echo "Ende $?"', program(), "-E:l",
+                                        self.inp, target])
         prefix, shown = self.question_line(t, target)
         self.assertEqual(shown, "J")
         x, y = t.cursor()
         self.assertEqual((x, t.screen()[y]), (len(prefix), prefix + "J"), "cursor stands on the letter")
         for key, expect in [("n", "N"), ("x", "N"), ("Up", "N"), ("F5", "N"), ("j", "J"),
                             ("ü", "J"), ("N", "N")]:
+            before = self.question_line(t, target)[1]
             t.send(key)
-            t.settle(0.2)
+            if expect != before:
+                t.wait_text(prefix + expect)
+            else:
+                t.settle(0.3)  # a key that must change nothing
             self.assertEqual(self.question_line(t, target)[1], expect, "after key %s" % key)
-            self.assertEqual(t.cursor(), (x, y))
+            t.wait_for(lambda s: t.cursor() == (x, y), what="cursor back on the letter")
         t.send("Escape")
-        t.wait_dead()
-        self.assertEqual(t.exit_status(), 0)
+        t.wait_text("Ende 0")
         self.assertEqual(self.question_line(t, target)[1], "N", "Escape leaves the letter shown")
         self.assertFalse(os.path.exists(target))
 
@@ -502,6 +512,23 @@ class Terminal(unittest.TestCase):
         i = screen.index(SUMMARY0)
         self.assertEqual(screen[i - 2:i], ["", "Alles OK!"])
         self.assertEqual(self.question_line(t, target)[1], "J")
+
+    def test_cancelled_run_logs_and_offers_the_log(self):
+        target = os.path.join(self.d, "neu")
+        log = os.path.join(self.d, "lauf.log")
+        t = self.tmux(width=120).start([program(), "-E:" + log, self.inp, target])
+        self.question_line(t, target)
+        t.send("Enter", "Escape")  # Escape waits while the walk begins
+        t.wait_text("Soll die Logdatei geöffnet werden, (J/N)? J")
+        screen = [l for l in t.screen() if l]
+        i = screen.index('Speichere Logdatei "%s"...OK.' % log)
+        self.assertEqual(screen[i:i + 4], ['Speichere Logdatei "%s"...OK.' % log,
+                                           "Es wurde durch den Benutzer abgebrochen!", SUMMARY0,
+                                           "Soll die Logdatei geöffnet werden, (J/N)? J"])
+        t.send("n", "Enter")
+        t.wait_dead()
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"Es wurde durch den Benutzer abgebrochen!\r\n")
 
     def test_long_question_wraps_and_letter_stays_in_place(self):
         target = os.path.join(self.d, "x" * 70)
@@ -551,15 +578,18 @@ class Terminal(unittest.TestCase):
             self.assertEqual(len(pauses), 14)
 
     def test_beep_reaches_the_terminal_before_errors_only(self):
-        cases = [("unknown switch", ["-x"], True), ("help", ["-?"], False),
-                 ("missing input", [os.path.join(self.d, "fehlt"), self.d + "/o"], True),
-                 ("clean run", ["-E:l", self.inp, self.d], False)]
-        for name, args, beep in cases:
+        cases = [("unknown switch", ["-x"], "existiert nicht!", True),
+                 ("help", ["-?"], "Beispiel3", False),
+                 ("missing input", [os.path.join(self.d, "fehlt"), self.d + "/o"], "existiert nicht!", True),
+                 ("clean run", ["-E:l", self.inp, self.d], SUMMARY0, False)]
+        for name, args, last, beep in cases:
             with self.subTest(name):
                 t = self.tmux(width=120)
-                t.start([program()] + args)
-                t.wait_dead()
-                end = time.time() + 2  # tmux takes note of the bell a moment later
+                # The pane stays alive a while: tmux notes a bell of a live pane only.
+                t.start(["sh", "-c", '"$0" "$@"; echo fertig; sleep 5', program()] + args)
+                t.wait_text(last)
+                t.wait_text("fertig")
+                end = time.time() + (2 if beep else 0.5)
                 while not t.bell() and time.time() < end:
                     time.sleep(0.05)
                 self.assertEqual(t.bell(), beep)

@@ -5,6 +5,7 @@
 #include "console/buchstaben.h"
 #include "console/konsole.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/unicode.h"
 
 namespace sondrel {
@@ -168,6 +169,11 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
 
   if (!rillwerk::FolderExists(Inordner))
     return Fehler("Der Inordner \"" + Inordner + "\" existiert nicht!");
+  // A folder that cannot be read would be walked as an empty one and the run
+  // would end with "Alles OK!".
+  std::vector<rillwerk::TFolderEntry> eintraege;
+  if (!rillwerk::ListFolder(Inordner, eintraege))
+    return Fehler("Der Inordner \"" + Inordner + "\" kann nicht gelesen werden!");
   std::string inKlein = Kleinschreibung(Inordner);
   if (Kleinschreibung(Outordner).compare(0, inKlein.size(), inKlein) == 0)
     return Fehler("Der Outordner darf nicht im Inordner gespeichert werden!");

@@ -38,8 +38,8 @@ bool FrageJa(const std::string& frage) {
   return antwort == U'J';
 }
 
-void MeldeAusnahme(const std::string& klasse, const std::string& meldung) {
-  // The report itself may fail (the console is what broke); the exit code stays 0.
+void Melde(const std::string& klasse, const std::string& meldung) {
+  // The console may be what failed; the report then stays unseen.
   try {
     Piep();
     SchreibeZeile();
@@ -49,6 +49,8 @@ void MeldeAusnahme(const std::string& klasse, const std::string& meldung) {
 }
 
 }  // namespace
+
+void MeldeAusnahme(const std::exception& e) { Melde(rillwerk::KlassenName(typeid(e)), e.what()); }
 
 void ZeigeBanner(const std::string& jahr, const std::string& version) {
   SchreibeZeile(ProgrammName() + " " + version + " (" + kBuildTag + ")");
@@ -109,9 +111,9 @@ int Programm(const std::vector<std::string>& argumente) {
     SetzeVorgaben();
     if (WerteParameterAus(argumente)) Hauptablauf();
   } catch (const std::exception& e) {
-    MeldeAusnahme(rillwerk::KlassenName(typeid(e)), e.what());
+    MeldeAusnahme(e);
   } catch (...) {
-    MeldeAusnahme("Exception", "Unbekannter Fehler");
+    Melde("Exception", "Unbekannter Fehler");
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // The program entry and the run sequence.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,9 @@ void SetzeVorgaben();
 void ZeigeBanner(const std::string& jahr, const std::string& version);
 void ZeigeEinstellungen();
 void Hauptablauf();
+
+// The report of an exception that reached the entry: beep, empty line,
+// "<class>: <message>". Never raises, also when the console is what failed.
+void MeldeAusnahme(const std::exception& e);
 
 }  // namespace sondrel

@@ -1,7 +1,9 @@
 #include "inventory/datei.h"
 
+#include <exception>
+
 #include "app/laufzustand.h"
-#include "inventory/probe.h"
+#include "mpeg/mp3_file.h"
 #include "platform/files.h"
 
 namespace sondrel {
@@ -23,7 +25,15 @@ bool TDatei::GetData(const std::string& aFilename) {
   if (!rillwerk::FileExists(aFilename)) return false;
   int32_t bitrate = 0;
   int32_t samplerate = 0;
-  if (!ProbeMp3(aFilename, bitrate, samplerate)) return false;
+  try {
+    rillwerk::TMP3File mp3;
+    mp3.ReadFromFile(aFilename);  // Valid tells all the record needs
+    if (!mp3.Valid()) return false;
+    bitrate = mp3.Bitrate();
+    samplerate = mp3.Samplerate();
+  } catch (const std::exception&) {
+    return false;
+  }
   FIndatei = aFilename;
   // The walk only hands in paths below Inordner, so the prefix is cut by length.
   FOutdatei = Outordner + (aFilename.size() > Inordner.size()

@@ -41,7 +41,7 @@ void TMemoryStream::SetPosition(int64_t position) {
 }
 
 size_t TMemoryStream::Read(void* buffer, size_t count) {
-  if (position_ >= GetSize()) return 0;
+  if (count == 0 || position_ >= GetSize()) return 0;
   size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), GetSize() - position_));
   std::memcpy(buffer, data_.data() + position_, n);
   position_ += static_cast<int64_t>(n);
@@ -71,6 +71,20 @@ void TMemoryStream::SetSize(int64_t size) {
 void TMemoryStream::Clear() {
   data_.clear();
   position_ = 0;
+}
+
+void TStreamSlice::SetPosition(int64_t position) {
+  if (position < 0) throw EStreamError("Invalid stream position");
+  position_ = position;
+}
+
+size_t TStreamSlice::Read(void* buffer, size_t count) {
+  if (count == 0 || position_ >= length_) return 0;
+  size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), length_ - position_));
+  base_.SetPosition(offset_ + position_);
+  size_t got = base_.Read(buffer, n);
+  position_ += static_cast<int64_t>(got);
+  return got;
 }
 
 }  // namespace rillwerk

@@ -65,6 +65,26 @@ class TMemoryStream : public TStream {
   int64_t position_ = 0;
 };
 
+// A read-only view of `length` bytes of another stream, from `offset` on.
+// Positions are relative to the view; reads never pass its end.
+class TStreamSlice : public TStream {
+ public:
+  TStreamSlice(TStream& base, int64_t offset, int64_t length)
+      : base_(base), offset_(offset), length_(length) {}
+
+  int64_t GetPosition() const override { return position_; }
+  void SetPosition(int64_t position) override;
+  int64_t GetSize() const override { return length_; }
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void*, size_t) override { return 0; }
+
+ private:
+  TStream& base_;
+  int64_t offset_;
+  int64_t length_;
+  int64_t position_ = 0;
+};
+
 enum class TFileMode {
   fmOpenRead,       // existing file, reading
   fmOpenReadWrite,  // existing file, reading and writing

@@ -85,3 +85,24 @@ TEST(Stream, CopyFromStopsAtSourceEnd) {
   EXPECT_EQ(3, dst.CopyFrom(src, 10));
   EXPECT_EQ(3, dst.GetSize());
 }
+
+TEST(MemoryStream, ZeroLengthReadIntoNoBuffer) {
+  TMemoryStream s({1, 2});
+  EXPECT_EQ(0u, s.Read(nullptr, 0));  // must not hand a null pointer to memcpy
+  EXPECT_EQ(0, s.GetPosition());
+}
+
+TEST(StreamSlice, ReadsOnlyItsPartOfTheBase) {
+  TMemoryStream base({0, 1, 2, 3, 4, 5, 6, 7});
+  TStreamSlice slice(base, 2, 4);
+  EXPECT_EQ(4, slice.GetSize());
+  uint8_t b[8] = {};
+  EXPECT_EQ(4u, slice.Read(b, 8));  // stops at the slice's end
+  EXPECT_EQ(2, b[0]);
+  EXPECT_EQ(5, b[3]);
+  EXPECT_EQ(0u, slice.Read(b, 1));
+  slice.SetPosition(3);
+  EXPECT_EQ(1u, slice.Read(b, 8));
+  EXPECT_EQ(5, b[0]);
+  EXPECT_EQ(0u, slice.Write(b, 1));  // read-only
+}

@@ -1,0 +1,248 @@
+// The ID3v2 tag at the start of an MP3 file: header fields, the frames, and
+// reading, writing (in place or by rewriting the file) and removing it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "id3/code_page.h"
+#include "id3/id3v2_frame.h"
+#include "id3/id3v2_frame_ids.h"
+#include "id3/mp3_error.h"
+#include "platform/stream.h"
+
+namespace rillwerk {
+
+struct TID3Version {
+  uint8_t Major;
+  uint8_t Minor;
+};
+
+class TID3v2Tag {
+ public:
+  TID3v2Tag();
+  ~TID3v2Tag();
+  TID3v2Tag(const TID3v2Tag&) = delete;
+  TID3v2Tag& operator=(const TID3v2Tag&) = delete;
+
+  // The frames in file order; removing an entry destroys the frame.
+  std::vector<std::unique_ptr<TID3v2Frame>> Frames;
+
+  void Clear();
+
+  // Replaces the contents with the tag at the start of `stream`. A tag
+  // (without tag-level unsynchronisation) that claims more bytes than the
+  // stream holds raises EStreamError, before anything of that size is held.
+  TMP3Error ReadFromStream(TStream& stream);
+  // Writes the tag to the start of `stream`, keeping the audio behind the
+  // old tag. When the stream has been changed and the audio could not be
+  // put back, the copy of the audio stays in the temporary folder (its name
+  // is reported) and a failure code is returned.
+  TMP3Error WriteToStream(TStream& stream);
+  // Removes the tag at the start of `stream`; the object is not changed.
+  TMP3Error RemoveFromStream(TStream& stream);
+  TMP3Error ReadFromFile(const std::string& filename);
+  TMP3Error WriteToFile(const std::string& filename);
+  TMP3Error RemoveFromFile(const std::string& filename);
+
+  // Padding that brings `total` bytes up to the next cluster boundary of the
+  // file system holding `filename` (2048-byte clusters when unknown, when
+  // `clustered` is off or `filename` is empty): between 1 and the cluster size.
+  static uint32_t ClusteredPaddingSize(const std::string& filename, bool clustered,
+                                       uint64_t total);
+
+  uint32_t Size() const { return fTagSize; }
+  bool Exists() const { return fExists; }
+  bool TagExists() const { return fExists; }
+  uint32_t Padding() const { return fPaddingSize; }
+  uint32_t PaddingSize() const { return fPaddingSize; }
+  uint32_t DataSize() const { return fDataSize; }
+  TID3Version Version() const { return fVersion; }
+  bool FlgUnsynch() const { return fFlgUnsynch; }
+  void SetFlgUnsynch(bool value) { fFlgUnsynch = value; }
+  bool FlgCompression() const { return fFlgCompression; }
+  bool FlgExtended() const { return fFlgExtended; }
+  bool FlgExperimental() const { return fFlgExperimental; }
+  bool FlgFooterPresent() const { return fFlgFooterPresent; }
+  bool FlgUnknown() const { return fFlgUnknown; }
+  bool UsePadding() const { return fUsePadding; }
+  void SetUsePadding(bool value) { fUsePadding = value; }
+  bool UseClusteredPadding() const { return fUseClusteredPadding; }
+  void SetUseClusteredPadding(bool value) { fUseClusteredPadding = value; }
+  bool AlwaysWriteUnicode() const { return fAlwaysWriteUnicode; }
+  void SetAlwaysWriteUnicode(bool value) { fAlwaysWriteUnicode = value; }
+  const TCodePage& CharCode() const { return fCharCode; }
+  void SetCharCode(const TCodePage& value);
+  bool AutoCorrectCodepage() const { return fAutoCorrectCodepage; }
+  void SetAutoCorrectCodepage(bool value);
+  const std::string& Filename() const { return fFilename; }
+
+  // --- Accessors by meaning (id3v2_tag_accessors.cpp). Texts are UTF-8;
+  // URLs, MIME types, e-mails, owner IDs and languages are byte strings.
+
+  std::string GetText(TFrameIDs frameID) const;
+  void SetText(TFrameIDs frameID, const std::string& value);
+  std::string GetURL(TFrameIDs frameID) const;
+  void SetURL(TFrameIDs frameID, const std::string& value);
+  std::string GetUserText(const std::string& description) const;
+  void SetUserText(const std::string& description, const std::string& value);
+  std::string GetExtendedComment(const std::string& language, const std::string& description) const;
+  void SetExtendedComment(const std::string& language, const std::string& description,
+                          const std::string& value);
+  std::string GetLyrics(const std::string& language, const std::string& description) const;
+  void SetLyrics(const std::string& language, const std::string& description,
+                 const std::string& value);
+  // Appends the picture bytes to `stream`; returns the MIME type.
+  std::string GetPicture(TStream& stream, const std::string& description) const;
+  // `stream` null: delete the picture found; see the accessor file for "*".
+  void SetPicture(const std::string& mimeTyp, uint8_t picType, const std::string& description,
+                  TStream* stream);
+  std::string GetUserDefinedURL(const std::string& description) const;
+  void SetUserDefinedURL(const std::string& description, const std::string& value);
+  uint8_t GetRating(const std::string& aEMail) const;
+  uint32_t GetPersonalPlayCounter(const std::string& aEMail) const;
+  // -1 leaves a value unchanged; other negative values are stored as 0.
+  void SetRatingAndCounter(const std::string& aEMail, int64_t aRating, int64_t aCounter);
+  bool GetPrivateFrame(const std::string& aOwnerID, TStream& content) const;
+  // `content` null or empty deletes the frame.
+  void SetPrivateFrame(const std::string& aOwnerID, TStream* content);
+
+  std::string Title() const { return GetText(IDv2_TITEL); }
+  void SetTitle(const std::string& v) { SetText(IDv2_TITEL, v); }
+  std::string Artist() const { return GetText(IDv2_ARTIST); }
+  void SetArtist(const std::string& v) { SetText(IDv2_ARTIST, v); }
+  std::string Album() const { return GetText(IDv2_ALBUM); }
+  void SetAlbum(const std::string& v) { SetText(IDv2_ALBUM, v); }
+  std::string Genre() const;
+  void SetGenre(const std::string& value);
+  std::string Track() const { return GetText(IDv2_TRACK); }
+  void SetTrack(const std::string& v) { SetText(IDv2_TRACK, v); }
+  std::string Year() const { return GetText(IDv2_YEAR); }
+  void SetYear(const std::string& value);
+  std::string Composer() const { return GetText(IDv2_COMPOSER); }
+  void SetComposer(const std::string& v) { SetText(IDv2_COMPOSER, v); }
+  std::string OriginalArtist() const { return GetText(IDv2_ORIGINALARTIST); }
+  void SetOriginalArtist(const std::string& v) { SetText(IDv2_ORIGINALARTIST, v); }
+  std::string Copyright() const { return GetText(IDv2_COPYRIGHT); }
+  void SetCopyright(const std::string& v) { SetText(IDv2_COPYRIGHT, v); }
+  std::string EncodedBy() const { return GetText(IDv2_ENCODEDBY); }
+  void SetEncodedBy(const std::string& v) { SetText(IDv2_ENCODEDBY, v); }
+  std::string Languages() const { return GetText(IDv2_LANGUAGES); }
+  void SetLanguages(const std::string& v) { SetText(IDv2_LANGUAGES, v); }
+  std::string SoftwareSettings() const { return GetText(IDv2_SOFTWARESETTINGS); }
+  void SetSoftwareSettings(const std::string& v) { SetText(IDv2_SOFTWARESETTINGS, v); }
+  std::string Mediatype() const { return GetText(IDv2_MEDIATYPE); }
+  void SetMediatype(const std::string& v) { SetText(IDv2_MEDIATYPE, v); }
+  std::string Id3Length() const { return GetText(IDv2_LENGTH); }
+  void SetId3Length(const std::string& v) { SetText(IDv2_LENGTH, v); }
+  std::string Publisher() const { return GetText(IDv2_PUBLISHER); }
+  void SetPublisher(const std::string& v) { SetText(IDv2_PUBLISHER, v); }
+  std::string OriginalFilename() const { return GetText(IDv2_ORIGINALFILENAME); }
+  void SetOriginalFilename(const std::string& v) { SetText(IDv2_ORIGINALFILENAME, v); }
+  std::string OriginalLyricist() const { return GetText(IDv2_ORIGINALLYRICIST); }
+  void SetOriginalLyricist(const std::string& v) { SetText(IDv2_ORIGINALLYRICIST, v); }
+  std::string OriginalReleaseYear() const { return GetText(IDv2_ORIGINALRELEASEYEAR); }
+  void SetOriginalReleaseYear(const std::string& v) { SetText(IDv2_ORIGINALRELEASEYEAR, v); }
+  std::string OriginalAlbumTitel() const { return GetText(IDv2_ORIGINALALBUMTITEL); }
+  void SetOriginalAlbumTitel(const std::string& v) { SetText(IDv2_ORIGINALALBUMTITEL, v); }
+
+  std::string Comment() const { return GetExtendedComment("*", ""); }
+  void SetComment(const std::string& v) { SetExtendedComment("*", "", v); }
+  std::string Lyrics() const { return GetLyrics("*", ""); }
+  void SetLyrics(const std::string& v) { SetLyrics("*", "", v); }
+  std::string URL() const { return GetUserDefinedURL(""); }
+  void SetURL(const std::string& v) { SetUserDefinedURL("", v); }
+  uint8_t Rating() const { return GetRating("*"); }
+  void SetRating(uint8_t v) { SetRatingAndCounter("*", v, -1); }
+  uint32_t PlayCounter() const { return GetPersonalPlayCounter("*"); }
+  void SetPlayCounter(uint32_t v) { SetRatingAndCounter("*", -1, v); }
+
+  // Frame lists: the frames stay owned by the tag.
+  std::vector<TID3v2Frame*> GetAllFrames() const;
+  void GetAllFrames(std::vector<TID3v2Frame*>& aList) const;
+  std::vector<TID3v2Frame*> GetAllTextFrames() const;
+  void GetAllTextFrames(std::vector<TID3v2Frame*>& aList) const;
+  std::vector<TID3v2Frame*> GetAllUserTextFrames() const;
+  void GetAllUserTextFrames(std::vector<TID3v2Frame*>& aList) const;
+  std::vector<TID3v2Frame*> GetAllCommentFrames() const;
+  void GetAllCommentFrames(std::vector<TID3v2Frame*>& aList) const;
+  std::vector<TID3v2Frame*> GetAllLyricFrames() const;
+  void GetAllLyricFrames(std::vector<TID3v2Frame*>& aList) const;
+  std::vector<TID3v2Frame*> GetAllUserDefinedURLFrames() const;
+  void GetAllUserDefinedURLFrames(std::vector<TID3v2Frame*>& aList) const;
+  std::vector<TID3v2Frame*> GetAllPictureFrames() const;
+  void GetAllPictureFrames(std::vector<TID3v2Frame*>& aList) const;
+  std::vector<TID3v2Frame*> GetAllPopularimeterFrames() const;
+  void GetAllPopularimeterFrames(std::vector<TID3v2Frame*>& aList) const;
+  std::vector<TID3v2Frame*> GetAllURLFrames() const;
+  void GetAllURLFrames(std::vector<TID3v2Frame*>& aList) const;
+  std::vector<TID3v2Frame*> GetAllPrivateFrames() const;
+  void GetAllPrivateFrames(std::vector<TID3v2Frame*>& aList) const;
+
+  // True when no frame of that kind matches yet (same wildcards as the finders).
+  bool ValidNewCommentFrame(const std::string& language, const std::string& description) const;
+  bool ValidNewLyricFrame(const std::string& language, const std::string& description) const;
+  bool ValidNewPictureFrame(const std::string& description) const;
+  bool ValidNewUserDefUrlFrame(const std::string& description) const;
+  bool ValidNewPopularimeterFrame(const std::string& eMail) const;
+
+  // Text (2..46) and URL (48..55) kinds the version has and the tag lacks.
+  std::vector<TFrameIDs> GetAllowedTextFrames() const;
+  std::vector<TFrameIDs> GetAllowedURLFrames() const;
+
+  // Appends a frame of that kind in the tag's version; it keeps the frame's
+  // own character defaults.
+  TID3v2Frame* AddFrame(TFrameIDs aID);
+  // Removes and destroys the frame; a frame not in the list is ignored.
+  void DeleteFrame(TID3v2Frame* aFrame);
+
+ private:
+  TMP3Error ReadHeader(TStream& stream);
+  TMP3Error ReadFrames(TStream& body);
+  TMP3Error WriteTag(TStream& stream);
+  TMP3Error RemoveTag(TStream& stream);
+  void AssembleTag(TStream& target);
+
+  // Finders: index into Frames of the first match, or -1.
+  std::string IDOf(TFrameIDs frameID) const;
+  int FindFrame(TFrameIDs frameID) const;
+  int FindUserText(const std::string& description) const;
+  int FindCommentLyrics(TFrameIDs kind, const std::string& language,
+                        const std::string& description) const;
+  int FindPicture(const std::string& description) const;
+  int FindUserDefinedURL(const std::string& description) const;
+  int FindPopularimeter(const std::string& eMail) const;
+  int FindPrivate(const std::string& ownerID) const;
+  std::string GetCommentLyrics(TFrameIDs kind, const std::string& language,
+                               const std::string& description) const;
+  void SetCommentLyrics(TFrameIDs kind, const std::string& language,
+                        const std::string& description, const std::string& value);
+  // A new frame of that kind with the tag's version and character settings.
+  TID3v2Frame* NewFrame(TFrameIDs frameID);
+  void DeleteAt(int index);
+  template <typename Pred>
+  std::vector<TID3v2Frame*> Select(Pred pred) const;
+  std::vector<TFrameIDs> AllowedFrames(TFrameIDs first, TFrameIDs last) const;
+
+  bool fExists = false;
+  TID3Version fVersion{3, 0};
+  bool fFlgUnsynch = false;
+  bool fFlgCompression = false;
+  bool fFlgExtended = false;
+  bool fFlgExperimental = false;
+  bool fFlgFooterPresent = false;
+  bool fFlgUnknown = false;
+  uint32_t fPaddingSize = 0;
+  uint32_t fTagSize = 0;
+  uint32_t fDataSize = 0;
+  bool fUsePadding = false;
+  bool fUseClusteredPadding = true;
+  std::string fFilename;
+  bool fAlwaysWriteUnicode = false;
+  bool fAutoCorrectCodepage = false;
+  TCodePage fCharCode = kDefaultCodePage;
+};
+
+}  // namespace rillwerk

@@ -1,0 +1,159 @@
+#include "mpeg/mp3_file.h"
+
+#include <exception>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/stream.h"
+
+namespace rillwerk {
+
+namespace {
+
+constexpr uint32_t kID3v1TagSize = 128;
+constexpr uint8_t kSingleChannel = 3;
+
+std::string Either(const std::string& v2Value, const std::string& v1Value) {
+  return v2Value.empty() ? v1Value : v2Value;
+}
+
+}  // namespace
+
+void TMP3File::ClearNumbers() {
+  fDuration = 0;
+  fBitrate = 0;
+  fSamplerate = 0;
+  fChannels = 0;
+  fValid = false;
+}
+
+void TMP3File::Clear() {
+  fID3v2Tag.Clear();
+  fID3v1Tag.Clear();
+  fFileSize = 0;
+  ClearNumbers();
+}
+
+TAudioError TMP3File::ReadFromFile(const std::string& aFilename) {
+  Clear();
+  if (!FileExists(aFilename)) return FileErr_NoFile;
+  TMP3Error tagResult = MP3ERR_None;
+  try {
+    TFileStream stream(aFilename, TFileMode::fmOpenRead);
+    fFileSize = stream.GetSize();
+    fID3v1Tag.ReadFromStream(stream);
+    stream.SetPosition(0);
+    tagResult = fID3v2Tag.ReadFromStream(stream);
+    stream.SetPosition(fID3v2Tag.Exists() ? fID3v2Tag.Size() : 0);
+    fValid = fMpegInfo.LoadFromStream(stream) == MP3ERR_None;
+    if (fValid) {
+      fDuration = fMpegInfo.Duration();
+      fBitrate = fMpegInfo.Bitrate();
+      fSamplerate = fMpegInfo.Samplerate();
+      fChannels = fMpegInfo.Channelmode() == kSingleChannel ? 1 : 2;
+    }
+  } catch (const std::exception&) {
+    ClearNumbers();
+    return FileErr_FileOpenR;
+  }
+  return MP3ErrorToAudioError(tagResult);
+}
+
+std::string TMP3File::Title() const { return Either(fID3v2Tag.Title(), fID3v1Tag.Title()); }
+std::string TMP3File::Artist() const { return Either(fID3v2Tag.Artist(), fID3v1Tag.Artist()); }
+std::string TMP3File::Album() const { return Either(fID3v2Tag.Album(), fID3v1Tag.Album()); }
+std::string TMP3File::Year() const {
+  return Either(fID3v2Tag.Year(), AnsiToUtf8(fID3v1Tag.Year()));
+}
+std::string TMP3File::Track() const { return Either(fID3v2Tag.Track(), fID3v1Tag.Track()); }
+std::string TMP3File::Genre() const { return Either(fID3v2Tag.Genre(), fID3v1Tag.Genre()); }
+std::string TMP3File::Comment() const {
+  return Either(fID3v2Tag.Comment(), fID3v1Tag.Comment());
+}
+
+void TMP3File::SetTitle(const std::string& value) {
+  fID3v1Tag.SetTitle(value);
+  fID3v2Tag.SetTitle(value);
+}
+void TMP3File::SetArtist(const std::string& value) {
+  fID3v1Tag.SetArtist(value);
+  fID3v2Tag.SetArtist(value);
+}
+void TMP3File::SetAlbum(const std::string& value) {
+  fID3v1Tag.SetAlbum(value);
+  fID3v2Tag.SetAlbum(value);
+}
+void TMP3File::SetYear(const std::string& value) {
+  fID3v1Tag.SetYear(Utf8ToAnsi(value));
+  fID3v2Tag.SetYear(value);
+}
+void TMP3File::SetTrack(const std::string& value) {
+  fID3v1Tag.SetTrack(value);
+  fID3v2Tag.SetTrack(value);
+}
+void TMP3File::SetGenre(const std::string& value) {
+  fID3v1Tag.SetGenre(value);
+  fID3v2Tag.SetGenre(value);
+}
+void TMP3File::SetComment(const std::string& value) {
+  fID3v1Tag.SetComment(value);
+  fID3v2Tag.SetComment(value);
+}
+
+uint32_t TMP3File::ID3v1TagSize() const { return fID3v1Tag.Exists() ? kID3v1TagSize : 0; }
+uint32_t TMP3File::ID3v2TagSize() const { return fID3v2Tag.Exists() ? fID3v2Tag.Size() : 0; }
+
+TMP3Error TMP3File::WriteBoth(const std::string& aFilename) {
+  const TMP3Error result = fID3v1Tag.WriteToFile(aFilename);
+  return result == MP3ERR_None ? fID3v2Tag.WriteToFile(aFilename) : result;
+}
+
+TMP3Error TMP3File::WriteExisting(const std::string& aFilename) {
+  if (!fID3v1Tag.Exists() && !fID3v2Tag.Exists()) {
+    switch (fTagDefaultMode) {
+      case id3_def_v1:
+        return fID3v1Tag.WriteToFile(aFilename);
+      case id3_def_v2:
+        return fID3v2Tag.WriteToFile(aFilename);
+      case id3_def_both:
+        break;
+    }
+    return WriteBoth(aFilename);
+  }
+  TMP3Error result = MP3ERR_None;
+  if (fID3v1Tag.Exists()) result = fID3v1Tag.WriteToFile(aFilename);
+  if (fID3v2Tag.Exists()) result = fID3v2Tag.WriteToFile(aFilename);
+  return result;
+}
+
+TAudioError TMP3File::WriteToFile(const std::string& aFilename) {
+  TMP3Error result = MP3ERR_None;
+  switch (fTagWriteMode) {
+    case id3_both:
+      result = WriteBoth(aFilename);
+      break;
+    case id3_v1:
+      result = fID3v1Tag.WriteToFile(aFilename);
+      break;
+    case id3_v2:
+      result = fID3v2Tag.WriteToFile(aFilename);
+      break;
+    case id3_existing:
+      result = WriteExisting(aFilename);
+      break;
+  }
+  return MP3ErrorToAudioError(result);
+}
+
+TAudioError TMP3File::RemoveFromFile(const std::string& aFilename) {
+  TMP3Error result = MP3ERR_None;
+  if (fTagDeleteMode == id3_del_both || fTagDeleteMode == id3_del_v1) {
+    result = fID3v1Tag.RemoveFromFile(aFilename);
+  }
+  if (fTagDeleteMode == id3_del_both || fTagDeleteMode == id3_del_v2) {
+    result = fID3v2Tag.RemoveFromFile(aFilename);
+  }
+  return MP3ErrorToAudioError(result);
+}
+
+}  // namespace rillwerk

@@ -1,0 +1,93 @@
+// One MP3 file: its stream information and both tags, read in one pass, and
+// the tags written or removed by the file's mode settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "id3/id3v1_tag.h"
+#include "id3/id3v2_tag.h"
+#include "mpeg/base_audio_file.h"
+#include "mpeg/mpeg_info.h"
+
+namespace rillwerk {
+
+// Which tags WriteToFile writes.
+enum TTagWriteMode { id3_both, id3_v1, id3_v2, id3_existing };
+// Which tags id3_existing writes when the file had none.
+enum TTagDefaultMode { id3_def_both, id3_def_v1, id3_def_v2 };
+// Which tags RemoveFromFile removes.
+enum TTagDeleteMode { id3_del_both, id3_del_v1, id3_del_v2 };
+
+class TMP3File : public TBaseAudioFile {
+ public:
+  TMP3File() = default;
+  TMP3File(const TMP3File&) = delete;
+  TMP3File& operator=(const TMP3File&) = delete;
+
+  // Empties both tags and the numbers; the stream information is kept.
+  void Clear();
+
+  int64_t FileSize() const override { return fFileSize; }
+  int32_t Duration() const override { return fDuration; }
+  int32_t Bitrate() const override { return fBitrate; }
+  int32_t Samplerate() const override { return fSamplerate; }
+  int32_t Channels() const override { return fChannels; }
+  bool Valid() const override { return fValid; }
+
+  // Text fields: the ID3v2 value, or the ID3v1 value where that is empty.
+  std::string Title() const override;
+  std::string Artist() const override;
+  std::string Album() const override;
+  // The ID3v1 fallback is its four stored bytes as they are, NULs included.
+  std::string Year() const override;
+  std::string Track() const override;
+  std::string Genre() const override;
+  std::string Comment() const;
+
+  // Setting a text field sets it in both tags, ID3v1 first.
+  void SetTitle(const std::string& value) override;
+  void SetArtist(const std::string& value) override;
+  void SetAlbum(const std::string& value) override;
+  void SetYear(const std::string& value) override;
+  void SetTrack(const std::string& value) override;
+  void SetGenre(const std::string& value) override;
+  void SetComment(const std::string& value);
+
+  // Opens the file once: the ID3v1 tag, then the ID3v2 tag, then the MPEG
+  // search from the end of the ID3v2 tag. Once the file is open the result is
+  // that of the ID3v2 read (Mp3ERR_NoTag without one); whether audio was
+  // found is told by Valid. FileErr_FileOpenR when opening or reading fails.
+  TAudioError ReadFromFile(const std::string& aFilename) override;
+  TAudioError WriteToFile(const std::string& aFilename) override;
+  TAudioError RemoveFromFile(const std::string& aFilename) override;
+
+  TID3v1Tag& ID3v1Tag() { return fID3v1Tag; }
+  const TID3v1Tag& ID3v1Tag() const { return fID3v1Tag; }
+  TID3v2Tag& ID3v2Tag() { return fID3v2Tag; }
+  const TID3v2Tag& ID3v2Tag() const { return fID3v2Tag; }
+  const TMpegInfo& MpegInfo() const { return fMpegInfo; }
+  uint32_t ID3v1TagSize() const;
+  uint32_t ID3v2TagSize() const;
+
+  TTagWriteMode TagWriteMode() const { return fTagWriteMode; }
+  void SetTagWriteMode(TTagWriteMode mode) { fTagWriteMode = mode; }
+  TTagDefaultMode TagDefaultMode() const { return fTagDefaultMode; }
+  void SetTagDefaultMode(TTagDefaultMode mode) { fTagDefaultMode = mode; }
+  TTagDeleteMode TagDeleteMode() const { return fTagDeleteMode; }
+  void SetTagDeleteMode(TTagDeleteMode mode) { fTagDeleteMode = mode; }
+
+ private:
+  void ClearNumbers();
+  TMP3Error WriteBoth(const std::string& aFilename);
+  TMP3Error WriteExisting(const std::string& aFilename);
+
+  TID3v1Tag fID3v1Tag;
+  TID3v2Tag fID3v2Tag;
+  TMpegInfo fMpegInfo;
+  TTagWriteMode fTagWriteMode = id3_existing;
+  TTagDefaultMode fTagDefaultMode = id3_def_both;
+  TTagDeleteMode fTagDeleteMode = id3_del_both;
+};
+
+}  // namespace rillwerk
