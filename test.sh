@@ -23,7 +23,9 @@ echo "== tests (sanitizers: unit) =="
 if command -v clang++ >/dev/null && [ "${SONDREL_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== fuzzing (bounded) =="
   CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DSONDREL_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-  cmake --build build-fuzz -j"$jobs"
+  targets=$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp; done)
+  # shellcheck disable=SC2086
+  cmake --build build-fuzz -j"$jobs" --target $targets
   for f in build-fuzz/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     echo "-- $(basename "$f")"

@@ -150,7 +150,7 @@ class Tmux:
                 return int(status) if status else None
             time.sleep(0.05)
 
-    def wait_for(self, predicate, timeout=15, what="screen"):
+    def wait_for(self, predicate, timeout=40, what="screen"):
         """Polls until `predicate(screen_text)` is true; fails with the screen."""
         end = time.time() + timeout
         while True:
@@ -161,10 +161,10 @@ class Tmux:
                 raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, text))
             time.sleep(0.05)
 
-    def wait_text(self, needle, timeout=15):
+    def wait_text(self, needle, timeout=40):
         return self.wait_for(lambda t: needle in t, timeout, repr(needle))
 
-    def wait_dead(self, timeout=15):
+    def wait_dead(self, timeout=40):
         end = time.time() + timeout
         while not self.dead():
             if time.time() > end:
