@@ -214,13 +214,14 @@ TEST_F(TagTest, PaddingIsWhatFollowsTheLastFrame) {
 
 TEST_F(TagTest, FrameRunningPastTheTagEndsTheScan) {
   Bytes broken = Frame(3, "TPE1", Latin1("Interpret"));
-  broken[7] = 200;  // size far beyond the tag
-  TMemoryStream s(Tag(3, Cat({Frame(3, "TIT2", Latin1("Titel")), broken})));
+  broken[7] = 200;  // size far beyond the tag, though not beyond the audio behind it
+  TMemoryStream s(Cat({Tag(3, Cat({Frame(3, "TIT2", Latin1("Titel")), broken})), Audio(500)}));
   TID3v2Tag tag;
   EXPECT_EQ(MP3ERR_SRead, tag.ReadFromStream(s));
   EXPECT_TRUE(tag.Exists());
   ASSERT_EQ(1u, tag.Frames.size());
   EXPECT_EQ("Titel", tag.Title());
+  EXPECT_EQ(static_cast<int64_t>(tag.Size()), s.GetPosition());
 }
 
 TEST_F(TagTest, DeclaredSizeBeyondTheStreamAllocatesNothingOfIt) {
