@@ -271,6 +271,7 @@ TMP3Error TID3v2Tag::WriteTag(TStream& stream) {
   TID3v2Tag probe;
   probe.ReadHeader(stream);
   const int64_t oldSize = probe.Exists() ? probe.Size() : 0;
+  if (oldSize > stream.GetSize()) return RefuseTagPastEnd();
   const bool inPlace = fUsePadding && newSize + kInPlaceMinRoom < oldSize &&
                        oldSize <= newSize + kInPlaceMaxExcess;
 
@@ -354,10 +355,18 @@ TMP3Error TID3v2Tag::RemoveFromStream(TStream& stream) {
   }
 }
 
+// The old header claims more bytes than the stream holds: where the audio
+// begins is unknown, and replacing or cutting "the tag" would take it along.
+TMP3Error TID3v2Tag::RefuseTagPastEnd() {
+  ReportTagError("The old tag claims to reach past the end of the file; the file is left unchanged");
+  return ID3ERR_Cache;
+}
+
 TMP3Error TID3v2Tag::RemoveTag(TStream& stream) {
   TID3v2Tag probe;
   probe.ReadHeader(stream);
   if (!probe.Exists()) return ID3ERR_NoTag;
+  if (probe.Size() > stream.GetSize()) return RefuseTagPastEnd();
 
   std::optional<TTempFile> audioFile;
   try {

@@ -203,6 +203,7 @@ class TID3v2Tag {
   TMP3Error ReadFrames(TStream& body);
   TMP3Error WriteTag(TStream& stream);
   TMP3Error RemoveTag(TStream& stream);
+  static TMP3Error RefuseTagPastEnd();
   void AssembleTag(TStream& target);
 
   // Finders: index into Frames of the first match, or -1.

@@ -399,6 +399,19 @@ TEST_F(TagTest, EmptyTagIsWrittenWithABlankTitle) {
   EXPECT_EQ(3, s.Bytes()[3]);
 }
 
+TEST_F(TagTest, OldTagClaimingPastTheEndIsNeitherReplacedNorRemoved) {
+  // The header claims 4000 bytes, the file holds 1000: where the audio
+  // begins is unknown, so writing or removing must leave every byte alone.
+  const Bytes old = Cat({Header(3, 0, 3990), Frame(3, "TIT2", Latin1("Alt")), Bytes(975, 0xAB)});
+  for (const bool remove : {false, true}) {
+    TMemoryStream s(old);
+    TID3v2Tag tag;
+    tag.SetTitle("Neu");
+    EXPECT_EQ(ID3ERR_Cache, remove ? tag.RemoveFromStream(s) : tag.WriteToStream(s)) << remove;
+    EXPECT_EQ(old, s.Bytes()) << remove;
+  }
+}
+
 TEST_F(TagTest, UnusableHeaderCountsAsNoTagWhenWriting) {
   const Bytes old = Cat({Header(5, 0, 10), Bytes(10, 0x11)});
   TMemoryStream s(old);
