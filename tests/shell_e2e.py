@@ -127,10 +127,21 @@ class Redirected(unittest.TestCase):
              ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
             ("slashes resolved", [d + "/in/../in//", d + "/./in/x"],
              ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
+            ("output a link into the input", [os.path.join(d, "Musik"), self._link("musik-link")],
+             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
+            ("output below a link into the input",
+             [os.path.join(d, "Musik"), os.path.join(self._link("musik-link2"), "neu")],
+             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
         ]
         for name, args, lines in cases:
             with self.subTest(name):
                 self.assertOutput(run(args, cwd=d, stdin=None), lines)
+
+    def _link(self, name):
+        p = os.path.join(self.d, name)
+        os.symlink(os.path.join(self.d, "Musik", "Sub"), p)
+        os.makedirs(os.path.join(self.d, "Musik", "Sub"), exist_ok=True)
+        return p
 
     def _file(self, name):
         p = os.path.join(self.d, name)
