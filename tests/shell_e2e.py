@@ -230,6 +230,18 @@ class Redirected(unittest.TestCase):
                                  + crlf(tail))
                 self.assertEqual(os.path.isdir(target), created)
 
+    def test_answer_lines_ending_in_cr_lf(self):
+        """An answer file with CR LF line ends: each line end is one Enter,
+        so the second answer reaches the second question."""
+        os.mkdir(os.path.join(self.inp, "A"))
+        with open(os.path.join(self.inp, "A", "kaputt.mp3"), "w") as f:
+            f.write("no audio\n")
+        target = os.path.join(self.d, "neu")
+        r = run(["-E:" + self.log, self.inp, target], cwd=self.d, stdin=b"j\r\nn\r\n")
+        self.assertEqual(r.returncode, 0)
+        self.assertIn(b"angelegt werden, (J/N)? JJ\r\n", r.stdout)
+        self.assertIn(b"Soll die Logdatei ge\xc3\xb6ffnet werden, (J/N)? JN\r\n", r.stdout)
+
     def test_output_folder_cannot_be_made(self):
         blocker = self._file("block")
         target = os.path.join(blocker, "neu")
