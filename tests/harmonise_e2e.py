@@ -4,6 +4,7 @@ stand-in encoders for failures, and a terminal (tmux) for keys and screen."""
 import hashlib
 import os
 import re
+import subprocess
 import sys
 import time
 import unittest
@@ -218,6 +219,25 @@ class StandInTest(unittest.TestCase):
         self.assertEqual(len(lines), 1)
         self.assertRegex(lines[0], r'^Die Datei ".*/Buch/[xy]\.mp3" konnte nicht bearbeitet werden!$')
         self.assertEqual(len(files_below(self.out)), 1)
+
+    def test_reader_gone_during_conversion(self):
+        """The output pipe closing mid-conversion ends the run normally: the
+        encoder is stopped and waited for, its unfinished file removed."""
+        prog = self.ws.program(SLOW_OBEYING)
+        p = subprocess.Popen([prog, self.inp, self.out, "-E:" + self.log],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        seen = b""
+        while b"1 (0%)..." not in seen:
+            c = p.stdout.read(1)
+            self.assertTrue(c, seen)
+            seen += c
+        p.stdout.close()
+        rc = p.wait(timeout=60)
+        err = p.stderr.read()
+        p.stderr.close()
+        self.assertEqual(rc, 0, err)
+        self.assertEqual(files_below(self.out), {"Buch/x.mp3.q-received"})
 
     def test_as_unprivileged_user(self):
         """Unreadable folders are skipped, a read-only output is overwritten,

@@ -127,10 +127,21 @@ class Redirected(unittest.TestCase):
              ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
             ("slashes resolved", [d + "/in/../in//", d + "/./in/x"],
              ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
+            ("output a link into the input", [os.path.join(d, "Musik"), self._link("musik-link")],
+             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
+            ("output below a link into the input",
+             [os.path.join(d, "Musik"), os.path.join(self._link("musik-link2"), "neu")],
+             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
         ]
         for name, args, lines in cases:
             with self.subTest(name):
                 self.assertOutput(run(args, cwd=d, stdin=None), lines)
+
+    def _link(self, name):
+        p = os.path.join(self.d, name)
+        os.symlink(os.path.join(self.d, "Musik", "Sub"), p)
+        os.makedirs(os.path.join(self.d, "Musik", "Sub"), exist_ok=True)
+        return p
 
     def _file(self, name):
         p = os.path.join(self.d, name)
@@ -218,6 +229,18 @@ class Redirected(unittest.TestCase):
                 self.assertEqual(r.stdout, crlf(BANNER + head) + (q % target + shown).encode() + b"\r\n"
                                  + crlf(tail))
                 self.assertEqual(os.path.isdir(target), created)
+
+    def test_answer_lines_ending_in_cr_lf(self):
+        """An answer file with CR LF line ends: each line end is one Enter,
+        so the second answer reaches the second question."""
+        os.mkdir(os.path.join(self.inp, "A"))
+        with open(os.path.join(self.inp, "A", "kaputt.mp3"), "w") as f:
+            f.write("no audio\n")
+        target = os.path.join(self.d, "neu")
+        r = run(["-E:" + self.log, self.inp, target], cwd=self.d, stdin=b"j\r\nn\r\n")
+        self.assertEqual(r.returncode, 0)
+        self.assertIn(b"angelegt werden, (J/N)? JJ\r\n", r.stdout)
+        self.assertIn(b"Soll die Logdatei ge\xc3\xb6ffnet werden, (J/N)? JN\r\n", r.stdout)
 
     def test_output_folder_cannot_be_made(self):
         blocker = self._file("block")

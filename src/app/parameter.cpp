@@ -69,6 +69,11 @@ std::string Absolut(const std::string& ordner) {
   return voll.empty() ? voll : rillwerk::IncludeTrailingDelimiter(voll);
 }
 
+bool ImOrdner(const std::string& pfad, const std::string& ordner) {
+  const std::string ordnerKlein = Kleinschreibung(ordner);
+  return Kleinschreibung(pfad).compare(0, ordnerKlein.size(), ordnerKlein) == 0;
+}
+
 bool Fehler(const std::string& meldung) {
   Piep();
   SchreibeZeile(meldung);
@@ -174,8 +179,10 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
   std::vector<rillwerk::TFolderEntry> eintraege;
   if (!rillwerk::ListFolder(Inordner, eintraege))
     return Fehler("Der Inordner \"" + Inordner + "\" kann nicht gelesen werden!");
-  std::string inKlein = Kleinschreibung(Inordner);
-  if (Kleinschreibung(Outordner).compare(0, inKlein.size(), inKlein) == 0)
+  // Also through links: a link into the input tree would have the output
+  // written there.
+  if (ImOrdner(Outordner, Inordner) ||
+      ImOrdner(rillwerk::ResolvedFolder(Outordner), rillwerk::ResolvedFolder(Inordner)))
     return Fehler("Der Outordner darf nicht im Inordner gespeichert werden!");
   if (!rillwerk::FileExists(Konvertierungsprogramm))
     return Fehler("Das Konvertierungsprogramm \"" + Konvertierungsprogramm + "\" existiert nicht!");

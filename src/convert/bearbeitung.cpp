@@ -42,6 +42,20 @@ void FrageFortsetzen(TDateien& d, TCursor& cursor, int32_t nummer) {
   if (nummer > 0) Schreibe(Fortschritt(nummer, 0));
 }
 
+// Leaving the batch by an exception (a console write that failed) must not
+// destroy a running worker nor the parameters it still writes into: the
+// encoder is asked to stop (also one still being started, which looks at
+// Abbruch) and the worker waited for.
+struct TWorkerGuard {
+  std::thread& Worker;
+  ~TWorkerGuard() {
+    if (!Worker.joinable()) return;
+    Abbruch = true;
+    StoppeKonvertierung();
+    Worker.join();
+  }
+};
+
 }  // namespace
 
 void TDateien::StarteBearbeitung(const TCounterRec& counterRec) {
@@ -80,6 +94,7 @@ void TDateien::StarteBearbeitung(const TCounterRec& counterRec) {
     TThreadParams params(datei, counterRec, *this);
     KonvertierungLaeuft = true;
     std::thread worker;
+    TWorkerGuard guard{worker};
     try {
       worker = std::thread(KonvertierungsThread, std::ref(params));
     } catch (const std::system_error& e) {

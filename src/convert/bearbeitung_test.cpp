@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +19,9 @@ namespace tf = rillwerk::testframes;
 
 int64_t Wenig(const std::string&) { return 1000; }
 int64_t Unbekannt(const std::string&) { return -1; }
+// Room before the encoder runs, none left once it has ended.
+std::atomic<int> platzAbfragen{0};
+int64_t VollGeschrieben(const std::string&) { return platzAbfragen++ < 2 ? 1 << 30 : 0; }
 
 // Runs the batch over real records with a stand-in encoder, the keyboard
 // being a pipe with prepared answers.
@@ -197,6 +201,22 @@ TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
   Lauf(d, {});
   EXPECT_EQ(AnzFehler, 1);
   EXPECT_EQ(fs::file_size(eingabe), vorher);
+}
+
+// ffmpeg ends with 0 also when the disk filled up under it and its file
+// stayed short.
+TEST_F(BatchTest, DiskFilledByTheEncoderCountsAsFailed) {
+  platzAbfragen = 0;
+  SetzeFreierSpeicherAbfrage(&VollGeschrieben);
+  Tasten("");
+  Encoder("head -c 100 \"$2\" > \"$9\"\n");
+  TDateien d;
+  Lauf(d, {"A/eins.mp3"});
+  EXPECT_EQ(AnzFehler, 1);
+  EXPECT_EQ(AnzBearbeitet, 0);
+  EXPECT_FALSE(fs::exists(Outordner + "A/eins.mp3"));
+  ASSERT_EQ(LogListe->size(), 1u);
+  EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner + "A/eins.mp3\" konnte nicht bearbeitet werden!");
 }
 
 }  // namespace

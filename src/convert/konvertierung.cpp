@@ -7,6 +7,7 @@
 
 #include "app/laufzustand.h"
 #include "convert/fortschritt.h"
+#include "convert/groesse.h"
 #include "convert/line_filter.h"
 #include "inventory/dateien.h"
 #include "platform/files.h"
@@ -119,6 +120,7 @@ int32_t KonvertiereDatei(TDateien& dateien, const std::string& indatei,
     dateien.FConvertProzentAktDauer = aktDauer;
   });
   StoppVerlangt = false;
+  const int64_t freiVorher = FreierSpeicher(outdatei);
   if (!app.Start(EncoderArgumente(Konvertierungsprogramm, indatei, outdatei, bitrate,
                                   samplerate))) {
     errorCode = app.ErrorCode();
@@ -153,8 +155,14 @@ int32_t KonvertiereDatei(TDateien& dateien, const std::string& indatei,
   }
   errorCode = app.ErrorCode();
   const int32_t exitCode = app.ExitCode();
+  // ffmpeg ends with 0 also when the disk filled up under it and its file
+  // stayed short: a disk that had room before and has none now tells.
+  if (exitCode == 0 && errorCode == 0 && !gestoppt && freiVorher > 0 &&
+      FreierSpeicher(outdatei) == 0) {
+    errorCode = ENOSPC;
+  }
   // An encoder stopped half-way may still exit with 0; its file is not finished.
-  if (exitCode != 0 || gestoppt) rillwerk::DeleteFileAt(outdatei);
+  if (exitCode != 0 || errorCode != 0 || gestoppt) rillwerk::DeleteFileAt(outdatei);
   return exitCode;
 }
 

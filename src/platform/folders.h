@@ -33,6 +33,10 @@ struct TFolderId {
 };
 bool GetFolderId(const std::string& path, TFolderId& id);
 
+// An absolute folder path ending in '/' with the links of its existing part
+// followed; the part that does not exist yet is appended as written.
+std::string ResolvedFolder(const std::string& folder);
+
 // True when both paths lead to the same existing file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/folders.h"
@@ -63,6 +64,27 @@ bool GetFolderId(const std::string& path, TFolderId& id) {
   id.Device = static_cast<uint64_t>(st.st_dev);
   id.Inode = static_cast<uint64_t>(st.st_ino);
   return true;
+}
+
+std::string ResolvedFolder(const std::string& folder) {
+  std::string existing = folder;
+  std::string rest;
+  while (!existing.empty()) {
+    std::unique_ptr<char, decltype(&std::free)> echt(::realpath(existing.c_str(), nullptr),
+                                                     &std::free);
+    if (echt) {
+      std::string pfad = echt.get();
+      if (pfad.back() != '/') pfad += '/';
+      return pfad + rest;
+    }
+    std::string ohne = existing;
+    while (!ohne.empty() && ohne.back() == '/') ohne.pop_back();
+    const size_t slash = ohne.rfind('/');
+    if (slash == std::string::npos) break;
+    rest = ohne.substr(slash + 1) + "/" + rest;
+    existing = ohne.substr(0, slash + 1);
+  }
+  return folder;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

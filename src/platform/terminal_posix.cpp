@@ -260,7 +260,13 @@ TKey ReadKey() {
     PushBack(next);
     return TKey{false, kKeyEscape};
   }
-  if (b == '\r' || b == '\n') return TKey{false, kKeyEnter};
+  if (b == '\r') {
+    // A line end written as CR LF (an answer file) is one Enter, not two.
+    int next = ReadByte(0);
+    if (next != '\n') PushBack(next);
+    return TKey{false, kKeyEnter};
+  }
+  if (b == '\n') return TKey{false, kKeyEnter};
   if (b < 0x80) return TKey{false, static_cast<char32_t>(b)};
   return DecodeUtf8(b);
 }

@@ -48,7 +48,8 @@ TEST(ReadKey, DecodesCharactersAndSwallowsSequences) {
   };
   const Fall faelle[] = {
       {"ascii", "jn", {U'j', U'n'}},
-      {"CR and LF are Enter", "\r\n", {kKeyEnter, kKeyEnter}},
+      {"CR, LF and CR LF are one Enter each", "\r\n\n\r\rx",
+       {kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, U'x'}},
       {"UTF-8", "\xc3\xa4\xe2\x82\xac\xf0\x9f\x8e\xb5", {U'ä', U'€', 0x1F3B5}},
       {"lone Escape", "\x1b", {kKeyEscape}},
       {"arrow and function key", "\x1b[A\x1b[15~x", {0, 0, U'x'}},
