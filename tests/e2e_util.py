@@ -88,6 +88,11 @@ class Tmux:
                               check=check, timeout=30)
 
     def start(self, argv):
+        if argv[0] != "sh":
+            # A program that ends right after writing can leave an empty dead
+            # pane on a busy machine: keep the pane's shell a moment longer so
+            # tmux takes in all output. The exit status stays the program's.
+            argv = ["sh", "-c", 'trap : INT; "$@"; s=$?; sleep 0.5; exit $s', "sh"] + list(argv)
         cmd = shlex.join(argv)
         args = ["new-session", "-d", "-s", "main", "-x", str(self.width), "-y", str(self.height)]
         if self.cwd:

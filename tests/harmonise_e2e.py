@@ -323,8 +323,9 @@ class TerminalTest(unittest.TestCase):
             if "Bearbeite" in screen:
                 line = self.status_line(screen)
                 figures = re.findall(r"1 \((\d+)%\)\.\.\.", line)
-                self.assertEqual(len(figures), 1, line)  # overwritten, not appended
-                if not seen or seen[-1] != int(figures[0]):
+                self.assertLessEqual(len(figures), 1, line)  # overwritten, not appended
+                # The status text and the first figure are two writes apart.
+                if figures and (not seen or seen[-1] != int(figures[0])):
                     seen.append(int(figures[0]))
             if "Gefunden:" in screen:
                 break

@@ -570,9 +570,15 @@ class Terminal(unittest.TestCase):
         the help line written last before it."""
         t = self.tmux(width=100, height=height).start([program(), "-?"])
         pauses = []
+        prompt = "Taste drücken zum Fortsetzen..."
+
+        def paused(_):
+            # Waiting for a key: the cursor stands right behind the prompt.
+            x, y = t.cursor()
+            return t.screen()[y] == prompt and x == len(prompt)
+
         for _ in range(20):
-            t.wait_for(lambda s: t.dead() or s.rstrip().endswith("Taste drücken zum Fortsetzen..."),
-                       what="pause or end")
+            t.wait_for(lambda s: t.dead() or paused(s), what="pause or end")
             if t.dead():
                 break
             lines = [l for l in t.screen() if l]
