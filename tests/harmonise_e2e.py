@@ -139,7 +139,9 @@ def standin(body):
 COPY = 'cp "$2" "$9"\n'
 
 
-class StandInTest(unittest.TestCase):
+class BookTest(unittest.TestCase):
+    """One book of three files, one of which differs from the other two."""
+
     def setUp(self):
         self.ws = Workspace()
         self.inp = self.ws.path("in")
@@ -153,6 +155,8 @@ class StandInTest(unittest.TestCase):
     def tearDown(self):
         self.ws.cleanup()
 
+
+class StandInTest(BookTest):
     def harmonise(self, script, env=None, user=None):
         prog = self.ws.program(standin(script))
         return run(prog, [self.inp, self.out, "-E:" + self.log], env=env, user=user)[0]
@@ -288,22 +292,15 @@ STEADY = standin(
     'printf "size= %dkB time=00:00:%02d.00 x\\r" $i $i >&2; done\n' + COPY)
 
 
-class TerminalTest(unittest.TestCase):
+class TerminalTest(BookTest):
     def setUp(self):
-        self.ws = Workspace()
-        self.inp = self.ws.path("in")
-        self.out = self.ws.path("out")
-        os.makedirs(self.out)
-        self.log = self.ws.path("log.txt")
-        for name, r in (("k1.mp3", (128, 44100)), ("k2.mp3", (128, 44100)),
-                        ("x.mp3", (64, 22050))):
-            make_mp3(os.path.join(self.inp, "Buch", name), *r)
+        super().setUp()
         self.term = None
 
     def tearDown(self):
         if self.term:
             self.term.close()
-        self.ws.cleanup()
+        super().tearDown()
 
     def start(self, script, before=""):
         prog = self.ws.program(script)

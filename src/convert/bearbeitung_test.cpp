@@ -26,6 +26,15 @@ int64_t VollGeschrieben(const std::string&) { return platzAbfragen++ < 2 ? 1 << 
 // being a pipe with prepared answers.
 class BatchTest : public ::testing::Test {
  protected:
+  // One record, counted and logged as failed, and no output left behind.
+  static void ExpectFailedWithoutOutput(const std::string& name) {
+    EXPECT_EQ(AnzFehler, 1);
+    EXPECT_EQ(AnzBearbeitet, 0);
+    EXPECT_FALSE(fs::exists(Outordner + name));
+    ASSERT_EQ(LogListe->size(), 1u);
+    EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner + name + "\" konnte nicht bearbeitet werden!");
+  }
+
   void SetUp() override {
     char vorlage[] = "/tmp/sondrel-batch-XXXXXX";
     ASSERT_NE(::mkdtemp(vorlage), nullptr);
@@ -135,11 +144,7 @@ TEST_F(BatchTest, FailuresAreCountedLoggedAndLeaveNoFile) {
   Encoder("printf half > \"$9\"\nexit 1\n");
   TDateien d;
   Lauf(d, {"A/eins.mp3"});
-  EXPECT_EQ(AnzFehler, 1);
-  EXPECT_EQ(AnzBearbeitet, 0);
-  EXPECT_FALSE(fs::exists(Outordner + "A/eins.mp3"));
-  ASSERT_EQ(LogListe->size(), 1u);
-  EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner + "A/eins.mp3\" konnte nicht bearbeitet werden!");
+  ExpectFailedWithoutOutput("A/eins.mp3");
 }
 
 TEST_F(BatchTest, MissingEncoderAndVanishedInput) {
@@ -211,11 +216,7 @@ TEST_F(BatchTest, DiskFilledByTheEncoderCountsAsFailed) {
   Encoder("head -c 100 \"$2\" > \"$9\"\n");
   TDateien d;
   Lauf(d, {"A/eins.mp3"});
-  EXPECT_EQ(AnzFehler, 1);
-  EXPECT_EQ(AnzBearbeitet, 0);
-  EXPECT_FALSE(fs::exists(Outordner + "A/eins.mp3"));
-  ASSERT_EQ(LogListe->size(), 1u);
-  EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner + "A/eins.mp3\" konnte nicht bearbeitet werden!");
+  ExpectFailedWithoutOutput("A/eins.mp3");
 }
 
 }  // namespace

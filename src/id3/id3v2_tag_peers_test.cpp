@@ -75,6 +75,30 @@ std::string Picture(const TID3v2Tag& tag, uint8_t& type, std::string& desc, Byte
 
 }  // namespace
 
+// What both full-featured taggers were told, read back through the tag.
+static void ExpectEveryField(TID3v2Tag& tag) {
+  EXPECT_EQ(kTitle, tag.Title());
+  EXPECT_EQ(kArtist, tag.Artist());
+  EXPECT_EQ(kAlbum, tag.Album());
+  EXPECT_EQ("2021", tag.Year());
+  EXPECT_EQ("3/12", tag.Track());
+  EXPECT_EQ("Rock", tag.Genre());
+  EXPECT_EQ(kComment, tag.GetExtendedComment("deu", "Beschr"));
+  EXPECT_EQ(kLyrics, tag.GetLyrics("deu", "Lyr"));
+  EXPECT_EQ(kUserValue, tag.GetUserText("MyKey"));
+  EXPECT_EQ(kURL, tag.GetUserDefinedURL("Home"));
+}
+
+static void ExpectCover(TID3v2Tag& tag) {
+  uint8_t type = 0;
+  std::string desc;
+  Bytes data;
+  EXPECT_EQ("image/png", Picture(tag, type, desc, data));
+  EXPECT_EQ(3, type);
+  EXPECT_EQ(kPictureDesc, desc);
+  EXPECT_EQ(kPng, data);
+}
+
 TEST_F(PeerTest, Mid3v2Version4) {
   const std::string path = Copy("mid3v2.mp3");
   Run({"mid3v2", "-t", kTitle, "-a", kArtist, "-A", kAlbum, "-y", "2021", "-T", "3/12", "-g",
@@ -82,23 +106,8 @@ TEST_F(PeerTest, Mid3v2Version4) {
        "MyKey:" + kUserValue, "--WXXX", "Home:" + kURL, "-p",
        dir_->File("cover.png") + ":" + kPictureDesc + ":3:image/png", path});
   auto tag = Read(path, 4);
-  EXPECT_EQ(kTitle, tag->Title());
-  EXPECT_EQ(kArtist, tag->Artist());
-  EXPECT_EQ(kAlbum, tag->Album());
-  EXPECT_EQ("2021", tag->Year());
-  EXPECT_EQ("3/12", tag->Track());
-  EXPECT_EQ("Rock", tag->Genre());
-  EXPECT_EQ(kComment, tag->GetExtendedComment("deu", "Beschr"));
-  EXPECT_EQ(kLyrics, tag->GetLyrics("deu", "Lyr"));
-  EXPECT_EQ(kUserValue, tag->GetUserText("MyKey"));
-  EXPECT_EQ(kURL, tag->GetUserDefinedURL("Home"));
-  uint8_t type = 0;
-  std::string desc;
-  Bytes data;
-  EXPECT_EQ("image/png", Picture(*tag, type, desc, data));
-  EXPECT_EQ(3, type);
-  EXPECT_EQ(kPictureDesc, desc);
-  EXPECT_EQ(kPng, data);
+  ExpectEveryField(*tag);
+  ExpectCover(*tag);
 }
 
 TEST_F(PeerTest, EyeD3Version3) {
@@ -112,25 +121,10 @@ TEST_F(PeerTest, EyeD3Version3) {
        dir_->File("cover.png") + ":FRONT_COVER:" + kPictureDesc, "--add-popularity",
        "a@b.c:196:7", path});
   auto tag = Read(path, 3);
-  EXPECT_EQ(kTitle, tag->Title());
-  EXPECT_EQ(kArtist, tag->Artist());
-  EXPECT_EQ(kAlbum, tag->Album());
-  EXPECT_EQ("2021", tag->Year());
-  EXPECT_EQ("3/12", tag->Track());
-  EXPECT_EQ("Rock", tag->Genre());
-  EXPECT_EQ(kComment, tag->GetExtendedComment("deu", "Beschr"));
-  EXPECT_EQ(kLyrics, tag->GetLyrics("deu", "Lyr"));
-  EXPECT_EQ(kUserValue, tag->GetUserText("MyKey"));
-  EXPECT_EQ(kURL, tag->GetUserDefinedURL("Home"));
+  ExpectEveryField(*tag);
   EXPECT_EQ(196, tag->GetRating("a@b.c"));
   EXPECT_EQ(7u, tag->GetPersonalPlayCounter("a@b.c"));
-  uint8_t type = 0;
-  std::string desc;
-  Bytes data;
-  EXPECT_EQ("image/png", Picture(*tag, type, desc, data));
-  EXPECT_EQ(3, type);
-  EXPECT_EQ(kPictureDesc, desc);
-  EXPECT_EQ(kPng, data);
+  ExpectCover(*tag);
 }
 
 TEST_F(PeerTest, Id3v2ToolVersion3Latin1WithID3v1) {
