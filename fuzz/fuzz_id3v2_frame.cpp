@@ -13,12 +13,12 @@ using namespace rillwerk;
 namespace {
 
 bool ReadBack(uint8_t version, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& body) {
-  TMemoryStream stream(bytes);
+  platform::TMemoryStream stream(bytes);
   std::string id(version == 2 ? 3 : 4, '\0');
   stream.Read(id.data(), id.size());
   TID3v2Frame frame(id, version);
   frame.ReadFromStream(stream);
-  TMemoryStream out;
+  platform::TMemoryStream out;
   frame.GetData(out);
   body = out.Bytes();
   return stream.GetPosition() == stream.GetSize();
@@ -27,7 +27,7 @@ bool ReadBack(uint8_t version, const std::vector<uint8_t>& bytes, std::vector<ui
 void RunGetters(const TID3v2Frame& frame) {
   std::string a, b;
   uint8_t type = 0;
-  TMemoryStream out;
+  platform::TMemoryStream out;
   frame.GetText();
   frame.GetUserText(a);
   frame.GetCommentsLyrics(a, b);
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool autoCorrect = data[1] & 1;
   const std::vector<uint8_t> bytes(data + 2, data + size);
 
-  TMemoryStream stream(bytes);
+  platform::TMemoryStream stream(bytes);
   std::string id(version == 2 ? 3 : 4, '\0');
   stream.Read(id.data(), id.size());
   TID3v2Frame frame(id, version);
@@ -58,17 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   frame.SetCharCode({"", autoCorrect ? 1251u : 0u, 0});
   try {
     frame.ReadFromStream(stream);
-  } catch (const EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return 0;
   }
   RunGetters(frame);
-  TMemoryStream original;
+  platform::TMemoryStream original;
   frame.GetData(original);
 
-  TMemoryStream plain, unsynced;
+  platform::TMemoryStream plain, unsynced;
   frame.WriteToStream(plain);
   frame.WriteUnsyncedToStream(unsynced);
-  for (const TMemoryStream* written : {&plain, &unsynced}) {
+  for (const platform::TMemoryStream* written : {&plain, &unsynced}) {
     std::vector<uint8_t> body;
     if (!ReadBack(version, written->Bytes(), body) || body != original.Bytes()) std::abort();
   }

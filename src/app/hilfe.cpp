@@ -14,7 +14,7 @@ constexpr int32_t kZeilenVorDerHilfe = 4;
 
 }  // namespace
 
-std::string ProgrammName() { return rillwerk::ExtractFileName(rillwerk::ProgramPath()); }
+std::string ProgrammName() { return platform::ExtractFileName(platform::ProgramPath()); }
 
 void ZeigeHilfe(bool piep) {
   int32_t zeilen = kZeilenVorDerHilfe;
@@ -27,7 +27,7 @@ void ZeigeHilfe(bool piep) {
       "",
       "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
       "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
-      "-E          =  Dateiname der Logdatei (Standard=\"" + rillwerk::ExtractFileName(Logdatei) +
+      "-E          =  Dateiname der Logdatei (Standard=\"" + platform::ExtractFileName(Logdatei) +
           "\" im\r\n               Programmordner).",
       "-O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
       "-? oder -H  =  Zeigt diese Hilfe.",

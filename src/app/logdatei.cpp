@@ -27,12 +27,12 @@ bool Grafisch() { return !Umgebung("DISPLAY").empty() || !Umgebung("WAYLAND_DISP
 
 bool SchreibeLog(const std::string& datei, const std::vector<std::string>& zeilen) {
   try {
-    rillwerk::TFileStream datenstrom(datei, rillwerk::TFileMode::fmCreate);
+    platform::TFileStream datenstrom(datei, platform::TFileMode::fmCreate);
     std::string inhalt;
     for (const std::string& zeile : zeilen) inhalt += zeile + kZeilenende;
     datenstrom.WriteBuffer(inhalt.data(), inhalt.size());
     return true;
-  } catch (const rillwerk::EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return false;
   }
 }
@@ -41,19 +41,19 @@ bool SchreibeLog(const std::string& datei, const std::vector<std::string>& zeile
 // it; the file always arrives as the one argument "$1", never as command text.
 bool StarteEditorVariable(const std::string& befehl, const std::string& datei) {
   if (befehl.empty()) return false;
-  return rillwerk::StarteUndWarte({"/bin/sh", "-c", befehl + " \"$1\"", "sh", datei}) != -1;
+  return platform::StarteUndWarte({"/bin/sh", "-c", befehl + " \"$1\"", "sh", datei}) != -1;
 }
 
 void StarteTerminalEditor(const std::string& datei) {
   // A terminal editor needs the terminal: without one it would only write
   // its screen into the redirected output or wait on a pipe.
-  if (!rillwerk::StdinIsTerminal() || !rillwerk::StdoutIsTerminal()) return;
-  rillwerk::TTerminalPause pause;
+  if (!platform::StdinIsTerminal() || !platform::StdoutIsTerminal()) return;
+  platform::TTerminalPause pause;
   if (StarteEditorVariable(Umgebung("VISUAL"), datei)) return;
   if (StarteEditorVariable(Umgebung("EDITOR"), datei)) return;
   for (const char* editor : kTerminalEditoren) {
-    std::string pfad = rillwerk::SucheImPfad(editor);
-    if (!pfad.empty() && rillwerk::StarteUndWarte({pfad, datei}) != -1) return;
+    std::string pfad = platform::SucheImPfad(editor);
+    if (!pfad.empty() && platform::StarteUndWarte({pfad, datei}) != -1) return;
   }
 }
 
@@ -61,9 +61,9 @@ void StarteTerminalEditor(const std::string& datei) {
 
 void SpeichereLogdatei() {
   SchreibeZeile();
-  if (rillwerk::FileExists(Logdatei)) rillwerk::MakeWritable(Logdatei);
+  if (platform::FileExists(Logdatei)) platform::MakeWritable(Logdatei);
   if (!LogListe || LogListe->empty()) {
-    if (rillwerk::FileExists(Logdatei)) rillwerk::DeleteFileAt(Logdatei);
+    if (platform::FileExists(Logdatei)) platform::DeleteFileAt(Logdatei);
     SchreibeZeile("Alles OK!");
     return;
   }
@@ -77,13 +77,13 @@ void SpeichereLogdatei() {
 }
 
 bool OeffneInEditor(const std::string& datei) {
-  if (!rillwerk::FileExists(datei)) return false;
+  if (!platform::FileExists(datei)) return false;
   // Absolute, so that a name beginning with '-' is never taken for an option.
-  std::string pfad = rillwerk::FullPath(datei);
+  std::string pfad = platform::FullPath(datei);
   if (pfad.empty()) pfad = datei[0] == '-' ? "./" + datei : datei;
-  std::string xdgOpen = Grafisch() ? rillwerk::SucheImPfad("xdg-open") : std::string();
+  std::string xdgOpen = Grafisch() ? platform::SucheImPfad("xdg-open") : std::string();
   if (!xdgOpen.empty()) {
-    rillwerk::StarteLosgeloest({xdgOpen, pfad});
+    platform::StarteLosgeloest({xdgOpen, pfad});
     return true;
   }
   StarteTerminalEditor(pfad);

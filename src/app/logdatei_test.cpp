@@ -30,8 +30,8 @@ void Schreib(const std::string& pfad, const std::string& inhalt) {
 class LogdateiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ordner_ = rillwerk::TempFolder() + "sondrel-log-" + std::to_string(std::random_device{}()) + "/";
-    ASSERT_TRUE(rillwerk::ForceDirectories(ordner_));
+    ordner_ = platform::TempFolder() + "sondrel-log-" + std::to_string(std::random_device{}()) + "/";
+    ASSERT_TRUE(platform::ForceDirectories(ordner_));
     LogListe = std::make_unique<std::vector<std::string>>();
     Logdatei = ordner_ + "lauf.log";
     for (const char* name : {"PATH", "DISPLAY", "WAYLAND_DISPLAY", "REC"}) {
@@ -71,7 +71,7 @@ TEST_F(LogdateiTest, WritesEveryLineWithCrLfAndNoByteOrderMark) {
 
 TEST_F(LogdateiTest, ReadOnlyOldLogIsReplacedAndTruncated) {
   Schreib(Logdatei, std::string(5000, 'x'));
-  rillwerk::MakeWritable(Logdatei);
+  platform::MakeWritable(Logdatei);
   std::system(("chmod 444 '" + Logdatei + "'").c_str());
   *LogListe = {"eins"};
   EXPECT_EQ(Speichere(), "\r\nSpeichere Logdatei \"" + Logdatei + "\"...OK.\r\n");
@@ -82,7 +82,7 @@ TEST_F(LogdateiTest, EmptyListDeletesOldLog) {
   Schreib(Logdatei, "alt\r\n");
   std::system(("chmod 444 '" + Logdatei + "'").c_str());
   EXPECT_EQ(Speichere(), "\r\nAlles OK!\r\n");
-  EXPECT_FALSE(rillwerk::FileExists(Logdatei));
+  EXPECT_FALSE(platform::FileExists(Logdatei));
   EXPECT_EQ(Speichere(), "\r\nAlles OK!\r\n") << "no old log is no failure";
 }
 
@@ -101,7 +101,7 @@ TEST_F(LogdateiTest, EditorOnlyForExistingFile) {
 
 TEST_F(LogdateiTest, XdgOpenGetsThePathAsOneArgument) {
   const std::string bin = ordner_ + "bin/";
-  ASSERT_TRUE(rillwerk::ForceDirectories(bin));
+  ASSERT_TRUE(platform::ForceDirectories(bin));
   Schreib(bin + "xdg-open", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$REC.tmp\"; mv \"$REC.tmp\" \"$REC\"\n");
   std::system(("chmod 755 '" + bin + "xdg-open'").c_str());
   setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
@@ -111,7 +111,7 @@ TEST_F(LogdateiTest, XdgOpenGetsThePathAsOneArgument) {
   const std::string log = ordner_ + "Log \"mit\" $HOME; `x` 'y'.txt";
   Schreib(log, "eins\r\n");
   EXPECT_TRUE(OeffneInEditor(log));
-  for (int i = 0; i < 200 && !rillwerk::FileExists(rec); ++i)
+  for (int i = 0; i < 200 && !platform::FileExists(rec); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_EQ(Lies(rec), log + std::string(1, '\0'));
 }

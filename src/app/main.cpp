@@ -6,7 +6,7 @@
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
-  rillwerk::TTerminalModus terminal;
+  platform::TTerminalMode terminal;
   sondrel::InitKonsole();
   std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
   return sondrel::Programm(argumente);

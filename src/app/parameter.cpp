@@ -44,10 +44,10 @@ std::string ZweitesZeichenGross(const std::string& s) {
   size_t ab = ZeichenLaenge(s, 0);
   if (ab >= s.size()) return s;
   size_t len = ZeichenLaenge(s, ab);
-  std::u32string c = rillwerk::Utf8ToUtf32(std::string_view(s).substr(ab, len));
+  std::u32string c = platform::Utf8ToUtf32(std::string_view(s).substr(ab, len));
   if (c.size() != 1 || (len == 1 && static_cast<unsigned char>(s[ab]) >= 0x80)) return s;
   std::string gross;
-  rillwerk::AppendUtf8(gross, GrossBuchstabe(c[0]));
+  platform::AppendUtf8(gross, GrossBuchstabe(c[0]));
   return s.substr(0, ab) + gross + s.substr(ab + len);
 }
 
@@ -65,8 +65,8 @@ bool LeseZahl(const std::string& t, int32_t& wert) {
 }
 
 std::string Absolut(const std::string& ordner) {
-  std::string voll = rillwerk::FullPath(ordner);
-  return voll.empty() ? voll : rillwerk::IncludeTrailingDelimiter(voll);
+  std::string voll = platform::FullPath(ordner);
+  return voll.empty() ? voll : platform::IncludeTrailingDelimiter(voll);
 }
 
 bool ImOrdner(const std::string& pfad, const std::string& ordner) {
@@ -93,12 +93,12 @@ bool WerteSchalterAus(const std::string& s) {
     return false;
   }
   if (s.compare(0, kSchalterLaenge, kLogSchalter) == 0) {
-    std::string datei = rillwerk::TrimControl(s.substr(kSchalterLaenge));
+    std::string datei = platform::TrimControl(s.substr(kSchalterLaenge));
     if (!datei.empty() && datei[0] == ':') datei.erase(0, 1);
     if (datei.empty())
       return FehlerMitHilfe(std::string("Es wurde beim Parameter ") + kLogSchalter +
                             ": keine Logdatei angegeben!");
-    if (rillwerk::ExtractFileExt(datei).empty()) datei += kLogEndung;
+    if (platform::ExtractFileExt(datei).empty()) datei += kLogEndung;
     Logdatei = datei;
     return true;
   }
@@ -114,7 +114,7 @@ bool WerteSchalterAus(const std::string& s) {
 TParamClass::TParamClass(const std::vector<std::string>& argumente,
                          const std::string& parameterzeichen, bool parameterInGbS) {
   for (const std::string& argument : argumente) {
-    std::string ganz = rillwerk::TrimControl(argument);
+    std::string ganz = platform::TrimControl(argument);
     size_t start = 0;
     while (start <= ganz.size()) {
       size_t strich = ganz.find('|', start);
@@ -130,7 +130,7 @@ TParamClass::TParamClass(const std::vector<std::string>& argumente,
 // "Hörspiele-Neu" stays one folder argument.
 void TParamClass::Einordnen(const std::string& element, const std::string& parameterzeichen,
                             bool parameterInGbS) {
-  std::string acc = rillwerk::TrimControl(element);
+  std::string acc = platform::TrimControl(element);
   if (acc.empty()) return;
   if (parameterzeichen.find(acc[0]) == std::string::npos) {
     FDateien.push_back(acc);
@@ -172,19 +172,19 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
   if (Inordner.empty() || Outordner.empty())
     return Fehler("Der aktuelle Ordner kann nicht bestimmt werden!");
 
-  if (!rillwerk::FolderExists(Inordner))
+  if (!platform::FolderExists(Inordner))
     return Fehler("Der Inordner \"" + Inordner + "\" existiert nicht!");
   // A folder that cannot be read would be walked as an empty one and the run
   // would end with "Alles OK!".
-  std::vector<rillwerk::TFolderEntry> eintraege;
-  if (!rillwerk::ListFolder(Inordner, eintraege))
+  std::vector<platform::TFolderEntry> eintraege;
+  if (!platform::ListFolder(Inordner, eintraege))
     return Fehler("Der Inordner \"" + Inordner + "\" kann nicht gelesen werden!");
   // Also through links: a link into the input tree would have the output
   // written there.
   if (ImOrdner(Outordner, Inordner) ||
-      ImOrdner(rillwerk::ResolvedFolder(Outordner), rillwerk::ResolvedFolder(Inordner)))
+      ImOrdner(platform::ResolvedFolder(Outordner), platform::ResolvedFolder(Inordner)))
     return Fehler("Der Outordner darf nicht im Inordner gespeichert werden!");
-  if (!rillwerk::FileExists(Konvertierungsprogramm))
+  if (!platform::FileExists(Konvertierungsprogramm))
     return Fehler("Das Konvertierungsprogramm \"" + Konvertierungsprogramm + "\" existiert nicht!");
   return true;
 }

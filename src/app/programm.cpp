@@ -10,7 +10,7 @@
 #include "console/konsole.h"
 #include "inventory/dateien.h"
 #include "platform/files.h"
-#include "platform/typname.h"
+#include "platform/type_name.h"
 
 namespace sondrel {
 namespace {
@@ -50,7 +50,7 @@ void Melde(const std::string& klasse, const std::string& meldung) {
 
 }  // namespace
 
-void MeldeAusnahme(const std::exception& e) { Melde(rillwerk::KlassenName(typeid(e)), e.what()); }
+void MeldeAusnahme(const std::exception& e) { Melde(platform::ClassName(typeid(e)), e.what()); }
 
 void ZeigeBanner(const std::string& jahr, const std::string& version) {
   SchreibeZeile(ProgrammName() + " " + version + " (" + kBuildTag + ")");
@@ -63,11 +63,11 @@ void SetzeVorgaben() {
   AnzBearbeitet = 0;
   AnzFehler = 0;
   Abbruch = false;
-  const std::string programm = rillwerk::ProgramPath();
-  Konvertierungsprogramm = rillwerk::ExtractFilePath(programm) + kEncoderName;
+  const std::string programm = platform::ProgramPath();
+  Konvertierungsprogramm = platform::ExtractFilePath(programm) + kEncoderName;
   Inordner.clear();
   Outordner.clear();
-  Logdatei = rillwerk::ChangeFileExt(programm, kLogEndung);
+  Logdatei = platform::ChangeFileExt(programm, kLogEndung);
   Ordnerebene = kEbeneVorgabe;
   SchreibeZeile();
   ZeigeBanner(kJahr, kVersion);
@@ -86,9 +86,9 @@ void Hauptablauf() {
   ZeigeEinstellungen();
   TLaufGuard guard;
   LogListe = std::make_unique<std::vector<std::string>>();
-  if (!rillwerk::FolderExists(Outordner)) {
+  if (!platform::FolderExists(Outordner)) {
     if (!FrageJa("Soll der Outordner \"" + Outordner + "\" angelegt werden, (J/N)? ")) return;
-    if (!rillwerk::ForceDirectories(Outordner)) {
+    if (!platform::ForceDirectories(Outordner)) {
       Piep();
       SchreibeZeile("Der Outordner konnte nicht angelegt werden!");
       return;
@@ -101,7 +101,7 @@ void Hauptablauf() {
   if (Abbruch) SchreibeZeile(kAbbruchMeldung);
   SchreibeZeile("Gefunden: " + std::to_string(AnzGefunden) + " | Bearbeitet: " +
                 std::to_string(AnzBearbeitet) + " | Fehler: " + std::to_string(AnzFehler));
-  if (!LogListe->empty() && rillwerk::FileExists(Logdatei)) {
+  if (!LogListe->empty() && platform::FileExists(Logdatei)) {
     if (FrageJa("Soll die Logdatei geöffnet werden, (J/N)? ")) OeffneInEditor(Logdatei);
   }
 }

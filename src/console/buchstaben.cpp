@@ -65,12 +65,12 @@ std::string Kleinschreibung(const std::string& text) {
     // Decode one well-formed sequence; anything else passes through byte by byte.
     size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
     std::u32string cp = len > 1 && i + len <= text.size()
-                            ? rillwerk::Utf8ToUtf32(std::string_view(text).substr(i, len))
+                            ? platform::Utf8ToUtf32(std::string_view(text).substr(i, len))
                             : std::u32string();
     std::string back;
-    if (cp.size() == 1) rillwerk::AppendUtf8(back, cp[0]);
+    if (cp.size() == 1) platform::AppendUtf8(back, cp[0]);
     if (cp.size() == 1 && back == text.substr(i, len)) {
-      rillwerk::AppendUtf8(out, KleinBuchstabe(cp[0]));
+      platform::AppendUtf8(out, KleinBuchstabe(cp[0]));
       i += len;
     } else {
       out += text[i];

@@ -31,13 +31,13 @@ TKonsole& K() {
 }
 
 void Ausgeben(const std::string& bytes) {
-  int err = rillwerk::WriteStdout(bytes);
+  int err = platform::WriteStdout(bytes);
   if (err != 0) throw EInOutError(std::generic_category().message(err));
 }
 
 void VerfolgeCursor(const std::string& text) {
   TKonsole& k = K();
-  for (char32_t c : rillwerk::Utf8ToUtf32(text)) {
+  for (char32_t c : platform::Utf8ToUtf32(text)) {
     if (c == '\r') {
       k.spalte = 1;
     } else if (c == '\n') {
@@ -57,7 +57,7 @@ bool FrageCursor(int32_t& zeile, int32_t& spalte) {
   TKonsole& k = K();
   if (!k.cursorAbfragbar) return false;
   int r = 0, c = 0;
-  if (!rillwerk::QueryCursor(r, c)) {
+  if (!platform::QueryCursor(r, c)) {
     k.cursorAbfragbar = false;  // no answer now, none later either
     return false;
   }
@@ -68,7 +68,7 @@ bool FrageCursor(int32_t& zeile, int32_t& spalte) {
 
 std::string Zeichen(char32_t c) {
   std::string s;
-  rillwerk::AppendUtf8(s, c);
+  platform::AppendUtf8(s, c);
   return s;
 }
 
@@ -77,11 +77,11 @@ std::string Zeichen(char32_t c) {
 void InitKonsole() {
   TKonsole& k = K();
   int zeilen = 0, spalten = 0;
-  k.keineKonsole = !rillwerk::StdoutIsTerminal() || !rillwerk::TerminalSize(zeilen, spalten) ||
+  k.keineKonsole = !platform::StdoutIsTerminal() || !platform::TerminalSize(zeilen, spalten) ||
                    zeilen <= 0 || spalten <= 0;
   k.fensterHoehe = k.keineKonsole ? 0 : static_cast<int16_t>(std::min(zeilen, 0x7FFF));
   k.fensterBreite = k.keineKonsole ? 0 : spalten;
-  k.cursorAbfragbar = !k.keineKonsole && rillwerk::StdinIsTerminal();
+  k.cursorAbfragbar = !k.keineKonsole && platform::StdinIsTerminal();
 }
 
 bool KeineKonsole() { return K().keineKonsole; }
@@ -129,11 +129,11 @@ void SetzeCursor(int32_t spalte, int32_t reihe) {
   k.zeile = reihe;
 }
 
-bool TasteVorhanden() { return rillwerk::KeyWaiting(); }
+bool TasteVorhanden() { return platform::KeyWaiting(); }
 
 char32_t WarteAufTaste() {
   for (;;) {
-    rillwerk::TKey key = rillwerk::ReadKey();
+    platform::TKey key = platform::ReadKey();
     if (key.end) return kEscape;  // nothing more will come: no question may hang
     if (key.ch != 0) return key.ch;
   }
@@ -142,7 +142,7 @@ char32_t WarteAufTaste() {
 bool EscapeGedrueckt() {
   bool gefunden = false;
   while (!gefunden && TasteVorhanden()) {
-    rillwerk::TKey key = rillwerk::ReadKey();
+    platform::TKey key = platform::ReadKey();
     if (key.end) break;
     gefunden = key.ch == kEscape;
   }
@@ -150,7 +150,7 @@ bool EscapeGedrueckt() {
 }
 
 char32_t FrageJN(const std::string& erlaubt, char32_t vorgabe, char32_t escapeWert) {
-  std::u32string zulaessig = rillwerk::Utf8ToUtf32(erlaubt);
+  std::u32string zulaessig = platform::Utf8ToUtf32(erlaubt);
   for (char32_t& c : zulaessig) c = GrossBuchstabe(c);
   char32_t aktuell = GrossBuchstabe(vorgabe);
   escapeWert = GrossBuchstabe(escapeWert);
@@ -187,6 +187,6 @@ void SchreibeSeitenweise(const std::string& text, int32_t& zeilenzaehler) {
   SchreibeZeile(text);
 }
 
-void Piep() { rillwerk::RingBell(); }
+void Piep() { platform::RingBell(); }
 
 }  // namespace sondrel

@@ -31,7 +31,7 @@ constexpr auto kBeendenFrist = std::chrono::seconds(3);
 // Guards the runner of the conversion in progress: the write of "q" and the
 // release of the runner never overlap.
 std::mutex KonsolenAppMutex;
-rillwerk::TChildProcess* KonsolenApp = nullptr;
+platform::TChildProcess* KonsolenApp = nullptr;
 std::atomic<bool> StoppVerlangt{false};
 std::atomic<int64_t> StoppZeitpunkt{0};
 
@@ -44,7 +44,7 @@ int64_t Jetzt() {
 }
 
 // Ends an encoder that ignores "q"; runs in the worker thread.
-void ErzwingeStopp(rillwerk::TChildProcess& app, bool& beendet) {
+void ErzwingeStopp(platform::TChildProcess& app, bool& beendet) {
   if (!StoppVerlangt) return;
   const auto vergangen = std::chrono::milliseconds(Jetzt() - StoppZeitpunkt);
   if (vergangen >= kStoppFrist + kBeendenFrist) {
@@ -94,23 +94,23 @@ void KonvertierungsThread(TThreadParams& params) {
 int32_t KonvertiereDatei(TDateien& dateien, const std::string& indatei,
                          const std::string& outdatei, int32_t bitrate, int32_t samplerate,
                          int32_t& errorCode, std::string& fehlenderOrdner) {
-  if (!rillwerk::FileExists(indatei)) return -1;
+  if (!platform::FileExists(indatei)) return -1;
   // Never write into the input tree, nor through a link onto an input file.
-  if (ZielImInordner(outdatei) || rillwerk::SameFile(indatei, outdatei)) {
+  if (ZielImInordner(outdatei) || platform::SameFile(indatei, outdatei)) {
     errorCode = EINVAL;
     return 0;
   }
-  if (rillwerk::FileExists(outdatei)) {
-    rillwerk::MakeWritable(outdatei);
+  if (platform::FileExists(outdatei)) {
+    platform::MakeWritable(outdatei);
   } else {
-    const std::string ordner = rillwerk::ExtractFilePath(outdatei);
-    if (!rillwerk::FolderExists(ordner) && !rillwerk::ForceDirectories(ordner)) {
+    const std::string ordner = platform::ExtractFilePath(outdatei);
+    if (!platform::FolderExists(ordner) && !platform::ForceDirectories(ordner)) {
       fehlenderOrdner = ordner;
       return 0;
     }
   }
 
-  rillwerk::TChildProcess app;
+  platform::TChildProcess app;
   TLineFilter filter([&dateien](const std::string& zeile) {
     int32_t maxDauer = dateien.FConvertProzentMaxDauer;
     int32_t aktDauer = dateien.FConvertProzentAktDauer;
@@ -162,7 +162,7 @@ int32_t KonvertiereDatei(TDateien& dateien, const std::string& indatei,
     errorCode = ENOSPC;
   }
   // An encoder stopped half-way may still exit with 0; its file is not finished.
-  if (exitCode != 0 || errorCode != 0 || gestoppt) rillwerk::DeleteFileAt(outdatei);
+  if (exitCode != 0 || errorCode != 0 || gestoppt) platform::DeleteFileAt(outdatei);
   return exitCode;
 }
 

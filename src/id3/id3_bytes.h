@@ -19,12 +19,12 @@ std::array<uint8_t, 4> EncodeSynchsafe(uint32_t value);
 // Writes the unsynchronised form of `source` (from its position to its end)
 // to `target`: a 0x00 goes after every 0xFF followed by 0x00 or a byte of
 // 0xE0 and up, and after a final 0xFF. True when a byte was inserted.
-bool ApplyUnsynchronisation(TStream& source, TStream& target);
+bool ApplyUnsynchronisation(platform::TStream& source, platform::TStream& target);
 
 // Writes `data` to `target` with every 0x00 that follows a 0xFF dropped.
-void RemoveUnsynchronisation(const uint8_t* data, size_t length, TMemoryStream& target);
+void RemoveUnsynchronisation(const uint8_t* data, size_t length, platform::TMemoryStream& target);
 
 // Ends the stream at its current position (file and memory streams).
-void TruncateStream(TStream& stream);
+void TruncateStream(platform::TStream& stream);
 
 }  // namespace rillwerk

@@ -9,13 +9,13 @@ using namespace rillwerk;
 namespace {
 
 std::vector<uint8_t> Unsync(std::vector<uint8_t> in, bool* inserted) {
-  TMemoryStream src(in), dst;
+  platform::TMemoryStream src(in), dst;
   *inserted = ApplyUnsynchronisation(src, dst);
   return dst.Bytes();
 }
 
 std::vector<uint8_t> Resync(std::vector<uint8_t> in) {
-  TMemoryStream dst;
+  platform::TMemoryStream dst;
   RemoveUnsynchronisation(in.data(), in.size(), dst);
   return dst.Bytes();
 }
@@ -61,7 +61,7 @@ TEST(Unsynchronisation, ResyncDropsOnlyZeroAfterFF) {
 }
 
 TEST(TruncateStream, MemoryStreamEndsAtPosition) {
-  TMemoryStream s({1, 2, 3, 4});
+  platform::TMemoryStream s({1, 2, 3, 4});
   s.SetPosition(2);
   TruncateStream(s);
   EXPECT_EQ(2, s.GetSize());

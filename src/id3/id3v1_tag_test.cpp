@@ -42,13 +42,13 @@ ByteVec Block(const TBlockFields& fields) {
   return block;
 }
 
-TMemoryStream StreamWith(const ByteVec& tail) {
+platform::TMemoryStream StreamWith(const ByteVec& tail) {
   ByteVec all = Audio();
   all.insert(all.end(), tail.begin(), tail.end());
-  return TMemoryStream(all);
+  return platform::TMemoryStream(all);
 }
 
-ByteVec LastBlock(const TMemoryStream& stream) {
+ByteVec LastBlock(const platform::TMemoryStream& stream) {
   const ByteVec& all = stream.Bytes();
   return ByteVec(all.end() - 128, all.end());
 }
@@ -58,7 +58,7 @@ std::string Text(const ByteVec& block, size_t at, size_t length) {
 }
 
 TEST(ID3v1TagTest, StreamWithoutTagGivesNoTagAndClearedFields) {
-  TMemoryStream stream(Audio());
+  platform::TMemoryStream stream(Audio());
   TID3v1Tag tag;
   EXPECT_EQ(ID3ERR_NoTag, tag.ReadFromStream(stream));
   EXPECT_FALSE(tag.Exists());
@@ -75,30 +75,30 @@ TEST(ID3v1TagTest, StreamWithoutTagGivesNoTagAndClearedFields) {
 TEST(ID3v1TagTest, MarkerIsCaseSensitive) {
   ByteVec block = Block({"Title"});
   block[0] = 't';
-  TMemoryStream stream = StreamWith(block);
+  platform::TMemoryStream stream = StreamWith(block);
   TID3v1Tag tag;
   EXPECT_EQ(ID3ERR_NoTag, tag.ReadFromStream(stream));
 }
 
 TEST(ID3v1TagTest, FailedReadLeavesNothingOfAnEarlierTag) {
   TID3v1Tag tag;
-  TMemoryStream tagged = StreamWith(Block({"Old", "Artist", "", "", "", 0, 3, 17}));
+  platform::TMemoryStream tagged = StreamWith(Block({"Old", "Artist", "", "", "", 0, 3, 17}));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(tagged));
   ASSERT_EQ("Old", tag.Title());
 
-  TMemoryStream tooShort(ByteVec(127, 'x'));
+  platform::TMemoryStream tooShort(ByteVec(127, 'x'));
   EXPECT_EQ(MP3ERR_SRead, tag.ReadFromStream(tooShort));
   EXPECT_FALSE(tag.Exists());
   EXPECT_EQ("", tag.Title());
   EXPECT_EQ("0", tag.Track());
   EXPECT_EQ("Blues", tag.Genre());
 
-  TMemoryStream empty;
+  platform::TMemoryStream empty;
   EXPECT_EQ(MP3ERR_SRead, tag.ReadFromStream(empty));
 }
 
 TEST(ID3v1TagTest, ReadsEveryField) {
-  TMemoryStream stream = StreamWith(Block({"Title", "Artist", "Album", "1999", "Comment", 0, 12, 17}));
+  platform::TMemoryStream stream = StreamWith(Block({"Title", "Artist", "Album", "1999", "Comment", 0, 12, 17}));
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
   EXPECT_TRUE(tag.Exists());
@@ -129,7 +129,7 @@ TEST(ID3v1TagTest, Version11OnlyWithZeroAt125AndTrackAt126) {
     TBlockFields fields{"", "", "", "", longComment, c.byte125, c.byte126, 0};
     ByteVec block = Block(fields);
     // Block() writes the comment first; bytes 125/126 overwrite its end.
-    TMemoryStream stream = StreamWith(block);
+    platform::TMemoryStream stream = StreamWith(block);
     TID3v1Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
     SCOPED_TRACE(testing::Message() << c.byte125 << "/" << c.byte126);
@@ -151,7 +151,7 @@ TEST(ID3v1TagTest, TextIsTrimmedOfBlanksAndControlsAtBothEndsOnly) {
       {std::string(30, ' '), ""},
   };
   for (const Case& c : cases) {
-    TMemoryStream stream = StreamWith(Block({c.stored}));
+    platform::TMemoryStream stream = StreamWith(Block({c.stored}));
     TID3v1Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
     EXPECT_EQ(c.read, tag.Title());
@@ -165,7 +165,7 @@ TEST(ID3v1TagTest, GenreByteReadsAsNameOnlyUpTo125) {
   };
   for (const Case& c : {Case{0, "Blues"}, Case{17, "Rock"}, Case{125, "Dance Hall"}, Case{126, ""},
                         Case{147, ""}, Case{255, ""}}) {
-    TMemoryStream stream = StreamWith(Block({"", "", "", "", "", 0, 0, c.byte}));
+    platform::TMemoryStream stream = StreamWith(Block({"", "", "", "", "", 0, 0, c.byte}));
     TID3v1Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
     EXPECT_EQ(c.name, tag.Genre()) << c.byte;
@@ -181,7 +181,7 @@ TEST(ID3v1TagTest, GenreNameIsStoredAsItsNumberOr255) {
                         Case{"Synthpop", 255}, Case{"Polka Metal", 255}, Case{"", 255}}) {
     TID3v1Tag tag;
     tag.SetGenre(c.name);
-    TMemoryStream stream(Audio());
+    platform::TMemoryStream stream(Audio());
     ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
     EXPECT_EQ(c.byte, LastBlock(stream)[127]) << c.name;
   }
@@ -200,7 +200,7 @@ TEST(ID3v1TagTest, TrackTextDecidesTrackByteAndLayout) {
     tag.SetComment(comment);
     tag.SetTrack(c.text);
     EXPECT_EQ(std::to_string(c.byte), tag.Track()) << c.text;
-    TMemoryStream stream(Audio());
+    platform::TMemoryStream stream(Audio());
     ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
     const ByteVec block = LastBlock(stream);
     if (c.byte == 0) {  // ID3v1.0: the comment keeps all 30 bytes
@@ -214,7 +214,7 @@ TEST(ID3v1TagTest, TrackTextDecidesTrackByteAndLayout) {
 }
 
 TEST(ID3v1TagTest, Version11TagWithTrackClearedIsWrittenAsVersion10) {
-  TMemoryStream stream = StreamWith(Block({"T", "", "", "", "28 bytes of comment go here.", 0, 9, 3}));
+  platform::TMemoryStream stream = StreamWith(Block({"T", "", "", "", "28 bytes of comment go here.", 0, 9, 3}));
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
   ASSERT_EQ(1, tag.Version());
@@ -227,7 +227,7 @@ TEST(ID3v1TagTest, Version11TagWithTrackClearedIsWrittenAsVersion10) {
 }
 
 TEST(ID3v1TagTest, WriteAppendsOnceThenOverwrites) {
-  TMemoryStream stream(Audio());
+  platform::TMemoryStream stream(Audio());
   TID3v1Tag tag;
   tag.SetTitle("First");
   tag.SetArtist("Artist");
@@ -257,7 +257,7 @@ TEST(ID3v1TagTest, WriteAppendsOnceThenOverwrites) {
 }
 
 TEST(ID3v1TagTest, WriteToStreamShorterThanATagAppends) {
-  TMemoryStream stream(ByteVec{'T', 'A', 'G', 1, 2});
+  platform::TMemoryStream stream(ByteVec{'T', 'A', 'G', 1, 2});
   TID3v1Tag tag;
   tag.SetTitle("X");
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
@@ -269,7 +269,7 @@ TEST(ID3v1TagTest, TextIsWrittenInWindows1252CutAt30Bytes) {
   tag.SetTitle("Grüße aus Köln");
   tag.SetArtist(std::string(40, 'a'));
   tag.SetAlbum("Ωmega €");  // no Omega in Windows-1252
-  TMemoryStream stream;
+  platform::TMemoryStream stream;
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
   const ByteVec block = LastBlock(stream);
   EXPECT_EQ(std::string("Gr\xFC\xDF" "e aus K\xF6ln") + std::string(16, '\0'), Text(block, 3, 30));
@@ -285,18 +285,18 @@ TEST(ID3v1TagTest, YearIsKeptAsBytes) {
   EXPECT_EQ("2024", tag.Year());
   tag.SetYear("99");
   EXPECT_EQ("99", tag.Year());
-  TMemoryStream stream;
+  platform::TMemoryStream stream;
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
   EXPECT_EQ(std::string("99\0\0", 4), Text(LastBlock(stream), 93, 4));
 
-  TMemoryStream raw = StreamWith(Block({"", "", "", std::string("1\0 9", 4)}));
+  platform::TMemoryStream raw = StreamWith(Block({"", "", "", std::string("1\0 9", 4)}));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(raw));
   EXPECT_EQ(std::string("1\0 9", 4), tag.Year());
 }
 
 TEST(ID3v1TagTest, CodePageIsUsedOnlyWithAutoCorrect) {
   const TCodePage cyrillic{"Cyrillic", 1251, 3};
-  TMemoryStream stream = StreamWith(Block({"\xC0\xE1"}));
+  platform::TMemoryStream stream = StreamWith(Block({"\xC0\xE1"}));
   TID3v1Tag tag;
   EXPECT_EQ(0u, tag.CharCode().CodePage);
   EXPECT_EQ("System default", tag.CharCode().Description);
@@ -325,7 +325,7 @@ TEST(ID3v1TagTest, CodePageIsUsedOnlyWithAutoCorrect) {
 }
 
 TEST(ID3v1TagTest, RemoveCutsExactlyTheTag) {
-  TMemoryStream stream = StreamWith(Block({"Gone"}));
+  platform::TMemoryStream stream = StreamWith(Block({"Gone"}));
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
   EXPECT_EQ(MP3ERR_None, tag.RemoveFromStream(stream));
@@ -334,27 +334,27 @@ TEST(ID3v1TagTest, RemoveCutsExactlyTheTag) {
   EXPECT_EQ(ID3ERR_NoTag, tag.RemoveFromStream(stream));
   EXPECT_EQ(Audio(), stream.Bytes());
 
-  TMemoryStream tiny(ByteVec{'T', 'A', 'G'});
+  platform::TMemoryStream tiny(ByteVec{'T', 'A', 'G'});
   EXPECT_EQ(ID3ERR_NoTag, tag.RemoveFromStream(tiny));
   EXPECT_EQ(3u, tiny.Bytes().size());
 }
 
 // A memory stream that can be told to fail in the ways a device fails.
-class TFaultyStream : public TMemoryStream {
+class TFaultyStream : public platform::TMemoryStream {
  public:
   enum class TFault { kThrowOnRead, kShortWrite, kNoTruncate };
-  TFaultyStream(ByteVec bytes, TFault fault) : TMemoryStream(std::move(bytes)), fault_(fault) {}
+  TFaultyStream(ByteVec bytes, TFault fault) : platform::TMemoryStream(std::move(bytes)), fault_(fault) {}
 
   size_t Read(void* buffer, size_t count) override {
-    if (fault_ == TFault::kThrowOnRead) throw EStreamError("device gone");
-    return TMemoryStream::Read(buffer, count);
+    if (fault_ == TFault::kThrowOnRead) throw platform::EStreamError("device gone");
+    return platform::TMemoryStream::Read(buffer, count);
   }
   size_t Write(const void* buffer, size_t count) override {
-    if (fault_ == TFault::kShortWrite) return TMemoryStream::Write(buffer, count / 2);
-    return TMemoryStream::Write(buffer, count);
+    if (fault_ == TFault::kShortWrite) return platform::TMemoryStream::Write(buffer, count / 2);
+    return platform::TMemoryStream::Write(buffer, count);
   }
   bool TruncateHere() override {
-    return fault_ == TFault::kNoTruncate ? false : TMemoryStream::TruncateHere();
+    return fault_ == TFault::kNoTruncate ? false : platform::TMemoryStream::TruncateHere();
   }
 
  private:
@@ -364,7 +364,7 @@ class TFaultyStream : public TMemoryStream {
 TEST(ID3v1TagTest, StreamErrorIsReportedAndGivesUnclassified) {
   using TFault = TFaultyStream::TFault;
   TID3v1Tag tag;
-  TMemoryStream good = StreamWith(Block({"Before"}));
+  platform::TMemoryStream good = StreamWith(Block({"Before"}));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(good));
 
   TFaultyStream failing(StreamWith(Block({"T"})).Bytes(), TFault::kThrowOnRead);

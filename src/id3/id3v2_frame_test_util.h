@@ -40,7 +40,7 @@ inline TBuffer operator+(TBuffer a, const TBuffer& b) {
 
 // Reads one frame the way the tag does: the ID first, then the frame itself.
 inline TID3v2Frame ReadFrame(uint8_t version, const TBuffer& bytes) {
-  TMemoryStream stream(bytes);
+  platform::TMemoryStream stream(bytes);
   std::string id(version == 2 ? 3 : 4, '\0');
   stream.Read(id.data(), id.size());
   TID3v2Frame frame(id, version);
@@ -49,19 +49,19 @@ inline TID3v2Frame ReadFrame(uint8_t version, const TBuffer& bytes) {
 }
 
 inline TBuffer Written(TID3v2Frame& frame) {
-  TMemoryStream out;
+  platform::TMemoryStream out;
   frame.WriteToStream(out);
   return out.Bytes();
 }
 
 inline TBuffer WrittenUnsynced(TID3v2Frame& frame) {
-  TMemoryStream out;
+  platform::TMemoryStream out;
   frame.WriteUnsyncedToStream(out);
   return out.Bytes();
 }
 
 inline TBuffer Body(const TID3v2Frame& frame) {
-  TMemoryStream out;
+  platform::TMemoryStream out;
   frame.GetData(out);
   return out.Bytes();
 }
@@ -69,7 +69,7 @@ inline TBuffer Body(const TID3v2Frame& frame) {
 // A frame of `version` whose body is `body`, flags clear.
 inline TID3v2Frame WithBody(const std::string& id, uint8_t version, const TBuffer& body) {
   TID3v2Frame frame(id, version);
-  TMemoryStream data(body);
+  platform::TMemoryStream data(body);
   frame.SetData(data);
   return frame;
 }

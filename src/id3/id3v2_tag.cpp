@@ -52,11 +52,11 @@ uint32_t BigEndian32(const uint8_t b[4]) {
 }
 
 // Copies `count` bytes from `source` to `target`; false when fewer arrived.
-bool CopyExactly(TStream& target, TStream& source, int64_t count) {
+bool CopyExactly(platform::TStream& target, platform::TStream& source, int64_t count) {
   return target.CopyFrom(source, count) == count;
 }
 
-void WriteZeros(TStream& target, uint64_t count) {
+void WriteZeros(platform::TStream& target, uint64_t count) {
   std::vector<uint8_t> zeros(static_cast<size_t>(std::min<uint64_t>(count, 1 << 16)));
   while (count > 0) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(count, zeros.size()));
@@ -66,7 +66,7 @@ void WriteZeros(TStream& target, uint64_t count) {
 }
 
 // 0 when the stream ends in an ID3v1 tag, else the room one will take.
-int64_t ID3v1Reserve(TStream& stream) {
+int64_t ID3v1Reserve(platform::TStream& stream) {
   stream.SetPosition(std::max<int64_t>(0, stream.GetSize() - kID3v1Size));
   char magic[kMagicSize];
   if (stream.Read(magic, kMagicSize) < kMagicSize) return 0;
@@ -104,7 +104,7 @@ void TID3v2Tag::SetAutoCorrectCodepage(bool value) {
 
 // ---------------------------------------------------------------- reading
 
-TMP3Error TID3v2Tag::ReadHeader(TStream& stream) {
+TMP3Error TID3v2Tag::ReadHeader(platform::TStream& stream) {
   try {
     stream.SetPosition(0);
     uint8_t header[kHeaderSize];
@@ -133,11 +133,11 @@ TMP3Error TID3v2Tag::ReadHeader(TStream& stream) {
       uint8_t ext[kExtendedSizeBytes];
       if (stream.Read(ext, kExtendedSizeBytes) < kExtendedSizeBytes) return MP3ERR_SRead;
       if (major == 3) {
-        stream.Seek(BigEndian32(ext), TSeekOrigin::soCurrent);
+        stream.Seek(BigEndian32(ext), platform::TSeekOrigin::soCurrent);
       } else {
         int64_t whole = DecodeSynchsafe(ext);
         stream.Seek(std::max<int64_t>(0, whole - static_cast<int64_t>(kExtendedSizeBytes)),
-                    TSeekOrigin::soCurrent);
+                    platform::TSeekOrigin::soCurrent);
       }
     }
     return MP3ERR_None;
@@ -147,7 +147,7 @@ TMP3Error TID3v2Tag::ReadHeader(TStream& stream) {
   }
 }
 
-TMP3Error TID3v2Tag::ReadFromStream(TStream& stream) {
+TMP3Error TID3v2Tag::ReadFromStream(platform::TStream& stream) {
   Clear();
   TMP3Error result = ReadHeader(stream);
   if (!fExists || result != MP3ERR_None) return result;
@@ -159,7 +159,7 @@ TMP3Error TID3v2Tag::ReadFromStream(TStream& stream) {
     // What the stream holds of the tag, never what the header merely claims.
     std::vector<uint8_t> raw(static_cast<size_t>(std::min(bodySize, available)));
     if (!raw.empty()) raw.resize(stream.Read(raw.data(), raw.size()));
-    TMemoryStream body;
+    platform::TMemoryStream body;
     RemoveUnsynchronisation(raw.data(), raw.size(), body);
     body.SetPosition(0);
     return ReadFrames(body);
@@ -167,14 +167,14 @@ TMP3Error TID3v2Tag::ReadFromStream(TStream& stream) {
   // A header may claim far more than the stream holds. The frames are read
   // straight from the stream: a large picture is then held once, in its
   // frame, and not a second time in a copy of the whole tag.
-  if (bodySize > available) throw EStreamError("Stream read error");
-  TStreamSlice body(stream, position, bodySize);
+  if (bodySize > available) throw platform::EStreamError("Stream read error");
+  platform::TStreamSlice body(stream, position, bodySize);
   TMP3Error framesResult = ReadFrames(body);
   stream.SetPosition(position + bodySize);
   return framesResult;
 }
 
-TMP3Error TID3v2Tag::ReadFrames(TStream& body) {
+TMP3Error TID3v2Tag::ReadFrames(platform::TStream& body) {
   fUsePadding = false;
   Frames.clear();
   const size_t idLength = fVersion.Major == 2 ? 3 : 4;
@@ -198,7 +198,7 @@ TMP3Error TID3v2Tag::ReadFrames(TStream& body) {
       Frames.push_back(std::move(frame));
     }
     return MP3ERR_None;
-  } catch (const EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return MP3ERR_SRead;
   } catch (const std::exception& e) {
     ReportTagError(e.what());
@@ -212,13 +212,13 @@ uint32_t TID3v2Tag::ClusteredPaddingSize(const std::string& filename, bool clust
                                          uint64_t total) {
   uint64_t cluster = kFallbackClusterSize;
   if (clustered && !filename.empty()) {
-    uint32_t reported = ClusterSize(filename);
+    uint32_t reported = platform::ClusterSize(filename);
     if (reported != 0) cluster = reported;
   }
   return static_cast<uint32_t>(cluster * (total / cluster + 1) - total);
 }
 
-void TID3v2Tag::AssembleTag(TStream& target) {
+void TID3v2Tag::AssembleTag(platform::TStream& target) {
   uint8_t header[kHeaderSize] = {};
   std::memcpy(header, kTagMagic, kMagicSize);
   header[kMajorOffset] = fVersion.Major;
@@ -227,7 +227,7 @@ void TID3v2Tag::AssembleTag(TStream& target) {
   target.WriteBuffer(header, kHeaderSize);
 
   if (fFlgUnsynch && fVersion.Major <= 3) {
-    TMemoryStream plain;
+    platform::TMemoryStream plain;
     for (auto& frame : Frames) frame->WriteToStream(plain);
     plain.SetPosition(0);
     ApplyUnsynchronisation(plain, target);
@@ -238,7 +238,7 @@ void TID3v2Tag::AssembleTag(TStream& target) {
   }
 }
 
-TMP3Error TID3v2Tag::WriteToStream(TStream& stream) {
+TMP3Error TID3v2Tag::WriteToStream(platform::TStream& stream) {
   try {
     return WriteTag(stream);
   } catch (const std::exception& e) {
@@ -247,19 +247,19 @@ TMP3Error TID3v2Tag::WriteToStream(TStream& stream) {
   }
 }
 
-TMP3Error TID3v2Tag::WriteTag(TStream& stream) {
+TMP3Error TID3v2Tag::WriteTag(platform::TStream& stream) {
   if (Frames.empty()) SetTitle(" ");
 
   std::optional<TTempFile> tagFile;
   try {
     tagFile.emplace();
-  } catch (const EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return MP3ERR_FOpenCrt;
   }
-  TStream& assembled = tagFile->Stream();
+  platform::TStream& assembled = tagFile->Stream();
   try {
     AssembleTag(assembled);
-  } catch (const EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return MP3ERR_SWrite;
   }
   const int64_t newSize = assembled.GetSize();
@@ -311,7 +311,7 @@ TMP3Error TID3v2Tag::WriteTag(TStream& stream) {
   assembled.SetPosition(kSizeOffset);
   try {
     assembled.WriteBuffer(sizeBytes.data(), sizeBytes.size());
-  } catch (const EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return MP3ERR_SWrite;
   }
 
@@ -321,7 +321,7 @@ TMP3Error TID3v2Tag::WriteTag(TStream& stream) {
   try {
     stream.SetPosition(0);
     assembled.SetPosition(0);
-    if (!CopyExactly(stream, assembled, newSize)) throw EStreamError("Stream read error");
+    if (!CopyExactly(stream, assembled, newSize)) throw platform::EStreamError("Stream read error");
     WriteZeros(stream, fPaddingSize);
   } catch (const std::exception& e) {
     if (audioFile) ReportKeptCopy(e.what(), audioFile->FileName());
@@ -346,7 +346,7 @@ TMP3Error TID3v2Tag::WriteTag(TStream& stream) {
 
 // ---------------------------------------------------------------- removing
 
-TMP3Error TID3v2Tag::RemoveFromStream(TStream& stream) {
+TMP3Error TID3v2Tag::RemoveFromStream(platform::TStream& stream) {
   try {
     return RemoveTag(stream);
   } catch (const std::exception& e) {
@@ -362,7 +362,7 @@ TMP3Error TID3v2Tag::RefuseTagPastEnd() {
   return ID3ERR_Cache;
 }
 
-TMP3Error TID3v2Tag::RemoveTag(TStream& stream) {
+TMP3Error TID3v2Tag::RemoveTag(platform::TStream& stream) {
   TID3v2Tag probe;
   probe.ReadHeader(stream);
   if (!probe.Exists()) return ID3ERR_NoTag;
@@ -371,7 +371,7 @@ TMP3Error TID3v2Tag::RemoveTag(TStream& stream) {
   std::optional<TTempFile> audioFile;
   try {
     audioFile.emplace();
-  } catch (const EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return MP3ERR_FOpenCrt;
   }
   const int64_t tagSize = probe.Size();
@@ -379,7 +379,7 @@ TMP3Error TID3v2Tag::RemoveTag(TStream& stream) {
   try {
     stream.SetPosition(std::min<int64_t>(tagSize, stream.GetSize()));
     if (!CopyExactly(audioFile->Stream(), stream, audioSize)) return ID3ERR_Cache;
-  } catch (const EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return MP3ERR_SWrite;
   }
 
@@ -405,10 +405,10 @@ TMP3Error TID3v2Tag::RemoveTag(TStream& stream) {
 // ---------------------------------------------------------------- files
 
 TMP3Error TID3v2Tag::ReadFromFile(const std::string& filename) {
-  if (!FileExists(filename)) return MP3ERR_NoFile;
+  if (!platform::FileExists(filename)) return MP3ERR_NoFile;
   fFilename = filename;
   try {
-    TFileStream file(filename, TFileMode::fmOpenRead);
+    platform::TFileStream file(filename, platform::TFileMode::fmOpenRead);
     return ReadFromStream(file);
   } catch (const std::exception&) {
     return MP3ERR_FOpenR;
@@ -416,10 +416,10 @@ TMP3Error TID3v2Tag::ReadFromFile(const std::string& filename) {
 }
 
 TMP3Error TID3v2Tag::WriteToFile(const std::string& filename) {
-  if (!FileExists(filename)) return MP3ERR_NoFile;
+  if (!platform::FileExists(filename)) return MP3ERR_NoFile;
   fFilename = filename;
   try {
-    TFileStream file(filename, TFileMode::fmOpenReadWrite);
+    platform::TFileStream file(filename, platform::TFileMode::fmOpenReadWrite);
     return WriteToStream(file);
   } catch (const std::exception&) {
     return MP3ERR_FOpenRW;
@@ -427,10 +427,10 @@ TMP3Error TID3v2Tag::WriteToFile(const std::string& filename) {
 }
 
 TMP3Error TID3v2Tag::RemoveFromFile(const std::string& filename) {
-  if (!FileExists(filename)) return MP3ERR_NoFile;
+  if (!platform::FileExists(filename)) return MP3ERR_NoFile;
   fFilename = filename;
   try {
-    TFileStream file(filename, TFileMode::fmOpenReadWrite);
+    platform::TFileStream file(filename, platform::TFileMode::fmOpenReadWrite);
     return RemoveFromStream(file);
   } catch (const std::exception&) {
     return MP3ERR_FOpenRW;

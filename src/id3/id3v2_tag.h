@@ -35,14 +35,14 @@ class TID3v2Tag {
   // Replaces the contents with the tag at the start of `stream`. A tag
   // (without tag-level unsynchronisation) that claims more bytes than the
   // stream holds raises EStreamError, before anything of that size is held.
-  TMP3Error ReadFromStream(TStream& stream);
+  TMP3Error ReadFromStream(platform::TStream& stream);
   // Writes the tag to the start of `stream`, keeping the audio behind the
   // old tag. When the stream has been changed and the audio could not be
   // put back, the copy of the audio stays in the temporary folder (its name
   // is reported) and a failure code is returned.
-  TMP3Error WriteToStream(TStream& stream);
+  TMP3Error WriteToStream(platform::TStream& stream);
   // Removes the tag at the start of `stream`; the object is not changed.
-  TMP3Error RemoveFromStream(TStream& stream);
+  TMP3Error RemoveFromStream(platform::TStream& stream);
   TMP3Error ReadFromFile(const std::string& filename);
   TMP3Error WriteToFile(const std::string& filename);
   TMP3Error RemoveFromFile(const std::string& filename);
@@ -95,19 +95,19 @@ class TID3v2Tag {
   void SetLyrics(const std::string& language, const std::string& description,
                  const std::string& value);
   // Appends the picture bytes to `stream`; returns the MIME type.
-  std::string GetPicture(TStream& stream, const std::string& description) const;
+  std::string GetPicture(platform::TStream& stream, const std::string& description) const;
   // `stream` null: delete the picture found; see the accessor file for "*".
   void SetPicture(const std::string& mimeTyp, uint8_t picType, const std::string& description,
-                  TStream* stream);
+                  platform::TStream* stream);
   std::string GetUserDefinedURL(const std::string& description) const;
   void SetUserDefinedURL(const std::string& description, const std::string& value);
   uint8_t GetRating(const std::string& aEMail) const;
   uint32_t GetPersonalPlayCounter(const std::string& aEMail) const;
   // -1 leaves a value unchanged; other negative values are stored as 0.
   void SetRatingAndCounter(const std::string& aEMail, int64_t aRating, int64_t aCounter);
-  bool GetPrivateFrame(const std::string& aOwnerID, TStream& content) const;
+  bool GetPrivateFrame(const std::string& aOwnerID, platform::TStream& content) const;
   // `content` null or empty deletes the frame.
-  void SetPrivateFrame(const std::string& aOwnerID, TStream* content);
+  void SetPrivateFrame(const std::string& aOwnerID, platform::TStream* content);
 
   std::string Title() const { return GetText(IDv2_TITEL); }
   void SetTitle(const std::string& v) { SetText(IDv2_TITEL, v); }
@@ -199,12 +199,12 @@ class TID3v2Tag {
   void DeleteFrame(TID3v2Frame* aFrame);
 
  private:
-  TMP3Error ReadHeader(TStream& stream);
-  TMP3Error ReadFrames(TStream& body);
-  TMP3Error WriteTag(TStream& stream);
-  TMP3Error RemoveTag(TStream& stream);
+  TMP3Error ReadHeader(platform::TStream& stream);
+  TMP3Error ReadFrames(platform::TStream& body);
+  TMP3Error WriteTag(platform::TStream& stream);
+  TMP3Error RemoveTag(platform::TStream& stream);
   static TMP3Error RefuseTagPastEnd();
-  void AssembleTag(TStream& target);
+  void AssembleTag(platform::TStream& target);
 
   // Finders: index into Frames of the first match, or -1.
   std::string IDOf(TFrameIDs frameID) const;

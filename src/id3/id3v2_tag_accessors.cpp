@@ -40,7 +40,7 @@ char32_t FoldCase(char32_t c) {
 }
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-  std::u32string x = Utf8ToUtf32(a), y = Utf8ToUtf32(b);
+  std::u32string x = platform::Utf8ToUtf32(a), y = platform::Utf8ToUtf32(b);
   return x.size() == y.size() &&
          std::equal(x.begin(), x.end(), y.begin(),
                     [](char32_t p, char32_t q) { return FoldCase(p) == FoldCase(q); });
@@ -110,7 +110,7 @@ int TID3v2Tag::FindPicture(const std::string& description) const {
     if (description == kAnyValue) return static_cast<int>(i);
     std::string mime, foundDescription;
     uint8_t picType = 0;
-    TMemoryStream scratch;
+    platform::TMemoryStream scratch;
     Frames[i]->GetPicture(mime, picType, foundDescription, scratch);
     if (foundDescription == description) return static_cast<int>(i);
   }
@@ -144,7 +144,7 @@ int TID3v2Tag::FindPrivate(const std::string& ownerID) const {
   for (size_t i = 0; i < Frames.size(); ++i) {
     if (Frames[i]->FrameIDString() != id) continue;
     std::string found;
-    TMemoryStream scratch;
+    platform::TMemoryStream scratch;
     Frames[i]->GetPrivateFrame(found, scratch);
     if (found == ownerID) return static_cast<int>(i);
   }
@@ -357,7 +357,7 @@ void TID3v2Tag::SetLyrics(const std::string& language, const std::string& descri
 
 // ---------------------------------------------------------------- pictures
 
-std::string TID3v2Tag::GetPicture(TStream& stream, const std::string& description) const {
+std::string TID3v2Tag::GetPicture(platform::TStream& stream, const std::string& description) const {
   int i = FindPicture(description);
   if (i == kNotFound) return {};
   std::string mime, foundDescription;
@@ -367,7 +367,7 @@ std::string TID3v2Tag::GetPicture(TStream& stream, const std::string& descriptio
 }
 
 void TID3v2Tag::SetPicture(const std::string& mimeTyp, uint8_t picType,
-                           const std::string& description, TStream* stream) {
+                           const std::string& description, platform::TStream* stream) {
   std::string mime = mimeTyp, text = description;
   int i = FindPicture(description);
   if (i != kNotFound) {
@@ -379,7 +379,7 @@ void TID3v2Tag::SetPicture(const std::string& mimeTyp, uint8_t picType,
     if (text == kAnyValue || mime == kAnyValue || empty) {
       std::string oldMime, oldDescription;
       uint8_t oldType = 0;
-      TMemoryStream scratch;
+      platform::TMemoryStream scratch;
       Frames[i]->GetPicture(oldMime, oldType, oldDescription, empty ? *stream : scratch);
       if (text == kAnyValue) text = oldDescription;
       if (mime == kAnyValue) mime = oldMime;
@@ -440,14 +440,14 @@ void TID3v2Tag::SetRatingAndCounter(const std::string& aEMail, int64_t aRating, 
 
 // ---------------------------------------------------------------- private frames
 
-bool TID3v2Tag::GetPrivateFrame(const std::string& aOwnerID, TStream& content) const {
+bool TID3v2Tag::GetPrivateFrame(const std::string& aOwnerID, platform::TStream& content) const {
   int i = FindPrivate(aOwnerID);
   if (i == kNotFound) return false;
   std::string found;
   return Frames[i]->GetPrivateFrame(found, content);
 }
 
-void TID3v2Tag::SetPrivateFrame(const std::string& aOwnerID, TStream* content) {
+void TID3v2Tag::SetPrivateFrame(const std::string& aOwnerID, platform::TStream* content) {
   const bool hasContent = content && content->GetSize() > 0;
   int i = FindPrivate(aOwnerID);
   if (i != kNotFound) {
@@ -477,7 +477,7 @@ void TID3v2Tag::SetGenre(const std::string& value) {
 }
 
 void TID3v2Tag::SetYear(const std::string& value) {
-  std::string year = TrimControl(value);
+  std::string year = platform::TrimControl(value);
   long number = 0;
   if (!ParseDecimal(year, number)) number = 0;
   if (number < kYearMin || number > kYearMax) year.clear();

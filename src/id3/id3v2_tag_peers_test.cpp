@@ -67,7 +67,7 @@ std::string Picture(const TID3v2Tag& tag, uint8_t& type, std::string& desc, Byte
   auto pictures = tag.GetAllPictureFrames();
   if (pictures.size() != 1) return "no single picture";
   std::string mime;
-  TMemoryStream stream;
+  platform::TMemoryStream stream;
   pictures[0]->GetPicture(mime, type, desc, stream);
   data = stream.Bytes();
   return mime;
@@ -197,7 +197,7 @@ t.save(sys.argv[1], v2_version=v)
     }
     EXPECT_EQ(196, tag->GetRating("a@b.c"));
     EXPECT_EQ(7u, tag->GetPersonalPlayCounter("a@b.c"));
-    TMemoryStream data;
+    platform::TMemoryStream data;
     EXPECT_TRUE(tag->GetPrivateFrame("org.example", data));
     EXPECT_EQ((Bytes{0xFF, 0x00, 0xFE, 0xE0, 0xFF}), data.Bytes());
   }
@@ -267,11 +267,11 @@ TEST_F(PeerTest, RoundTripsThatMutagenAccepts) {
     tag->SetTitle(kTitle);
     tag->SetArtist("Grüße");
     tag->SetExtendedComment("deu", "Beschr", kComment);
-    TMemoryStream priv(privateData);
+    platform::TMemoryStream priv(privateData);
     tag->SetPrivateFrame("org.example", &priv);
     tag->SetRatingAndCounter("a@b.c", 255, 0x01020304);
     if (c.mode != RoundTrip::kInPlace) {
-      TMemoryStream cover(Bytes(5000, 0xFF));  // more than any padding mutagen leaves
+      platform::TMemoryStream cover(Bytes(5000, 0xFF));  // more than any padding mutagen leaves
       tag->SetPicture("image/jpeg", 3, kPictureDesc, &cover);
     }
     if (c.mode == RoundTrip::kRewriteUnpadded) tag->SetUsePadding(false);
@@ -289,7 +289,7 @@ TEST_F(PeerTest, RoundTripsThatMutagenAccepts) {
         EXPECT_EQ(oldSize, tag->Size());
         break;
       case RoundTrip::kRewriteClustered:
-        EXPECT_EQ(0u, after.size() % ClusterSize(path));  // the ID3v1 tag is there: no reserve
+        EXPECT_EQ(0u, after.size() % platform::ClusterSize(path));  // the ID3v1 tag is there: no reserve
         break;
       case RoundTrip::kRewriteUnpadded:
         EXPECT_EQ(0u, tag->PaddingSize());
@@ -305,7 +305,7 @@ TEST_F(PeerTest, RoundTripsThatMutagenAccepts) {
     EXPECT_EQ(kComment, again.GetExtendedComment("deu", "Beschr"));
     EXPECT_EQ(255, again.GetRating("a@b.c"));
     EXPECT_EQ(0x01020304u, again.GetPersonalPlayCounter("a@b.c"));
-    TMemoryStream got;
+    platform::TMemoryStream got;
     EXPECT_TRUE(again.GetPrivateFrame("org.example", got));
     EXPECT_EQ(privateData, got.Bytes());
 

@@ -78,7 +78,7 @@ Bytes Audio(size_t size, bool withID3v1 = false) {
   return out;
 }
 
-Bytes Tail(const TMemoryStream& s, size_t from) {
+Bytes Tail(const platform::TMemoryStream& s, size_t from) {
   return Bytes(s.Bytes().begin() + static_cast<long>(std::min(from, s.Bytes().size())),
                s.Bytes().end());
 }
@@ -86,13 +86,13 @@ Bytes Tail(const TMemoryStream& s, size_t from) {
 // ---- streams that misbehave
 
 // Writes fail (short) once `budget` bytes have been written.
-class TFailingStream : public TMemoryStream {
+class TFailingStream : public platform::TMemoryStream {
  public:
-  TFailingStream(std::vector<uint8_t> bytes, size_t budget) : TMemoryStream(std::move(bytes)), budget_(budget) {}
+  TFailingStream(std::vector<uint8_t> bytes, size_t budget) : platform::TMemoryStream(std::move(bytes)), budget_(budget) {}
   size_t Write(const void* buffer, size_t count) override {
     size_t n = std::min(count, budget_);
     budget_ -= n;
-    return n == 0 ? 0 : TMemoryStream::Write(buffer, n);
+    return n == 0 ? 0 : platform::TMemoryStream::Write(buffer, n);
   }
 
  private:
@@ -100,12 +100,12 @@ class TFailingStream : public TMemoryStream {
 };
 
 // Records the largest read asked of it.
-class TWatchedStream : public TMemoryStream {
+class TWatchedStream : public platform::TMemoryStream {
  public:
-  using TMemoryStream::TMemoryStream;
+  using platform::TMemoryStream::TMemoryStream;
   size_t Read(void* buffer, size_t count) override {
     largest = std::max(largest, count);
-    return TMemoryStream::Read(buffer, count);
+    return platform::TMemoryStream::Read(buffer, count);
   }
   size_t largest = 0;
 };
@@ -161,7 +161,7 @@ TEST_F(TagTest, HeaderIsDecodedPerVersion) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TMemoryStream s(c.bytes);
+    platform::TMemoryStream s(c.bytes);
     TID3v2Tag tag;
     EXPECT_EQ(c.result, tag.ReadFromStream(s));
     EXPECT_EQ(c.exists, tag.Exists());
@@ -184,7 +184,7 @@ TEST_F(TagTest, ExtendedHeaderIsSkipped) {
   Bytes v3 = Cat({{0, 0, 0, 6}, Bytes(6, 0xEE), Frame(3, "TIT2", Latin1("Drei"))});
   Bytes v4 = Cat({{0, 0, 0, 6}, Bytes(2, 0xEE), Frame(4, "TIT2", Latin1("Vier"))});
   for (auto [major, body, title] : {std::tuple{3, v3, "Drei"}, std::tuple{4, v4, "Vier"}}) {
-    TMemoryStream s(Tag(static_cast<uint8_t>(major), body, 0, 0x40));
+    platform::TMemoryStream s(Tag(static_cast<uint8_t>(major), body, 0, 0x40));
     TID3v2Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
     EXPECT_TRUE(tag.FlgExtended());
@@ -197,13 +197,13 @@ TEST_F(TagTest, ExtendedHeaderIsSkipped) {
 TEST_F(TagTest, PaddingIsWhatFollowsTheLastFrame) {
   Bytes frames = ThreeFramesV3();
   TID3v2Tag tag;
-  TMemoryStream full(Tag(3, frames));
+  platform::TMemoryStream full(Tag(3, frames));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(full));
   EXPECT_EQ(3u, tag.Frames.size());
   EXPECT_FALSE(tag.UsePadding());
   EXPECT_EQ(0u, tag.PaddingSize());
 
-  TMemoryStream padded(Cat({Tag(3, frames, 1000), Audio(50)}));
+  platform::TMemoryStream padded(Cat({Tag(3, frames, 1000), Audio(50)}));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(padded));
   EXPECT_EQ(3u, tag.Frames.size());
   EXPECT_TRUE(tag.UsePadding());
@@ -215,7 +215,7 @@ TEST_F(TagTest, PaddingIsWhatFollowsTheLastFrame) {
 TEST_F(TagTest, FrameRunningPastTheTagEndsTheScan) {
   Bytes broken = Frame(3, "TPE1", Latin1("Interpret"));
   broken[7] = 200;  // size far beyond the tag, though not beyond the audio behind it
-  TMemoryStream s(Cat({Tag(3, Cat({Frame(3, "TIT2", Latin1("Titel")), broken})), Audio(500)}));
+  platform::TMemoryStream s(Cat({Tag(3, Cat({Frame(3, "TIT2", Latin1("Titel")), broken})), Audio(500)}));
   TID3v2Tag tag;
   EXPECT_EQ(MP3ERR_SRead, tag.ReadFromStream(s));
   EXPECT_TRUE(tag.Exists());
@@ -229,7 +229,7 @@ TEST_F(TagTest, DeclaredSizeBeyondTheStreamAllocatesNothingOfIt) {
   Bytes bytes = Cat({Header(3, 0, 0x0FFFFFFF), Frame(3, "TIT2", Latin1("Titel")), Bytes(1000)});
   TWatchedStream plain(bytes);
   TID3v2Tag tag;
-  EXPECT_THROW(tag.ReadFromStream(plain), EStreamError);
+  EXPECT_THROW(tag.ReadFromStream(plain), platform::EStreamError);
   EXPECT_LE(plain.largest, bytes.size());
 
   bytes[5] = 0x80;  // tag-level unsynchronisation: what is there is read
@@ -251,16 +251,16 @@ TEST_F(TagTest, TagLevelUnsynchronisationVersion3) {
   Bytes onDisk = Frame(3, "PRIV", body);
   onDisk.resize(onDisk.size() - data.size());
   onDisk.insert(onDisk.end(), {0xFF, 0x00, 0xE0, 0x00, 0xFF, 0x00});
-  TMemoryStream s(Cat({Tag(3, onDisk, 0, 0x80), Audio(20)}));
+  platform::TMemoryStream s(Cat({Tag(3, onDisk, 0, 0x80), Audio(20)}));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
   EXPECT_TRUE(tag.FlgUnsynch());
-  TMemoryStream got;
+  platform::TMemoryStream got;
   ASSERT_TRUE(tag.GetPrivateFrame("o", got));
   EXPECT_EQ(data, got.Bytes());
 
   // Written back the same way, the frame's bytes are unsynchronised again.
-  TMemoryStream out(Audio(20));
+  platform::TMemoryStream out(Audio(20));
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(out));
   EXPECT_EQ(0x80, out.Bytes()[5]);
   Bytes written(out.Bytes().begin() + 10, out.Bytes().begin() + 10 + onDisk.size());
@@ -270,21 +270,21 @@ TEST_F(TagTest, TagLevelUnsynchronisationVersion3) {
 TEST_F(TagTest, FrameLevelUnsynchronisationVersion4) {
   // Format flag 0x02: body 61 00 FF E0 goes out as 61 00 FF 00 E0.
   Bytes onDisk = Frame(4, "PRIV", {'a', 0x00, 0xFF, 0x00, 0xE0}, 0x02);
-  TMemoryStream s(Tag(4, onDisk));
+  platform::TMemoryStream s(Tag(4, onDisk));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
-  TMemoryStream got;
+  platform::TMemoryStream got;
   ASSERT_TRUE(tag.GetPrivateFrame("a", got));
   EXPECT_EQ((Bytes{0xFF, 0xE0}), got.Bytes());
 
   tag.SetFlgUnsynch(true);
-  TMemoryStream out;
+  platform::TMemoryStream out;
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(out));
   EXPECT_EQ(0x80, out.Bytes()[5]);
   EXPECT_EQ(onDisk, Bytes(out.Bytes().begin() + 10, out.Bytes().begin() + 10 + onDisk.size()));
 
   tag.SetFlgUnsynch(false);
-  TMemoryStream plain;
+  platform::TMemoryStream plain;
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(plain));
   EXPECT_EQ(Frame(4, "PRIV", {'a', 0x00, 0xFF, 0xE0}),
             Bytes(plain.Bytes().begin() + 10, plain.Bytes().begin() + 10 + onDisk.size() - 1));
@@ -294,7 +294,7 @@ TEST_F(TagTest, FrameLevelUnsynchronisationVersion4) {
 
 TEST_F(TagTest, InPlaceWhenTheOldTagHasRoom) {
   const Bytes audio = Audio(3000, true);
-  TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), 1000), audio}));
+  platform::TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), 1000), audio}));
   const int64_t length = s.GetSize();
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
@@ -319,7 +319,7 @@ TEST_F(TagTest, RewriteWhenRoomIsTooSmallOrTooLarge) {
   for (size_t padding : {size_t{20}, size_t{600000}}) {
     SCOPED_TRACE(padding);
     const Bytes audio = Audio(5000);
-    TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), padding), audio}));
+    platform::TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), padding), audio}));
     TID3v2Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
     ASSERT_TRUE(tag.UsePadding());
@@ -338,7 +338,7 @@ TEST_F(TagTest, RewriteWhenRoomIsTooSmallOrTooLarge) {
 
 TEST_F(TagTest, NoPaddingMeansAlwaysRewriteWithoutPadding) {
   const Bytes audio = Audio(700, true);
-  TMemoryStream s(Cat({Tag(3, ThreeFramesV3()), audio}));
+  platform::TMemoryStream s(Cat({Tag(3, ThreeFramesV3()), audio}));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
   tag.SetTitle("Längerer Titel");
@@ -355,7 +355,7 @@ TEST_F(TagTest, NoPaddingMeansAlwaysRewriteWithoutPadding) {
 
 TEST_F(TagTest, Version2TagsAreWrittenAsVersion2) {
   const Bytes audio = Audio(900);
-  TMemoryStream s(Cat({Tag(2, Frame(2, "TT2", Latin1("Alt")), 300), audio}));
+  platform::TMemoryStream s(Cat({Tag(2, Frame(2, "TT2", Latin1("Alt")), 300), audio}));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
   tag.SetArtist("Über");
@@ -376,7 +376,7 @@ TEST_F(TagTest, Version2TagsAreWrittenAsVersion2) {
 TEST_F(TagTest, ReserveDependsOnAnID3v1TagAtTheEnd) {
   for (bool withV1 : {false, true}) {
     const Bytes audio = Audio(4000, withV1);
-    TMemoryStream s(audio);
+    platform::TMemoryStream s(audio);
     TID3v2Tag tag;
     tag.SetUsePadding(true);
     tag.SetArtist("A");
@@ -388,7 +388,7 @@ TEST_F(TagTest, ReserveDependsOnAnID3v1TagAtTheEnd) {
 }
 
 TEST_F(TagTest, EmptyTagIsWrittenWithABlankTitle) {
-  TMemoryStream s(Audio(100));
+  platform::TMemoryStream s(Audio(100));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(s));
   TID3v2Tag again;
@@ -404,7 +404,7 @@ TEST_F(TagTest, OldTagClaimingPastTheEndIsNeitherReplacedNorRemoved) {
   // begins is unknown, so writing or removing must leave every byte alone.
   const Bytes old = Cat({Header(3, 0, 3990), Frame(3, "TIT2", Latin1("Alt")), Bytes(975, 0xAB)});
   for (const bool remove : {false, true}) {
-    TMemoryStream s(old);
+    platform::TMemoryStream s(old);
     TID3v2Tag tag;
     tag.SetTitle("Neu");
     EXPECT_EQ(ID3ERR_Cache, remove ? tag.RemoveFromStream(s) : tag.WriteToStream(s)) << remove;
@@ -414,7 +414,7 @@ TEST_F(TagTest, OldTagClaimingPastTheEndIsNeitherReplacedNorRemoved) {
 
 TEST_F(TagTest, UnusableHeaderCountsAsNoTagWhenWriting) {
   const Bytes old = Cat({Header(5, 0, 10), Bytes(10, 0x11)});
-  TMemoryStream s(old);
+  platform::TMemoryStream s(old);
   TID3v2Tag tag;
   EXPECT_EQ(ID3ERR_Invalid_Header, tag.ReadFromStream(s));
   tag.SetTitle("Neu");
@@ -424,7 +424,7 @@ TEST_F(TagTest, UnusableHeaderCountsAsNoTagWhenWriting) {
 
 TEST_F(TagTest, TagOnlyStreams) {
   TID3v2Tag tag;
-  TMemoryStream s(Tag(4, Frame(4, "TIT2", Latin1("Alt")), 100));
+  platform::TMemoryStream s(Tag(4, Frame(4, "TIT2", Latin1("Alt")), 100));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
   tag.SetTitle("Neu");
   tag.SetUsePadding(false);
@@ -437,7 +437,7 @@ TEST_F(TagTest, TagOnlyStreams) {
 
 TEST_F(TagTest, RemoveMovesTheRestToTheFront) {
   const Bytes audio = Audio(3000, true);
-  TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), 77), audio}));
+  platform::TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), 77), audio}));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.RemoveFromStream(s));
   EXPECT_EQ(audio, s.Bytes());
@@ -451,12 +451,12 @@ TEST_F(TagTest, RemoveMovesTheRestToTheFront) {
 TEST_F(TagTest, RewriteFailureKeepsTheAudioInATemporaryFile) {
   const Bytes audio = Audio(4000, true);
   const Bytes original = Cat({Tag(3, ThreeFramesV3(), 5), audio});
-  auto prepare = [&](TStream& s, TID3v2Tag& tag) {
+  auto prepare = [&](platform::TStream& s, TID3v2Tag& tag) {
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
     tag.SetTitle("Neuer Titel");
   };
   // A dry run tells how long the new tag with its padding is.
-  TMemoryStream dry(original);
+  platform::TMemoryStream dry(original);
   TID3v2Tag sized;
   prepare(dry, sized);
   ASSERT_EQ(MP3ERR_None, sized.WriteToStream(dry));
@@ -513,7 +513,7 @@ TEST_F(TagTest, RemoveFailureKeepsTheAudioInATemporaryFile) {
 TEST_F(TagTest, NoTemporaryFolderLeavesTheStreamUnchanged) {
   ::setenv("TMPDIR", work_.File("missing").c_str(), 1);
   const Bytes original = Cat({Tag(3, ThreeFramesV3(), 5), Audio(100)});
-  TMemoryStream s(original);
+  platform::TMemoryStream s(original);
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
   EXPECT_EQ(MP3ERR_FOpenCrt, tag.WriteToStream(s));
@@ -526,7 +526,7 @@ TEST_F(TagTest, NoTemporaryFolderLeavesTheStreamUnchanged) {
 TEST_F(TagTest, ClusteredPaddingSize) {
   const std::string file = work_.File("x.mp3");
   tagtools::WriteBytes(file, {1});
-  const uint32_t cluster = ClusterSize(file);
+  const uint32_t cluster = platform::ClusterSize(file);
   ASSERT_GT(cluster, 0u);
   struct Case {
     std::string name;
@@ -553,7 +553,7 @@ TEST_F(TagTest, WriteToFilePadsToTheFileSystemsClusters) {
     TID3v2Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromFile(path));
     ASSERT_EQ(MP3ERR_None, tag.WriteToFile(path));
-    const uint64_t cluster = ClusterSize(path);
+    const uint64_t cluster = platform::ClusterSize(path);
     const uint64_t length = static_cast<uint64_t>(fs::file_size(path));
     EXPECT_EQ(0u, (length + (withV1 ? 0 : 128)) % cluster);
     EXPECT_EQ(tag.Size() + audio.size(), length);
@@ -577,7 +577,7 @@ TEST_F(TagTest, FileOperationsReportTheirOwnCodes) {
   tagtools::Python("import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", {socket},
                    &status);
   ASSERT_EQ(0, status);
-  ASSERT_TRUE(FileExists(socket));
+  ASSERT_TRUE(platform::FileExists(socket));
   EXPECT_EQ(MP3ERR_FOpenR, tag.ReadFromFile(socket));
   EXPECT_EQ(MP3ERR_FOpenRW, tag.WriteToFile(socket));
   EXPECT_EQ(MP3ERR_FOpenRW, tag.RemoveFromFile(socket));

@@ -15,10 +15,10 @@ constexpr unsigned kMaxCreateAttempts = 4096;
 std::string TempName(unsigned counter) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%02X", counter);
-  return IncludeTrailingDelimiter(TempFolder()) + kTempPrefix + hex;
+  return platform::IncludeTrailingDelimiter(platform::TempFolder()) + kTempPrefix + hex;
 }
 
-bool NameTaken(const std::string& name) { return FileExists(name) || FolderExists(name); }
+bool NameTaken(const std::string& name) { return platform::FileExists(name) || platform::FolderExists(name); }
 
 }  // namespace
 
@@ -34,20 +34,20 @@ TTempFile::TTempFile() {
     std::string name = TempName(counter);
     if (NameTaken(name)) continue;
     try {
-      stream_ = std::make_unique<TFileStream>(name, TFileMode::fmCreateNew);
+      stream_ = std::make_unique<platform::TFileStream>(name, platform::TFileMode::fmCreateNew);
       name_ = name;
       return;
-    } catch (const EStreamError& e) {
+    } catch (const platform::EStreamError& e) {
       lastError = e.what();
-      if (!FolderExists(TempFolder())) break;
+      if (!platform::FolderExists(platform::TempFolder())) break;
     }
   }
-  throw EStreamError("Cannot create a temporary file: " + lastError);
+  throw platform::EStreamError("Cannot create a temporary file: " + lastError);
 }
 
 TTempFile::~TTempFile() {
   stream_.reset();
-  if (!keep_) DeleteFileAt(name_);
+  if (!keep_) platform::DeleteFileAt(name_);
 }
 
 }  // namespace rillwerk

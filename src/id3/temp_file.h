@@ -25,13 +25,13 @@ class TTempFile {
   TTempFile(const TTempFile&) = delete;
   TTempFile& operator=(const TTempFile&) = delete;
 
-  TFileStream& Stream() { return *stream_; }
+  platform::TFileStream& Stream() { return *stream_; }
   const std::string& FileName() const { return name_; }
   void Keep(bool keep) { keep_ = keep; }
 
  private:
   std::string name_;
-  std::unique_ptr<TFileStream> stream_;
+  std::unique_ptr<platform::TFileStream> stream_;
   bool keep_ = false;
 };
 

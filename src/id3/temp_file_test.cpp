@@ -82,5 +82,5 @@ TEST_F(TempFileTest, DeletedUnlessKept) {
 
 TEST_F(TempFileTest, MissingTemporaryFolderRaises) {
   ::setenv("TMPDIR", dir_.File("missing").c_str(), 1);
-  EXPECT_THROW(TTempFile(), EStreamError);
+  EXPECT_THROW(TTempFile(), platform::EStreamError);
 }

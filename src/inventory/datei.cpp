@@ -22,7 +22,7 @@ void TDatei::Clear() {
 }
 
 bool TDatei::GetData(const std::string& aFilename) {
-  if (!rillwerk::FileExists(aFilename)) return false;
+  if (!platform::FileExists(aFilename)) return false;
   int32_t bitrate = 0;
   int32_t samplerate = 0;
   try {

@@ -27,10 +27,10 @@ void TDateien::Add(std::unique_ptr<TDatei> aDatei) {
 }
 
 void TDateien::ReadMp3sFromPath(const std::string& aPath) {
-  std::vector<rillwerk::TFolderEntry> eintraege;
-  rillwerk::ListFolder(aPath, eintraege);
+  std::vector<platform::TFolderEntry> eintraege;
+  platform::ListFolder(aPath, eintraege);
   for (const auto& e : eintraege) {
-    if (e.Kind != rillwerk::TEntryKind::File || !rillwerk::MatchesMp3(e.Name)) continue;
+    if (e.Kind != platform::TEntryKind::File || !platform::MatchesMp3(e.Name)) continue;
     if (Abbruch || EscapeGedrueckt()) {
       Abbruch = true;
       return;

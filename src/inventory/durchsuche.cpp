@@ -47,10 +47,10 @@ void Gruppenschritt() {
 
 // `besucht` holds the folders entered so far, so a link back into the tree
 // is followed only once.
-void Durchsuche(const std::string& aPath, std::set<rillwerk::TFolderId>& besucht) {
+void Durchsuche(const std::string& aPath, std::set<platform::TFolderId>& besucht) {
   if (AbbruchGewuenscht()) return;
-  rillwerk::TFolderId id;
-  if (rillwerk::GetFolderId(aPath, id) && !besucht.insert(id).second) return;
+  platform::TFolderId id;
+  if (platform::GetFolderId(aPath, id) && !besucht.insert(id).second) return;
 
   const int32_t ebene = Pfadebene(Inordner, aPath);
   if (ebene >= Ordnerebene) {
@@ -60,10 +60,10 @@ void Durchsuche(const std::string& aPath, std::set<rillwerk::TFolderId>& besucht
     }
     Dateien->ReadMp3sFromPath(aPath);
   }
-  std::vector<rillwerk::TFolderEntry> eintraege;
-  rillwerk::ListFolder(aPath, eintraege);
+  std::vector<platform::TFolderEntry> eintraege;
+  platform::ListFolder(aPath, eintraege);
   for (const auto& e : eintraege) {
-    if (e.Kind == rillwerk::TEntryKind::Folder) Durchsuche(aPath + e.Name + "/", besucht);
+    if (e.Kind == platform::TEntryKind::Folder) Durchsuche(aPath + e.Name + "/", besucht);
     if (AbbruchGewuenscht()) break;
   }
   if (Abbruch || ebene != Ordnerebene) return;
@@ -74,11 +74,11 @@ void Durchsuche(const std::string& aPath, std::set<rillwerk::TFolderId>& besucht
 
 int32_t Pfadebene(const std::string& aBasis, const std::string& aPfad) {
   const std::string rest = aPfad.size() > aBasis.size() ? aPfad.substr(aBasis.size()) : "";
-  return ZaehleWorte(rest, std::string(1, rillwerk::kPathDelimiter)) + 1;
+  return ZaehleWorte(rest, std::string(1, platform::kPathDelimiter)) + 1;
 }
 
 void DurchsucheOrdner(const std::string& aPath) {
-  std::set<rillwerk::TFolderId> besucht;
+  std::set<platform::TFolderId> besucht;
   Durchsuche(aPath, besucht);
 }
 

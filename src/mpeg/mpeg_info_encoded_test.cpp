@@ -288,7 +288,7 @@ TEST(MpegInfoFile, UnreadableFileIsOpenError) {
   // Root reads through the permission bits: ask an unprivileged user instead.
   SKIP_WITHOUT_TOOL("setpriv");
   std::string command = std::string(kProbeVariable) + "='" + path + "' setpriv --reuid=nobody --regid=nogroup --clear-groups '" +
-                        ProgramPath() +
+                        platform::ProgramPath() +
                         "' --gtest_also_run_disabled_tests --gtest_filter=MpegInfoFile.DISABLED_LoadAsUnprivilegedUser"
                         " >/dev/null 2>&1";
   EXPECT_EQ(0, std::system(command.c_str())) << command;

@@ -4,7 +4,7 @@
 
 #include "platform/unicode.h"
 
-using namespace rillwerk;
+using namespace platform;
 
 TEST(CodePage, AnsiIsWindows1252) {
   EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e", AnsiToUtf8("Gr\xFC\xDF" "e"));

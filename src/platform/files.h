@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace rillwerk {
+namespace platform {
 
 constexpr char kPathDelimiter = '/';
 
@@ -44,4 +44,4 @@ std::string TempFolder();
 // Full path of the running program file.
 std::string ProgramPath();
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -11,7 +11,7 @@
 
 #include "platform/files.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 bool StatOf(const std::string& path, struct stat& st) {
@@ -199,4 +199,4 @@ std::string ProgramPath() {
   return std::string(buf.data(), static_cast<size_t>(n));
 }
 
-}  // namespace rillwerk
+}  // namespace platform

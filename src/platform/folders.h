@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace rillwerk {
+namespace platform {
 
 enum class TEntryKind { File, Folder, Other };
 
@@ -40,4 +40,4 @@ std::string ResolvedFolder(const std::string& folder);
 // True when both paths lead to the same existing file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -6,7 +6,7 @@
 
 #include "platform/folders.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 struct DirCloser {
@@ -94,4 +94,4 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -74,4 +74,4 @@ TEST(FoldersTest, ListsKindsIncludingHiddenAndLinks) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

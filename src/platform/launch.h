@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace rillwerk {
+namespace platform {
 
 // Starts argv[0] (searched on PATH when it has no '/') in a session of its own
 // with standard input and output on /dev/null, and does not wait for it.
@@ -21,4 +21,4 @@ int StarteUndWarte(const std::vector<std::string>& argv);
 // The first executable file `name` in the folders of PATH; "" when none.
 std::string SucheImPfad(const std::string& name);
 
-}  // namespace rillwerk
+}  // namespace platform

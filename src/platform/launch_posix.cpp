@@ -10,7 +10,7 @@
 
 #include "platform/launch.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 std::vector<char*> ArgvOf(const std::vector<std::string>& argv) {
@@ -143,4 +143,4 @@ std::string SucheImPfad(const std::string& name) {
   return {};
 }
 
-}  // namespace rillwerk
+}  // namespace platform

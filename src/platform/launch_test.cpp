@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 std::string Read(const std::string& path) {
@@ -66,4 +66,4 @@ TEST(SucheImPfad, FindsExecutablesOnly) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace rillwerk {
+namespace platform {
 
 class TChildProcess {
  public:
@@ -56,4 +56,4 @@ class TChildProcess {
   int errorCode_ = 0;
 };
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -13,7 +13,7 @@
 
 #include "platform/process.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 // Used when the kernel offers no process descriptor to wait on.
@@ -211,4 +211,4 @@ bool TChildProcess::Terminate(bool force) {
   return ::kill(pid_, force ? SIGKILL : SIGTERM) == 0;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,4 +154,4 @@ TEST_F(ProcessTest, TerminateEndsAChildThatIgnoresInput) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

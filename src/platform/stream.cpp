@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace rillwerk {
+namespace platform {
 
 int64_t TStream::Seek(int64_t offset, TSeekOrigin origin) {
   int64_t base = 0;
@@ -87,4 +87,4 @@ size_t TStreamSlice::Read(void* buffer, size_t count) {
   return got;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace rillwerk {
+namespace platform {
 
 // Every failure of a stream (open, read, write, seek) raises this.
 class EStreamError : public std::runtime_error {
@@ -121,4 +121,4 @@ class TFileStream : public TStream {
   int64_t bufferStart_ = 0;  // file offset of buffer_[0]
 };
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -8,7 +8,7 @@
 
 #include "platform/stream.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 constexpr size_t kReadBufferSize = 64 * 1024;
@@ -126,4 +126,4 @@ bool TFileStream::TruncateHere() {
   return true;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <numeric>
 
-using namespace rillwerk;
+using namespace platform;
 
 namespace {
 

@@ -11,14 +11,14 @@
 
 #include "platform/terminal.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 // How long the rest of an escape sequence or a UTF-8 character may lag
 // behind its first byte; a lone ESC is Escape once this has passed.
-constexpr int kFolgeWarteMs = 50;
+constexpr int kSequenceWaitMs = 50;
 // How long the terminal may take to answer the cursor query.
-constexpr int kCursorAntwortMs = 500;
+constexpr int kCursorAnswerMs = 500;
 
 constexpr int kTimeout = -1;
 constexpr int kEnd = -2;
@@ -108,11 +108,11 @@ void PushBack(int b) {
 TKey SwallowSequence(int introducer) {
   if (introducer == '[') {
     for (;;) {
-      int c = ReadByte(kFolgeWarteMs);
+      int c = ReadByte(kSequenceWaitMs);
       if (c < 0 || (c >= 0x40 && c <= 0x7E)) break;
     }
   } else {
-    ReadByte(kFolgeWarteMs);  // SS3: one more byte
+    ReadByte(kSequenceWaitMs);  // SS3: one more byte
   }
   return TKey{false, 0};
 }
@@ -133,7 +133,7 @@ TKey DecodeUtf8(int lead) {
     return TKey{false, 0};
   }
   for (int i = 1; i < length; ++i) {
-    int c = ReadByte(kFolgeWarteMs);
+    int c = ReadByte(kSequenceWaitMs);
     if (c < 0 || (c & 0xC0) != 0x80) {
       PushBack(c);
       return TKey{false, 0};
@@ -206,7 +206,7 @@ void RingBell() {
   }
 }
 
-TTerminalModus::TTerminalModus() {
+TTerminalMode::TTerminalMode() {
   ::signal(SIGPIPE, SIG_IGN);
   if (!StdinIsTerminal() || ::tcgetattr(STDIN_FILENO, &gSaved) != 0) return;
   gRaw = gSaved;
@@ -224,7 +224,7 @@ TTerminalModus::TTerminalModus() {
   ApplyRaw();
 }
 
-TTerminalModus::~TTerminalModus() {
+TTerminalMode::~TTerminalMode() {
   if (!gRawActive) return;
   gRawActive = 0;
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gSaved);
@@ -255,7 +255,7 @@ TKey ReadKey() {
   int b = ReadByte(-1);
   if (b < 0) return TKey{true, 0};
   if (b == 0x1B) {
-    int next = ReadByte(kFolgeWarteMs);
+    int next = ReadByte(kSequenceWaitMs);
     if (next == '[' || next == 'O') return SwallowSequence(next);
     PushBack(next);
     return TKey{false, kKeyEscape};
@@ -282,7 +282,7 @@ bool QueryCursor(int& row, int& col) {
   if (!gRawActive || !StdinIsTerminal() || !StdoutIsTerminal()) return false;
   if (WriteStdout("\x1b[6n") != 0) return false;
   std::string got;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAntwortMs);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAnswerMs);
   bool found = false;
   while (!found) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -302,4 +302,4 @@ bool QueryCursor(int& row, int& col) {
   return found;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 // Standard input replaced by a pipe holding `bytes`, closed behind them.
@@ -78,4 +78,4 @@ TEST(Terminal, NothingWaitsAndNoCursorWithoutTerminal) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/unicode.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -107,4 +107,4 @@ std::string TrimControl(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
-}  // namespace rillwerk
+}  // namespace platform

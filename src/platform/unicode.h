@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace rillwerk {
+namespace platform {
 
 // Malformed input becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
@@ -19,4 +19,4 @@ void AppendUtf8(std::string& out, char32_t cp);
 // Removes every character with a code of 32 or less from both ends.
 std::string TrimControl(std::string_view text);
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -52,7 +52,7 @@ json DescribeID3v1(const TID3v1Tag& tag) {
   t["title"] = tag.Title();
   t["artist"] = tag.Artist();
   t["album"] = tag.Album();
-  t["year"] = TrimControl(AnsiToUtf8(tag.Year()));
+  t["year"] = platform::TrimControl(platform::AnsiToUtf8(tag.Year()));
   t["comment"] = tag.Comment();
   t["track"] = std::stoi(tag.Track());
   t["genre"] = tag.Genre();

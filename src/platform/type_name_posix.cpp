@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/typname.h"
+#include "platform/type_name.h"
 
-namespace rillwerk {
+namespace platform {
 
-std::string KlassenName(const std::type_info& type) {
+std::string ClassName(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(
       abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
@@ -24,4 +24,4 @@ std::string KlassenName(const std::type_info& type) {
   return name.substr(cut);
 }
 
-}  // namespace rillwerk
+}  // namespace platform
