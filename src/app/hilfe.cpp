@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "app/laufzustand.h"
 #include "console/konsole.h"
 #include "platform/files.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {

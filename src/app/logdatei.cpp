@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/laufzustand.h"
 #include "console/konsole.h"
 #include "platform/files.h"
 #include "platform/launch.h"
 #include "platform/stream.h"
 #include "platform/terminal.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "app/laufzustand.h"
 #include "platform/files.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {

@@ -1,12 +1,12 @@
 #include "app/parameter.h"
 
 #include "app/hilfe.h"
-#include "app/laufzustand.h"
 #include "console/buchstaben.h"
 #include "console/konsole.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/unicode.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {

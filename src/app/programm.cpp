@@ -4,13 +4,14 @@
 #include <typeinfo>
 
 #include "app/hilfe.h"
-#include "app/laufzustand.h"
 #include "app/logdatei.h"
 #include "app/parameter.h"
 #include "console/konsole.h"
 #include "inventory/dateien.h"
+#include "inventory/durchsuche.h"
 #include "platform/files.h"
 #include "platform/type_name.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/laufzustand.h"
 #include "convert/groesse.h"
 #include "inventory/dateien.h"
 #include "mpeg/mpeg_test_frames.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -77,7 +77,7 @@ class BatchTest : public ::testing::Test {
   }
   // Converts the records of `namen` to 128/44100 and returns the console text.
   std::string Lauf(TDateien& d, const std::vector<std::string>& namen) {
-    for (const auto& n : namen) d.Add(std::make_unique<TDatei>(Mp3(n)));
+    for (const auto& n : namen) d.Add(std::make_unique<TDatei>(Mp3(n), Inordner, Outordner));
     TCounterRec ziel;
     ziel.Bitrate = 128;
     ziel.Samplerate = 44100;
@@ -151,7 +151,7 @@ TEST_F(BatchTest, MissingEncoderAndVanishedInput) {
   SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
   TDateien d;
-  d.Add(std::make_unique<TDatei>(Mp3("A/weg.mp3")));
+  d.Add(std::make_unique<TDatei>(Mp3("A/weg.mp3"), Inordner, Outordner));
   fs::remove(Inordner + "A/weg.mp3");
   fs::remove(Konvertierungsprogramm);
   Lauf(d, {"A/da.mp3"});
@@ -201,7 +201,7 @@ TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
   fs::create_directories(Outordner + "A");
   fs::create_symlink(eingabe, Outordner + "A/eins.mp3");
   TDateien d;
-  d.Add(std::make_unique<TDatei>(eingabe));
+  d.Add(std::make_unique<TDatei>(eingabe, Inordner, Outordner));
   Lauf(d, {});
   EXPECT_EQ(AnzFehler, 1);
   EXPECT_EQ(fs::file_size(eingabe), vorher);

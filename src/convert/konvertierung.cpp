@@ -5,18 +5,15 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/laufzustand.h"
 #include "convert/fortschritt.h"
 #include "convert/groesse.h"
 #include "convert/line_filter.h"
-#include "inventory/dateien.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
-
-std::atomic<bool> KonvertierungLaeuft{false};
 
 namespace {
 
@@ -91,7 +88,7 @@ void KonvertierungsThread(TThreadParams& params) {
   MeldeEnde();
 }
 
-int32_t KonvertiereDatei(TDateien& dateien, const std::string& indatei,
+int32_t KonvertiereDatei(TKonvertierungsfortschritt& dateien, const std::string& indatei,
                          const std::string& outdatei, int32_t bitrate, int32_t samplerate,
                          int32_t& errorCode, std::string& fehlenderOrdner) {
   if (!platform::FileExists(indatei)) return -1;

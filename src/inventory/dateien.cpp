@@ -1,11 +1,12 @@
 #include "inventory/dateien.h"
 
-#include "app/laufzustand.h"
 #include "console/konsole.h"
-#include "convert/konvertierung.h"
 #include "platform/folders.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
+
+std::unique_ptr<TDateien> Dateien;
 
 TDateien::TDateien() { Clear(); }
 
@@ -36,7 +37,7 @@ void TDateien::ReadMp3sFromPath(const std::string& aPath) {
       return;
     }
     ++AnzGefunden;
-    auto datei = std::make_unique<TDatei>(aPath + e.Name);
+    auto datei = std::make_unique<TDatei>(aPath + e.Name, Inordner, Outordner);
     if (datei->Valid()) {
       Add(std::move(datei));
     } else {

@@ -1,11 +1,12 @@
 #include <set>
 
-#include "app/laufzustand.h"
 #include "console/konsole.h"
 #include "inventory/dateien.h"
+#include "inventory/durchsuche.h"
 #include "inventory/worte.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
