@@ -66,9 +66,9 @@ class TID3v2Frame {
   void SetCharCode(const TCodePage& value) { fCharCode = value; }
   uint8_t Version() const { return fVersion; }
 
-  // Content accessors. Texts are UTF-8; "8-bit" values (language, MIME type,
-  // e-mail, owner ID, URL) are raw byte strings. Getters give empty values
-  // for frames whose body cannot be interpreted.
+  // Content accessors (id3v2_frame_contents.cpp). Texts are UTF-8; "8-bit"
+  // values (language, MIME type, e-mail, owner ID, URL) are raw byte strings.
+  // Getters give empty values for frames whose body cannot be interpreted.
   std::string GetText() const;
   void SetText(const std::string& value);
   std::string GetUserText(std::string& description) const;
