@@ -9,9 +9,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_util import AS_NOBODY, TempDir, Tmux, base_env, program, run, write_executable  # noqa: E402
+from e2e_util import AS_NOBODY, BUILD, TempDir, Tmux, base_env, program, run, write_executable  # noqa: E402
 
-BANNER = ["", "sondrel V1.03 (Linux)",
+with open(os.path.join(BUILD, "version.txt"), encoding="utf-8") as f:
+    VERSION = f.read().strip()  # the project version the build was made with
+BANNER = ["", "sondrel V%s (Linux)" % VERSION,
           "Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, 2020",
           "    sondrel@example.org | https://sondrel.example.org", ""]
 
@@ -596,7 +598,7 @@ class Terminal(unittest.TestCase):
             t, pauses = self.help_pauses(40)
             self.assertEqual(pauses, [])
             screen = [l for l in t.screen()]
-            start = screen.index("sondrel V1.03 (Linux)")
+            start = screen.index(BANNER[1])
             self.assertEqual(screen[start:start + 4 + len(HELP)],
                              [l.rstrip() for l in BANNER[1:] + HELP])
         with self.subTest("10 lines: pauses before the lines that would fill the window"):

@@ -13,8 +13,6 @@
 namespace sondrel {
 namespace {
 
-constexpr char kZeilenende[] = "\r\n";
-
 // Editors tried when neither VISUAL nor EDITOR names one.
 const char* const kTerminalEditoren[] = {"sensible-editor", "nano", "vi"};
 

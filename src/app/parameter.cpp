@@ -1,6 +1,7 @@
 #include "app/parameter.h"
 
 #include "app/hilfe.h"
+#include "app/logdatei.h"
 #include "console/buchstaben.h"
 #include "console/konsole.h"
 #include "platform/files.h"
@@ -16,8 +17,6 @@ constexpr char kHilfeH[] = "-H";
 constexpr char kLogSchalter[] = "-E";
 constexpr char kEbeneSchalter[] = "-O";
 constexpr size_t kSchalterLaenge = 2;  // "-E", "-O": both ASCII
-constexpr char kLogEndung[] = ".log";
-constexpr int32_t kEbeneVorgabe = 2;
 constexpr int32_t kEbeneMin = 1;
 constexpr int32_t kEbeneMax = 3;
 
@@ -152,7 +151,7 @@ std::string TParamClass::GetParameter(int32_t index) const {
 int32_t LeseOrdnerebene(const std::string& schalter) {
   std::string t = Zeichenfolge(schalter, kSchalterLaenge, 2);
   if (!t.empty() && t[0] == ':') t.erase(0, 1);
-  int32_t ebene = kEbeneVorgabe;
+  int32_t ebene = kOrdnerebeneVorgabe;
   LeseZahl(t, ebene);
   if (ebene < kEbeneMin) ebene = kEbeneMin;
   if (ebene > kEbeneMax) ebene = kEbeneMax;

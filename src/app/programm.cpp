@@ -17,11 +17,10 @@ namespace sondrel {
 namespace {
 
 constexpr char kJahr[] = "2020";
-constexpr char kVersion[] = "V1.03";
+// The project version of the build (CMakeLists.txt).
+constexpr char kVersion[] = "V" SONDREL_VERSION;
 constexpr char kBuildTag[] = "Linux";
 constexpr char kEncoderName[] = "ffmpeg";
-constexpr char kLogEndung[] = ".log";
-constexpr int32_t kEbeneVorgabe = 2;
 constexpr char kAbbruchMeldung[] = "Es wurde durch den Benutzer abgebrochen!";
 
 // Releases the log list and the inventory however the run sequence is left.
@@ -69,7 +68,7 @@ void SetzeVorgaben() {
   Inordner.clear();
   Outordner.clear();
   Logdatei = platform::ChangeFileExt(programm, kLogEndung);
-  Ordnerebene = kEbeneVorgabe;
+  Ordnerebene = kOrdnerebeneVorgabe;
   SchreibeZeile();
   ZeigeBanner(kJahr, kVersion);
   SchreibeZeile();

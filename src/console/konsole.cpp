@@ -10,7 +10,6 @@
 namespace sondrel {
 namespace {
 
-constexpr char kZeilenende[] = "\r\n";
 constexpr char kPausenText[] = "Taste drücken zum Fortsetzen...";
 
 // Set once by InitKonsole. Where the terminal cannot be asked for the cursor
@@ -175,7 +174,7 @@ char32_t FrageJN(const std::string& erlaubt, char32_t vorgabe, char32_t escapeWe
 void SchreibeSeitenweise(const std::string& text, int32_t& zeilenzaehler) {
   int32_t paare = 0;
   for (size_t pos = text.find(kZeilenende); pos != std::string::npos;
-       pos = text.find(kZeilenende, pos + 2))
+       pos = text.find(kZeilenende, pos + sizeof kZeilenende - 1))
     ++paare;
   zeilenzaehler += paare + 1;
   if (!K().keineKonsole && zeilenzaehler >= K().fensterHoehe - 2) {
