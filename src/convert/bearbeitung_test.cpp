@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "convert/groesse.h"
+#include "helpers/stdin_feed.h"
 #include "inventory/dateien.h"
 #include "mpeg/mpeg_test_frames.h"
 #include "runstate/laufzustand.h"
@@ -48,12 +49,9 @@ class BatchTest : public ::testing::Test {
     AnzBearbeitet = 0;
     AnzFehler = 0;
     Abbruch = false;
-    altesStdin_ = ::dup(STDIN_FILENO);
   }
   void TearDown() override {
     SetzeFreierSpeicherAbfrage(vorher_);
-    ::dup2(altesStdin_, STDIN_FILENO);
-    ::close(altesStdin_);
     LogListe.reset();
     fs::remove_all(wurzel_);
   }
@@ -62,12 +60,7 @@ class BatchTest : public ::testing::Test {
     fs::permissions(Konvertierungsprogramm, fs::perms::owner_all);
   }
   void Tasten(const std::string& tasten) {
-    int p[2];
-    ASSERT_EQ(::pipe(p), 0);
-    ASSERT_EQ(::write(p[1], tasten.data(), tasten.size()), static_cast<ssize_t>(tasten.size()));
-    ::close(p[1]);
-    ::dup2(p[0], STDIN_FILENO);
-    ::close(p[0]);
+    ASSERT_TRUE(tastatur_.Feed(tasten));
   }
   std::string Mp3(const std::string& name) {
     const auto bytes = tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 10).Get();
@@ -87,7 +80,7 @@ class BatchTest : public ::testing::Test {
   }
 
   std::string wurzel_;
-  int altesStdin_ = -1;
+  testio::StdinFeed tastatur_;  // standard input back as it was after each test
   TFreierSpeicherAbfrage vorher_ = SetzeFreierSpeicherAbfrage(nullptr);
 };
 
