@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "console/buchstaben.h"
 #include "platform/terminal.h"
 #include "platform/unicode.h"
 
@@ -151,15 +150,15 @@ bool EscapeGedrueckt() {
 
 char32_t FrageJN(const std::string& erlaubt, char32_t vorgabe, char32_t escapeWert) {
   std::u32string zulaessig = rillwerk::Utf8ToUtf32(erlaubt);
-  for (char32_t& c : zulaessig) c = GrossBuchstabe(c);
-  char32_t aktuell = GrossBuchstabe(vorgabe);
-  escapeWert = GrossBuchstabe(escapeWert);
+  for (char32_t& c : zulaessig) c = rillwerk::ToUpperCase(c);
+  char32_t aktuell = rillwerk::ToUpperCase(vorgabe);
+  escapeWert = rillwerk::ToUpperCase(escapeWert);
   int32_t spalte = CursorSpalte();
   int32_t zeile = CursorZeile();
   Schreibe(Zeichen(aktuell));
   SetzeCursor(spalte, zeile);
   for (;;) {
-    char32_t taste = GrossBuchstabe(WarteAufTaste());
+    char32_t taste = rillwerk::ToUpperCase(WarteAufTaste());
     if (taste == kEnter) {
       if (zulaessig.find(aktuell) != std::u32string::npos) return aktuell;
     } else if (taste == kEscape) {
