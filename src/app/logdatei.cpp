@@ -6,7 +6,7 @@
 #include "app/laufzustand.h"
 #include "console/konsole.h"
 #include "platform/files.h"
-#include "platform/launch.h"
+#include "platform/process.h"
 #include "platform/stream.h"
 #include "platform/terminal.h"
 
@@ -41,7 +41,7 @@ bool SchreibeLog(const std::string& datei, const std::vector<std::string>& zeile
 // it; the file always arrives as the one argument "$1", never as command text.
 bool StarteEditorVariable(const std::string& befehl, const std::string& datei) {
   if (befehl.empty()) return false;
-  return rillwerk::StarteUndWarte({"/bin/sh", "-c", befehl + " \"$1\"", "sh", datei}) != -1;
+  return rillwerk::RunAndWait({"/bin/sh", "-c", befehl + " \"$1\"", "sh", datei}) != -1;
 }
 
 void StarteTerminalEditor(const std::string& datei) {
@@ -52,8 +52,8 @@ void StarteTerminalEditor(const std::string& datei) {
   if (StarteEditorVariable(Umgebung("VISUAL"), datei)) return;
   if (StarteEditorVariable(Umgebung("EDITOR"), datei)) return;
   for (const char* editor : kTerminalEditoren) {
-    std::string pfad = rillwerk::SucheImPfad(editor);
-    if (!pfad.empty() && rillwerk::StarteUndWarte({pfad, datei}) != -1) return;
+    std::string pfad = rillwerk::FindInPath(editor);
+    if (!pfad.empty() && rillwerk::RunAndWait({pfad, datei}) != -1) return;
   }
 }
 
@@ -81,9 +81,9 @@ bool OeffneInEditor(const std::string& datei) {
   // Absolute, so that a name beginning with '-' is never taken for an option.
   std::string pfad = rillwerk::FullPath(datei);
   if (pfad.empty()) pfad = datei[0] == '-' ? "./" + datei : datei;
-  std::string xdgOpen = Grafisch() ? rillwerk::SucheImPfad("xdg-open") : std::string();
+  std::string xdgOpen = Grafisch() ? rillwerk::FindInPath("xdg-open") : std::string();
   if (!xdgOpen.empty()) {
-    rillwerk::StarteLosgeloest({xdgOpen, pfad});
+    rillwerk::StartDetached({xdgOpen, pfad});
     return true;
   }
   StarteTerminalEditor(pfad);
