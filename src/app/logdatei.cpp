@@ -5,7 +5,7 @@
 
 #include "console/konsole.h"
 #include "platform/files.h"
-#include "platform/launch.h"
+#include "platform/process.h"
 #include "platform/stream.h"
 #include "platform/terminal.h"
 #include "runstate/laufzustand.h"
@@ -39,7 +39,7 @@ bool SchreibeLog(const std::string& datei, const std::vector<std::string>& zeile
 // it; the file always arrives as the one argument "$1", never as command text.
 bool StarteEditorVariable(const std::string& befehl, const std::string& datei) {
   if (befehl.empty()) return false;
-  return platform::StarteUndWarte({"/bin/sh", "-c", befehl + " \"$1\"", "sh", datei}) != -1;
+  return platform::RunAndWait({"/bin/sh", "-c", befehl + " \"$1\"", "sh", datei}) != -1;
 }
 
 void StarteTerminalEditor(const std::string& datei) {
@@ -50,8 +50,8 @@ void StarteTerminalEditor(const std::string& datei) {
   if (StarteEditorVariable(Umgebung("VISUAL"), datei)) return;
   if (StarteEditorVariable(Umgebung("EDITOR"), datei)) return;
   for (const char* editor : kTerminalEditoren) {
-    std::string pfad = platform::SucheImPfad(editor);
-    if (!pfad.empty() && platform::StarteUndWarte({pfad, datei}) != -1) return;
+    std::string pfad = platform::FindInPath(editor);
+    if (!pfad.empty() && platform::RunAndWait({pfad, datei}) != -1) return;
   }
 }
 
@@ -79,9 +79,9 @@ bool OeffneInEditor(const std::string& datei) {
   // Absolute, so that a name beginning with '-' is never taken for an option.
   std::string pfad = platform::FullPath(datei);
   if (pfad.empty()) pfad = datei[0] == '-' ? "./" + datei : datei;
-  std::string xdgOpen = Grafisch() ? platform::SucheImPfad("xdg-open") : std::string();
+  std::string xdgOpen = Grafisch() ? platform::FindInPath("xdg-open") : std::string();
   if (!xdgOpen.empty()) {
-    platform::StarteLosgeloest({xdgOpen, pfad});
+    platform::StartDetached({xdgOpen, pfad});
     return true;
   }
   StarteTerminalEditor(pfad);

@@ -2,7 +2,6 @@
 
 #include "app/hilfe.h"
 #include "app/logdatei.h"
-#include "console/buchstaben.h"
 #include "console/konsole.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -20,34 +19,23 @@ constexpr size_t kSchalterLaenge = 2;  // "-E", "-O": both ASCII
 constexpr int32_t kEbeneMin = 1;
 constexpr int32_t kEbeneMax = 3;
 
-// Bytes of the UTF-8 character at `i`; 1 for a malformed byte, which is kept
-// as a character of its own so that no argument byte is ever lost.
-size_t ZeichenLaenge(const std::string& s, size_t i) {
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  size_t len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? (b <= 0xEF ? 3 : 1) : b >= 0xC2 ? 2 : 1;
-  if (i + len > s.size()) return 1;
-  for (size_t k = 1; k < len; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  return len;
-}
-
-// Up to `anzahl` characters of `s` from byte offset `ab`.
+// Up to `anzahl` characters of `s` from byte offset `ab`; a malformed byte
+// counts as a character of its own.
 std::string Zeichenfolge(const std::string& s, size_t ab, size_t anzahl) {
   size_t ende = ab;
-  for (size_t n = 0; n < anzahl && ende < s.size(); ++n) ende += ZeichenLaenge(s, ende);
+  for (size_t n = 0; n < anzahl && ende < s.size(); ++n)
+    ende += platform::Utf8CharLength(s, ende);
   return ab < s.size() ? s.substr(ab, ende - ab) : std::string();
 }
 
 std::string ZweitesZeichenGross(const std::string& s) {
-  if (s.empty()) return s;
-  size_t ab = ZeichenLaenge(s, 0);
-  if (ab >= s.size()) return s;
-  size_t len = ZeichenLaenge(s, ab);
-  std::u32string c = platform::Utf8ToUtf32(std::string_view(s).substr(ab, len));
-  if (c.size() != 1 || (len == 1 && static_cast<unsigned char>(s[ab]) >= 0x80)) return s;
+  const size_t ab = platform::Utf8CharLength(s, 0);
+  size_t bis = ab;
+  char32_t c;
+  if (!platform::DecodeUtf8(s, bis, c)) return s;
   std::string gross;
-  platform::AppendUtf8(gross, GrossBuchstabe(c[0]));
-  return s.substr(0, ab) + gross + s.substr(ab + len);
+  platform::AppendUtf8(gross, platform::ToUpperCase(c));
+  return s.substr(0, ab) + gross + s.substr(bis);
 }
 
 // A signed decimal number, nothing else; `wert` is left alone otherwise.
@@ -69,8 +57,8 @@ std::string Absolut(const std::string& ordner) {
 }
 
 bool ImOrdner(const std::string& pfad, const std::string& ordner) {
-  const std::string ordnerKlein = Kleinschreibung(ordner);
-  return Kleinschreibung(pfad).compare(0, ordnerKlein.size(), ordnerKlein) == 0;
+  const std::string ordnerKlein = platform::LowerCaseUtf8(ordner);
+  return platform::LowerCaseUtf8(pfad).compare(0, ordnerKlein.size(), ordnerKlein) == 0;
 }
 
 bool Fehler(const std::string& meldung) {

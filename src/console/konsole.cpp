@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "console/buchstaben.h"
 #include "platform/terminal.h"
 #include "platform/unicode.h"
 
@@ -150,15 +149,15 @@ bool EscapeGedrueckt() {
 
 char32_t FrageJN(const std::string& erlaubt, char32_t vorgabe, char32_t escapeWert) {
   std::u32string zulaessig = platform::Utf8ToUtf32(erlaubt);
-  for (char32_t& c : zulaessig) c = GrossBuchstabe(c);
-  char32_t aktuell = GrossBuchstabe(vorgabe);
-  escapeWert = GrossBuchstabe(escapeWert);
+  for (char32_t& c : zulaessig) c = platform::ToUpperCase(c);
+  char32_t aktuell = platform::ToUpperCase(vorgabe);
+  escapeWert = platform::ToUpperCase(escapeWert);
   int32_t spalte = CursorSpalte();
   int32_t zeile = CursorZeile();
   Schreibe(Zeichen(aktuell));
   SetzeCursor(spalte, zeile);
   for (;;) {
-    char32_t taste = GrossBuchstabe(WarteAufTaste());
+    char32_t taste = platform::ToUpperCase(WarteAufTaste());
     if (taste == kEnter) {
       if (zulaessig.find(aktuell) != std::u32string::npos) return aktuell;
     } else if (taste == kEscape) {

@@ -486,8 +486,6 @@ TEST(FrameContents, CompressedFramesReadAsEmpty) {
   }
 }
 
-bool IsWellFormedUtf8(const std::string& text) { return platform::Utf16ToUtf8(platform::Utf8ToUtf16(text)) == text; }
-
 // Every short body with awkward bytes through every getter: texts come back
 // as well-formed UTF-8 and nothing is appended that the body did not hold.
 TEST(FrameContents, ShortBodiesThroughEveryGetter) {
@@ -509,15 +507,15 @@ TEST(FrameContents, ShortBodiesThroughEveryGetter) {
       std::string a, b;
       uint8_t type = 0;
       platform::TMemoryStream out;
-      EXPECT_TRUE(IsWellFormedUtf8(frame.GetText()));
-      EXPECT_TRUE(IsWellFormedUtf8(frame.GetUserText(a)) && IsWellFormedUtf8(a));
-      EXPECT_TRUE(IsWellFormedUtf8(frame.GetCommentsLyrics(a, b)) && IsWellFormedUtf8(b));
+      EXPECT_TRUE(platform::IsValidUtf8(frame.GetText()));
+      EXPECT_TRUE(platform::IsValidUtf8(frame.GetUserText(a)) && platform::IsValidUtf8(a));
+      EXPECT_TRUE(platform::IsValidUtf8(frame.GetCommentsLyrics(a, b)) && platform::IsValidUtf8(b));
       EXPECT_LE(a.size(), 3u);
       EXPECT_EQ(frame.GetURL().size(), body.size());
       frame.GetUserdefinedURL(a);
-      EXPECT_TRUE(IsWellFormedUtf8(a));
+      EXPECT_TRUE(platform::IsValidUtf8(a));
       const bool picture = frame.GetPicture(a, type, b, out);
-      EXPECT_TRUE(IsWellFormedUtf8(b));
+      EXPECT_TRUE(platform::IsValidUtf8(b));
       EXPECT_EQ(picture, out.GetSize() > 0);
       EXPECT_LT(out.GetSize(), static_cast<int64_t>(body.size()) + 1);
       frame.GetRating(a);

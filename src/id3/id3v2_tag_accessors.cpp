@@ -25,25 +25,11 @@ constexpr int kYearMax = 9999;
 constexpr size_t kYearDigits = 4;
 constexpr long kGenreNotANumber = 255;
 
-// Lower case for the scripts tag descriptions are commonly written in:
-// Latin (with Latin-1 and Extended-A), Greek and Cyrillic.
-char32_t FoldCase(char32_t c) {
-  if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-  if (c >= 0x100 && c <= 0x137 && c % 2 == 0) return c + 1;
-  if (c >= 0x139 && c <= 0x148 && c % 2 == 1) return c + 1;
-  if (c >= 0x14A && c <= 0x177 && c % 2 == 0) return c + 1;
-  if (c == 0x179 || c == 0x17B || c == 0x17D) return c + 1;
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
-  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-  return c;
-}
-
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
   std::u32string x = platform::Utf8ToUtf32(a), y = platform::Utf8ToUtf32(b);
   return x.size() == y.size() &&
          std::equal(x.begin(), x.end(), y.begin(),
-                    [](char32_t p, char32_t q) { return FoldCase(p) == FoldCase(q); });
+                    [](char32_t p, char32_t q) { return platform::ToLowerCase(p) == platform::ToLowerCase(q); });
 }
 
 // A decimal integer with optional leading blanks and sign; false otherwise.

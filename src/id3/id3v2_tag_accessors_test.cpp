@@ -143,6 +143,9 @@ TEST(TagAccessors, UserTextIgnoresCase) {
   EXPECT_EQ("Neu", tag->GetUserText("MYKEY"));
   tag->SetUserText("MyKey", "");
   EXPECT_EQ(1u, tag->Frames.size());
+  // ÿ is the one Latin-1 letter whose capital lies outside Latin-1.
+  tag->SetUserText("ŸSER ŁÓDŹ", "Latin");
+  EXPECT_EQ("Latin", tag->GetUserText("ÿser łódź"));
 }
 
 TEST(TagAccessors, UserDefinedURLs) {

@@ -20,7 +20,8 @@ struct TFolderEntry {
 // no entries) when the folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries);
 
-// True for a name ending in ".mp3" in any letter case.
+// True for a name ending in ".mp3" in any letter case: the one test of what
+// counts as an MP3 file, for the harmoniser's walk and for sondrel-info.
 bool MatchesMp3(const std::string& name);
 
 // Identity of a folder (links followed), to notice one reached twice.

@@ -46,18 +46,6 @@ bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
   return true;
 }
 
-bool MatchesMp3(const std::string& name) {
-  static const char kExt[] = ".mp3";
-  constexpr size_t kLen = sizeof kExt - 1;
-  if (name.size() < kLen) return false;
-  for (size_t i = 0; i < kLen; ++i) {
-    char c = name[name.size() - kLen + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kExt[i]) return false;
-  }
-  return true;
-}
-
 bool GetFolderId(const std::string& path, TFolderId& id) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/terminal.h"
+#include "platform/unicode.h"
 
 namespace platform {
 namespace {
@@ -117,32 +118,22 @@ TKey SwallowSequence(int introducer) {
   return TKey{false, 0};
 }
 
-TKey DecodeUtf8(int lead) {
-  int length;
-  char32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return TKey{false, 0};
-  }
-  for (int i = 1; i < length; ++i) {
+// The rest of a UTF-8 character after its lead byte, read as it arrives.
+TKey CharacterKey(int lead) {
+  const size_t length = Utf8LengthByLead(static_cast<unsigned char>(lead));
+  if (length < 2) return TKey{false, 0};
+  std::string bytes(1, static_cast<char>(lead));
+  while (bytes.size() < length) {
     int c = ReadByte(kSequenceWaitMs);
     if (c < 0 || (c & 0xC0) != 0x80) {
       PushBack(c);
       return TKey{false, 0};
     }
-    cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
+    bytes += static_cast<char>(c);
   }
-  bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return TKey{false, 0};
-  return TKey{false, cp};
+  size_t i = 0;
+  char32_t cp;
+  return DecodeUtf8(bytes, i, cp) ? TKey{false, cp} : TKey{false, 0};
 }
 
 // Finds "ESC [ row ; col R" in `buf`; cuts it out when found.
@@ -268,7 +259,7 @@ TKey ReadKey() {
   }
   if (b == '\n') return TKey{false, kKeyEnter};
   if (b < 0x80) return TKey{false, static_cast<char32_t>(b)};
-  return DecodeUtf8(b);
+  return CharacterKey(b);
 }
 
 bool KeyWaiting() {

@@ -18,6 +18,4 @@ struct TWalkResult {
 // not followed, which keeps a link back into the tree from looping.
 TWalkResult CollectMp3Files(const std::vector<std::string>& paths);
 
-bool HasMp3Extension(const std::string& name);
-
 }  // namespace sondrel
