@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/id3v2_frame_bytes.h"
 #include "id3/id3v2_frame.h"
 
 using namespace rillwerk;
@@ -14,13 +15,7 @@ namespace {
 
 bool ReadBack(uint8_t version, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& body) {
   TMemoryStream stream(bytes);
-  std::string id(version == 2 ? 3 : 4, '\0');
-  stream.Read(id.data(), id.size());
-  TID3v2Frame frame(id, version);
-  frame.ReadFromStream(stream);
-  TMemoryStream out;
-  frame.GetData(out);
-  body = out.Bytes();
+  body = frametest::Body(frametest::ReadFrame(version, stream));
   return stream.GetPosition() == stream.GetSize();
 }
 
@@ -51,9 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data + 2, data + size);
 
   TMemoryStream stream(bytes);
-  std::string id(version == 2 ? 3 : 4, '\0');
-  stream.Read(id.data(), id.size());
-  TID3v2Frame frame(id, version);
+  TID3v2Frame frame = frametest::FrameOfNextId(version, stream);
   frame.SetAutoCorrectCodepage(autoCorrect);
   frame.SetCharCode({"", autoCorrect ? 1251u : 0u, 0});
   try {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "id3/id3v2_frame.h"
-#include "id3/id3v2_frame_test_util.h"
+#include "helpers/id3v2_frame_bytes.h"
 #include "platform/unicode.h"
 
 namespace rillwerk {

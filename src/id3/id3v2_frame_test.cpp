@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "id3/id3v2_frame_test_util.h"
+#include "helpers/id3v2_frame_bytes.h"
 
 namespace rillwerk {
 namespace {

@@ -1,12 +1,14 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include "helpers/files.h"
+#include "helpers/temp_folder.h"
 
 namespace rillwerk {
 namespace {
@@ -15,17 +17,9 @@ namespace fs = std::filesystem;
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char vorlage[] = "/tmp/sondrel-process-XXXXXX";
-    ASSERT_NE(::mkdtemp(vorlage), nullptr);
-    dir_ = vorlage;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Script(const std::string& name, const std::string& body) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path) << "#!/bin/sh\n" << body;
-    fs::permissions(path, fs::perms::owner_all);
+    const std::string path = folder_.File(name);
+    testhelpers::WriteScript(path, body);
     return path;
   }
 
@@ -35,7 +29,8 @@ class ProcessTest : public ::testing::Test {
     p.Wait(sliceMs, [&] { p.ReadAvailable(err); });
     return err;
   }
-  std::string dir_;
+  testhelpers::TTempFolder folder_{"sondrel-process"};
+  const std::string dir_ = folder_.Path();
 };
 
 TEST_F(ProcessTest, ExitStatusAndSignal) {
