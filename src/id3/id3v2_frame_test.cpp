@@ -9,14 +9,7 @@
 namespace rillwerk {
 namespace {
 
-using frametest::Body;
-using frametest::Hex;
-using frametest::Raw;
-using frametest::ReadFrame;
-using frametest::WithBody;
-using frametest::Written;
-using frametest::WrittenUnsynced;
-using frametest::operator+;
+using namespace frametest;
 
 // ---- Creating ----
 
