@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/id3v2_frame_bytes.h"
 #include "id3/id3v2_frame.h"
 
 using namespace rillwerk;
@@ -13,14 +14,8 @@ using namespace rillwerk;
 namespace {
 
 bool ReadBack(uint8_t version, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& body) {
-  platform::TMemoryStream stream(bytes);
-  std::string id(version == 2 ? 3 : 4, '\0');
-  stream.Read(id.data(), id.size());
-  TID3v2Frame frame(id, version);
-  frame.ReadFromStream(stream);
-  platform::TMemoryStream out;
-  frame.GetData(out);
-  body = out.Bytes();
+  TMemoryStream stream(bytes);
+  body = frametest::Body(frametest::ReadFrame(version, stream));
   return stream.GetPosition() == stream.GetSize();
 }
 
@@ -50,10 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool autoCorrect = data[1] & 1;
   const std::vector<uint8_t> bytes(data + 2, data + size);
 
-  platform::TMemoryStream stream(bytes);
-  std::string id(version == 2 ? 3 : 4, '\0');
-  stream.Read(id.data(), id.size());
-  TID3v2Frame frame(id, version);
+  TMemoryStream stream(bytes);
+  TID3v2Frame frame = frametest::FrameOfNextId(version, stream);
   frame.SetAutoCorrectCodepage(autoCorrect);
   frame.SetCharCode({"", autoCorrect ? 1251u : 0u, 0});
   try {

@@ -1,7 +1,6 @@
 """Checks the include rules of the source tree and prints every break of them:
 
-- operating-system headers only in src/platform/ (and in the test helpers,
-  the test side of that seam);
+- operating-system headers only in src/platform/;
 - no #ifdef _WIN32 outside src/platform/;
 - a room includes only itself and the rooms below it. From top to bottom:
   app, inventory, convert, console, runstate | mpeg, id3 | platform. The
@@ -64,7 +63,7 @@ def check_file(rel, text):
     room = room_of(rel)
     for number, line in enumerate(text.splitlines(), 1):
         where = "%s:%d: " % (rel, number)
-        if OS_HEADER.search(line) and room not in ("platform", "helpers"):
+        if OS_HEADER.search(line) and room != "platform":
             problems.append(where + "operating-system header outside src/platform/: " + line.strip())
         if WIN32_SWITCH.search(line) and room != "platform":
             problems.append(where + "platform switch outside src/platform/: " + line.strip())

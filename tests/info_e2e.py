@@ -6,20 +6,21 @@ import json
 import os
 import shutil
 import subprocess
-import tempfile
+import sys
 import unittest
 
 import mutagen.id3
 import mutagen.mp3
 
-BUILD = os.environ.get("SONDREL_BUILD", os.path.join(os.path.dirname(__file__), "..", "build"))
-INFO = os.path.join(BUILD, "sondrel-info")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import AS_NOBODY, program, temp_folder  # noqa: E402
+
+INFO = program("sondrel-info")
 ID3V1_SIZE = 128
-NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
 
 def run(*args, as_nobody=False):
-    command = (NOBODY if as_nobody else []) + [INFO] + list(args)
+    command = (AS_NOBODY if as_nobody else []) + [INFO] + list(args)
     return subprocess.run(command, capture_output=True, text=True, timeout=120)
 
 
@@ -64,9 +65,8 @@ def v1_field(block, offset, length=30):
 class InfoCommand(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="sondrel-info-")
         # The unprivileged runs of the error cases must reach the files.
-        os.chmod(cls.tmp, 0o755)
+        cls.tmp = temp_folder(cls.addClassCleanup, mode=0o755, prefix="sondrel-info-")
         cls.plain = cls.make_audio("plain.mp3", channels=2)
         cls.mono = cls.make_audio("mono.mp3", channels=1)
         wav = os.path.join(cls.tmp, "tone.wav")
@@ -75,10 +75,6 @@ class InfoCommand(unittest.TestCase):
         cls.vbr = os.path.join(cls.tmp, "vbr.mp3")
         tool("lame", "--quiet", "-V", "4", wav, cls.vbr)
         cls.rich = cls.make_rich()
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.tmp, ignore_errors=True)
 
     @classmethod
     def make_audio(cls, name, channels):

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "convert/groesse.h"
-#include "helpers/stdin_feed.h"
 #include "inventory/dateien.h"
-#include "mpeg/mpeg_test_frames.h"
+#include "helpers/files.h"
+#include "helpers/mpeg_frames.h"
+#include "helpers/temp_folder.h"
+#include "platform/stdin_feed.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -37,9 +39,7 @@ class BatchTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    char vorlage[] = "/tmp/sondrel-batch-XXXXXX";
-    ASSERT_NE(::mkdtemp(vorlage), nullptr);
-    wurzel_ = vorlage;
+    wurzel_ = ordner_.Path();
     Inordner = wurzel_ + "/in/";
     Outordner = wurzel_ + "/out/";
     fs::create_directories(Inordner + "A");
@@ -52,20 +52,20 @@ class BatchTest : public ::testing::Test {
   }
   void TearDown() override {
     SetzeFreierSpeicherAbfrage(vorher_);
+    tasten_.reset();
     LogListe.reset();
-    fs::remove_all(wurzel_);
   }
   void Encoder(const std::string& body) {
-    std::ofstream(Konvertierungsprogramm) << "#!/bin/sh\n" << body;
-    fs::permissions(Konvertierungsprogramm, fs::perms::owner_all);
+    testhelpers::WriteScript(Konvertierungsprogramm, body);
   }
   void Tasten(const std::string& tasten) {
-    ASSERT_TRUE(tastatur_.Feed(tasten));
+    tasten_.reset();
+    tasten_ = std::make_unique<platform::TStdinFeed>(tasten);
+    ASSERT_TRUE(tasten_->Ok());
   }
   std::string Mp3(const std::string& name) {
     const auto bytes = tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 10).Get();
-    std::ofstream(Inordner + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testhelpers::WriteBytes(Inordner + name, bytes);
     return Inordner + name;
   }
   // Converts the records of `namen` to 128/44100 and returns the console text.
@@ -79,8 +79,9 @@ class BatchTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
+  testhelpers::TTempFolder ordner_{"sondrel-batch"};
   std::string wurzel_;
-  testio::StdinFeed tastatur_;  // standard input back as it was after each test
+  std::unique_ptr<platform::TStdinFeed> tasten_;
   TFreierSpeicherAbfrage vorher_ = SetzeFreierSpeicherAbfrage(nullptr);
 };
 

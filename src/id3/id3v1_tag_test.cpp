@@ -4,11 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
 #include <sstream>
+
+#include "helpers/files.h"
+#include "helpers/temp_folder.h"
+#include "helpers/tools.h"
 
 namespace rillwerk {
 namespace {
@@ -393,39 +394,12 @@ TEST(ID3v1TagTest, IncompleteWriteAndImpossibleCutAreFailures) {
 
 class ID3v1FileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("id3v1_test_" + std::to_string(std::random_device{}()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
+  std::string Path(const std::string& name) const { return folder_.File(name); }
 
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  static void WriteFile(const std::string& path, const ByteVec& bytes) { testhelpers::WriteBytes(path, bytes); }
+  static ByteVec ReadFile(const std::string& path) { return testhelpers::ReadBytes(path); }
 
-  static void WriteFile(const std::string& path, const ByteVec& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  static ByteVec ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return ByteVec(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  // Runs a shell command line; its standard output goes to `output`.
-  int Run(const std::string& command, std::string* output = nullptr) const {
-    const std::string outFile = Path("command.out");
-    const int status = std::system((command + " >'" + outFile + "'").c_str());
-    if (output) {
-      const ByteVec bytes = ReadFile(outFile);
-      output->assign(bytes.begin(), bytes.end());
-    }
-    return status;
-  }
-
-  fs::path folder_;
+  testhelpers::TTempFolder folder_{"id3v1_test"};
 };
 
 TEST_F(ID3v1FileTest, MissingFileGivesNoFileAndIsNotCreated) {
@@ -437,7 +411,7 @@ TEST_F(ID3v1FileTest, MissingFileGivesNoFileAndIsNotCreated) {
   EXPECT_EQ(MP3ERR_NoFile, tag.RemoveFromFile(missing));
   EXPECT_FALSE(fs::exists(missing));
   // A folder is not a file either.
-  EXPECT_EQ(MP3ERR_NoFile, tag.WriteToFile(folder_.string()));
+  EXPECT_EQ(MP3ERR_NoFile, tag.WriteToFile(folder_.Path()));
 }
 
 TEST_F(ID3v1FileTest, WriteReadRemoveOnAFile) {
@@ -477,7 +451,7 @@ TEST(ID3v1UnprivilegedTest, DISABLED_FilesThatCannotBeOpened) {
 TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
   // Root opens every file, so the subject runs as nobody: a copy of this
   // test program, in a folder nobody can reach.
-  fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+  fs::permissions(folder_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
   const std::string program = Path("rillwerk_tests");
   fs::copy_file(fs::read_symlink("/proc/self/exe"), program);
@@ -489,14 +463,10 @@ TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
   fs::permissions(unreadable, fs::perms::none);
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::others_read);
 
-  std::string output;
-  const int status = Run("ID3V1_UNREADABLE='" + unreadable + "' ID3V1_READONLY='" + readOnly +
-                             "' setpriv --reuid=nobody --regid=nogroup --clear-groups '" + program +
-                             "' --gtest_also_run_disabled_tests"
-                             " --gtest_filter=ID3v1UnprivilegedTest.* 2>&1",
-                         &output);
-  EXPECT_EQ(0, status) << output;
-  EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
+  const testhelpers::TToolRun run = testhelpers::RunSelfAsNobody(
+      program, "ID3v1UnprivilegedTest.*", {{"ID3V1_UNREADABLE", unreadable}, {"ID3V1_READONLY", readOnly}});
+  EXPECT_EQ(0, run.status) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("[  PASSED  ] 1 test")) << run.out;
   EXPECT_EQ(StreamWith(Block({"Fixed"})).Bytes(), ReadFile(readOnly));
   EXPECT_EQ(StreamWith(Block({"Secret"})).Bytes(), ReadFile(unreadable));
 }
@@ -506,8 +476,10 @@ TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
 TEST_F(ID3v1FileTest, ReadsTheTagTheId3v2ToolWrites) {
   const std::string file = Path("peer.mp3");
   WriteFile(file, Audio());
-  ASSERT_EQ(0, Run("LC_ALL=C.UTF-8 id3v2 -1 -t 'Wärme' -a 'Die Ärzte' -A 'Größte Hits' -y 1998"
-                   " -T 11 -g 125 -c 'Schön laut' '" + file + "'"));
+  ASSERT_EQ(0, testhelpers::RunTool({"env", "LC_ALL=C.UTF-8", "id3v2", "-1", "-t", "Wärme", "-a", "Die Ärzte",
+                                     "-A", "Größte Hits", "-y", "1998", "-T", "11", "-g", "125", "-c",
+                                     "Schön laut", file})
+                   .status);
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromFile(file));
   EXPECT_EQ("Wärme", tag.Title());
@@ -523,12 +495,14 @@ TEST_F(ID3v1FileTest, ReadsTheTagTheId3v2ToolWrites) {
 TEST_F(ID3v1FileTest, ReadsTheTagMutagenMakes) {
   const std::string file = Path("peer.mp3");
   WriteFile(file, Audio());
-  ASSERT_EQ(0, Run("/usr/bin/python3 -c \"import sys, mutagen.id3 as m\n"
-                   "f = {'TIT2': m.TIT2(text=['Übermut']), 'TPE1': m.TPE1(text=['Jürgen']),\n"
-                   "     'TALB': m.TALB(text=['Straße']), 'TDRC': m.TDRC(text=['2003']),\n"
-                   "     'COMM': m.COMM(lang='eng', desc='', text=['ganz schön']),\n"
-                   "     'TRCK': m.TRCK(text=['5']), 'TCON': m.TCON(text=['Jazz'])}\n"
-                   "open(sys.argv[1], 'ab').write(m.MakeID3v1(f))\" '" + file + "'"));
+  ASSERT_EQ(0, testhelpers::RunPython("import sys, mutagen.id3 as m\n"
+                                      "f = {'TIT2': m.TIT2(text=['Übermut']), 'TPE1': m.TPE1(text=['Jürgen']),\n"
+                                      "     'TALB': m.TALB(text=['Straße']), 'TDRC': m.TDRC(text=['2003']),\n"
+                                      "     'COMM': m.COMM(lang='eng', desc='', text=['ganz schön']),\n"
+                                      "     'TRCK': m.TRCK(text=['5']), 'TCON': m.TCON(text=['Jazz'])}\n"
+                                      "open(sys.argv[1], 'ab').write(m.MakeID3v1(f))",
+                                      {file})
+                   .status);
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromFile(file));
   EXPECT_EQ("Übermut", tag.Title());
@@ -553,12 +527,13 @@ TEST_F(ID3v1FileTest, MutagenReadsTheTagWeWrite) {
   tag.SetGenre("gothic rock");
   ASSERT_EQ(MP3ERR_None, tag.WriteToFile(file));
 
-  std::string output;
-  ASSERT_EQ(0, Run("/usr/bin/python3 -c \"import sys, mutagen.id3 as m\n"
-                   "f = m.ParseID3v1(open(sys.argv[1], 'rb').read()[-128:])\n"
-                   "for k in sorted(f): sys.stdout.buffer.write((k + '=' + str(f[k]) + '\\n').encode())\""
-                   " '" + file + "'",
-                   &output));
+  const testhelpers::TToolRun run =
+      testhelpers::RunPython("import sys, mutagen.id3 as m\n"
+                             "f = m.ParseID3v1(open(sys.argv[1], 'rb').read()[-128:])\n"
+                             "for k in sorted(f): sys.stdout.buffer.write((k + '=' + str(f[k]) + '\\n').encode())",
+                             {file});
+  ASSERT_EQ(0, run.status);
+  const std::string& output = run.out;
   std::map<std::string, std::string> frames;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {

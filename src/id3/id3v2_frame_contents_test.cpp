@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "helpers/id3v2_frame_bytes.h"
 #include "id3/id3v2_frame.h"
-#include "id3/id3v2_frame_test_util.h"
 #include "platform/unicode.h"
 
 namespace rillwerk {
 namespace {
 
-using frametest::Body;
-using frametest::Hex;
-using frametest::Raw;
-using frametest::ReadFrame;
-using frametest::WithBody;
-using frametest::Written;
-using frametest::operator+;
+using namespace frametest;
 
 // ---- Text codec, seen through the text frame ----
 

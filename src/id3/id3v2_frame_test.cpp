@@ -4,19 +4,12 @@
 
 #include <cstring>
 
-#include "id3/id3v2_frame_test_util.h"
+#include "helpers/id3v2_frame_bytes.h"
 
 namespace rillwerk {
 namespace {
 
-using frametest::Body;
-using frametest::Hex;
-using frametest::Raw;
-using frametest::ReadFrame;
-using frametest::WithBody;
-using frametest::Written;
-using frametest::WrittenUnsynced;
-using frametest::operator+;
+using namespace frametest;
 
 // ---- Creating ----
 

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "helpers/tag_tools.h"
+#include "helpers/files.h"
+#include "helpers/temp_folder.h"
+#include "helpers/tools.h"
 #include "id3/id3_bytes.h"
 #include "platform/files.h"
 
@@ -116,7 +118,7 @@ class TagTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* old = std::getenv("TMPDIR")) saved_ = old;
-    ::setenv("TMPDIR", temp_.Path().c_str(), 1);
+    ::setenv("TMPDIR", temp_.Folder().c_str(), 1);
   }
   void TearDown() override {
     if (saved_) ::setenv("TMPDIR", saved_->c_str(), 1);
@@ -124,12 +126,12 @@ class TagTest : public ::testing::Test {
   }
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(temp_.Path())) names.push_back(e.path().string());
+    for (const auto& e : fs::directory_iterator(temp_.Folder())) names.push_back(e.path().string());
     return names;
   }
 
-  tagtools::TempDir temp_;
-  tagtools::TempDir work_;
+  testhelpers::TTempFolder temp_;
+  testhelpers::TTempFolder work_;
   std::optional<std::string> saved_;
 };
 
@@ -240,7 +242,7 @@ TEST_F(TagTest, DeclaredSizeBeyondTheStreamAllocatesNothingOfIt) {
 
   bytes[5] = 0;
   const std::string path = work_.File("claims.mp3");
-  tagtools::WriteBytes(path, bytes);
+  testhelpers::WriteBytes(path, bytes);
   EXPECT_EQ(MP3ERR_FOpenR, tag.ReadFromFile(path));
 }
 
@@ -480,7 +482,7 @@ TEST_F(TagTest, RewriteFailureKeepsTheAudioInATemporaryFile) {
     std::string report = testing::internal::GetCapturedStderr();
     auto files = TempFiles();
     ASSERT_EQ(1u, files.size());
-    EXPECT_EQ(audio, tagtools::ReadBytes(files[0]));
+    EXPECT_EQ(audio, testhelpers::ReadBytes(files[0]));
     EXPECT_NE(std::string::npos, report.find(files[0])) << report;
   }
 }
@@ -506,7 +508,7 @@ TEST_F(TagTest, RemoveFailureKeepsTheAudioInATemporaryFile) {
   EXPECT_NE(MP3ERR_None, result);
   auto files = TempFiles();
   ASSERT_EQ(1u, files.size());
-  EXPECT_EQ(audio, tagtools::ReadBytes(files[0]));
+  EXPECT_EQ(audio, testhelpers::ReadBytes(files[0]));
   EXPECT_NE(std::string::npos, report.find(files[0])) << report;
 }
 
@@ -525,7 +527,7 @@ TEST_F(TagTest, NoTemporaryFolderLeavesTheStreamUnchanged) {
 
 TEST_F(TagTest, ClusteredPaddingSize) {
   const std::string file = work_.File("x.mp3");
-  tagtools::WriteBytes(file, {1});
+  testhelpers::WriteBytes(file, {1});
   const uint32_t cluster = platform::ClusterSize(file);
   ASSERT_GT(cluster, 0u);
   struct Case {
@@ -549,7 +551,7 @@ TEST_F(TagTest, WriteToFilePadsToTheFileSystemsClusters) {
   for (bool withV1 : {false, true}) {
     SCOPED_TRACE(withV1);
     const Bytes audio = Audio(9000, withV1);
-    tagtools::WriteBytes(path, Cat({Tag(3, ThreeFramesV3(), 10), audio}));
+    testhelpers::WriteBytes(path, Cat({Tag(3, ThreeFramesV3(), 10), audio}));
     TID3v2Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromFile(path));
     ASSERT_EQ(MP3ERR_None, tag.WriteToFile(path));
@@ -557,7 +559,7 @@ TEST_F(TagTest, WriteToFilePadsToTheFileSystemsClusters) {
     const uint64_t length = static_cast<uint64_t>(fs::file_size(path));
     EXPECT_EQ(0u, (length + (withV1 ? 0 : 128)) % cluster);
     EXPECT_EQ(tag.Size() + audio.size(), length);
-    const Bytes file = tagtools::ReadBytes(path);
+    const Bytes file = testhelpers::ReadBytes(path);
     EXPECT_EQ(audio, Bytes(file.begin() + tag.Size(), file.end()));
     EXPECT_EQ(path, tag.Filename());
   }
@@ -569,21 +571,19 @@ TEST_F(TagTest, FileOperationsReportTheirOwnCodes) {
   EXPECT_EQ(MP3ERR_NoFile, tag.ReadFromFile(missing));
   EXPECT_EQ(MP3ERR_NoFile, tag.WriteToFile(missing));
   EXPECT_EQ(MP3ERR_NoFile, tag.RemoveFromFile(missing));
-  EXPECT_EQ(MP3ERR_NoFile, tag.ReadFromFile(work_.Path()));
+  EXPECT_EQ(MP3ERR_NoFile, tag.ReadFromFile(work_.Folder()));
 
   // A socket is a file that cannot be opened, even by root.
   const std::string socket = work_.File("sock");
-  int status = -1;
-  tagtools::Python("import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", {socket},
-                   &status);
-  ASSERT_EQ(0, status);
+  ASSERT_EQ(0, testhelpers::RunPython("import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", {socket})
+                   .status);
   ASSERT_TRUE(platform::FileExists(socket));
   EXPECT_EQ(MP3ERR_FOpenR, tag.ReadFromFile(socket));
   EXPECT_EQ(MP3ERR_FOpenRW, tag.WriteToFile(socket));
   EXPECT_EQ(MP3ERR_FOpenRW, tag.RemoveFromFile(socket));
 
   const std::string plain = work_.File("plain.mp3");
-  tagtools::WriteBytes(plain, Audio(300));
+  testhelpers::WriteBytes(plain, Audio(300));
   EXPECT_EQ(ID3ERR_NoTag, tag.RemoveFromFile(plain));
   EXPECT_EQ(ID3ERR_NoTag, tag.ReadFromFile(plain));
   EXPECT_EQ(plain, tag.Filename());

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "helpers/tag_tools.h"
+#include "helpers/files.h"
+#include "helpers/temp_folder.h"
 #include "platform/files.h"
 
 using namespace rillwerk;
@@ -19,7 +20,7 @@ class TempFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* old = std::getenv("TMPDIR")) saved_ = old;
-    ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+    ::setenv("TMPDIR", dir_.Folder().c_str(), 1);
   }
   void TearDown() override {
     if (saved_) ::setenv("TMPDIR", saved_->c_str(), 1);
@@ -27,7 +28,7 @@ class TempFileTest : public ::testing::Test {
   }
   std::string Name(const std::string& suffix) const { return dir_.File("TagTemp.t" + suffix); }
 
-  tagtools::TempDir dir_;
+  testhelpers::TTempFolder dir_;
   std::optional<std::string> saved_;
 };
 
@@ -35,7 +36,7 @@ class TempFileTest : public ::testing::Test {
 
 TEST_F(TempFileTest, NameSkipsExistingFilesAndFolders) {
   EXPECT_EQ(Name("00"), TagTempFileName());
-  tagtools::WriteBytes(Name("00"), {1});
+  testhelpers::WriteBytes(Name("00"), {1});
   fs::create_directory(Name("01"));
   EXPECT_EQ(Name("02"), TagTempFileName());
 }
@@ -44,14 +45,14 @@ TEST_F(TempFileTest, CounterIsUpperCaseHexWithAtLeastTwoDigits) {
   for (int i = 0; i < 0x10B; ++i) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02X", i);
-    tagtools::WriteBytes(Name(hex), {});
+    testhelpers::WriteBytes(Name(hex), {});
   }
   EXPECT_EQ(Name("10B"), TagTempFileName());
 }
 
 TEST_F(TempFileTest, CreationNeverOpensAPlantedLink) {
   const std::string victim = dir_.File("victim");
-  tagtools::WriteBytes(victim, {'k', 'e', 'e', 'p'});
+  testhelpers::WriteBytes(victim, {'k', 'e', 'e', 'p'});
   fs::create_symlink(victim, Name("00"));                 // a link to a file
   fs::create_symlink(dir_.File("nowhere"), Name("01"));  // a dangling link
   {
@@ -61,7 +62,7 @@ TEST_F(TempFileTest, CreationNeverOpensAPlantedLink) {
     auto perms = fs::status(temp.FileName()).permissions();
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, perms);
   }
-  EXPECT_EQ((std::vector<uint8_t>{'k', 'e', 'e', 'p'}), tagtools::ReadBytes(victim));
+  EXPECT_EQ((std::vector<uint8_t>{'k', 'e', 'e', 'p'}), testhelpers::ReadBytes(victim));
   EXPECT_FALSE(fs::exists(dir_.File("nowhere")));
   EXPECT_FALSE(fs::exists(Name("02")));
 }
@@ -77,7 +78,7 @@ TEST_F(TempFileTest, DeletedUnlessKept) {
     b.Keep(true);
   }
   EXPECT_FALSE(fs::exists(dropped));
-  EXPECT_EQ((std::vector<uint8_t>{'a', 'u', 'd', 'i', 'o'}), tagtools::ReadBytes(kept));
+  EXPECT_EQ((std::vector<uint8_t>{'a', 'u', 'd', 'i', 'o'}), testhelpers::ReadBytes(kept));
 }
 
 TEST_F(TempFileTest, MissingTemporaryFolderRaises) {

@@ -1,14 +1,15 @@
 #include "inventory/dateien.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "inventory/durchsuche.h"
-#include "mpeg/mpeg_test_frames.h"
 #include "runstate/laufzustand.h"
+#include "helpers/files.h"
+#include "helpers/mpeg_frames.h"
+#include "helpers/temp_folder.h"
 
 namespace sondrel {
 namespace {
@@ -19,9 +20,7 @@ namespace tf = rillwerk::testframes;
 class InventarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char vorlage[] = "/tmp/sondrel-inventar-XXXXXX";
-    ASSERT_NE(::mkdtemp(vorlage), nullptr);
-    wurzel_ = vorlage;
+    wurzel_ = ordner_.Path();
     Inordner = wurzel_ + "/in/";
     Outordner = wurzel_ + "/out/";
     fs::create_directories(Inordner);
@@ -29,17 +28,16 @@ class InventarTest : public ::testing::Test {
   }
   void TearDown() override {
     LogListe.reset();
-    fs::remove_all(wurzel_);
   }
   // A file of ten frames of the given kind; returns its path.
   std::string Mp3(const std::string& name, const tf::THeaderBits& h, int laenge) {
     const std::string pfad = Inordner + name;
     fs::create_directories(fs::path(pfad).parent_path());
     const auto bytes = tf::TBytes().Frames(h, static_cast<size_t>(laenge), 10).Get();
-    std::ofstream(pfad, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testhelpers::WriteBytes(pfad, bytes);
     return pfad;
   }
+  testhelpers::TTempFolder ordner_{"sondrel-inventar"};
   std::string wurzel_;
 };
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "mpeg/mpeg_test_frames.h"
+#include "helpers/mpeg_frames.h"
 
 using namespace rillwerk;
 using namespace rillwerk::testframes;

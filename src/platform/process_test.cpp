@@ -1,9 +1,6 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "helpers/files.h"
+#include "helpers/temp_folder.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -21,17 +20,9 @@ namespace fs = std::filesystem;
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char vorlage[] = "/tmp/sondrel-process-XXXXXX";
-    ASSERT_NE(::mkdtemp(vorlage), nullptr);
-    dir_ = vorlage;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Script(const std::string& name, const std::string& body) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path) << "#!/bin/sh\n" << body;
-    fs::permissions(path, fs::perms::owner_all);
+    const std::string path = folder_.File(name);
+    testhelpers::WriteScript(path, body);
     return path;
   }
 
@@ -41,7 +32,8 @@ class ProcessTest : public ::testing::Test {
     p.Wait(sliceMs, [&] { p.ReadAvailable(err); });
     return err;
   }
-  std::string dir_;
+  testhelpers::TTempFolder folder_{"sondrel-process"};
+  const std::string dir_ = folder_.Path();
 };
 
 TEST_F(ProcessTest, ExitStatusAndSignal) {
@@ -199,7 +191,7 @@ TEST(RunAndWait, FileArgumentSurvivesTheShell) {
   const std::vector<std::string> files = {"a b", "\"q\" $HOME `id` 'x' ; | & *", "-n", "zeile\nzwei"};
   for (const std::string& file : files) {
     const std::string visual = "printf '%s|' -x";
-    ASSERT_EQ(RunAndWait({"/bin/sh", "-c", visual + " \"$1\" > '" + out + "'", "sh", file}), 0);
+    ASSERT_EQ(RunAndWait({"/bin/sh", "-c", visual + " \"$1\" > \"$2\"", "sh", file, out}), 0);
     EXPECT_EQ(Read(out), "-x|" + file + "|");
   }
   DeleteFileAt(out);

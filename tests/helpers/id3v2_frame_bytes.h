@@ -1,4 +1,4 @@
-// Byte-building helpers for the frame tests.
+// Byte-building helpers for the ID3v2 frame tests and the frame fuzz target.
 #pragma once
 
 #include <cctype>
@@ -38,14 +38,23 @@ inline TBuffer operator+(TBuffer a, const TBuffer& b) {
   return a;
 }
 
-// Reads one frame the way the tag does: the ID first, then the frame itself.
-inline TID3v2Frame ReadFrame(uint8_t version, const TBuffer& bytes) {
-  platform::TMemoryStream stream(bytes);
+// The tag reads a frame's ID first and makes the frame from it; the frame
+// then reads the rest from the stream.
+inline TID3v2Frame FrameOfNextId(uint8_t version, platform::TStream& stream) {
   std::string id(version == 2 ? 3 : 4, '\0');
   stream.Read(id.data(), id.size());
-  TID3v2Frame frame(id, version);
+  return TID3v2Frame(id, version);
+}
+
+inline TID3v2Frame ReadFrame(uint8_t version, platform::TStream& stream) {
+  TID3v2Frame frame = FrameOfNextId(version, stream);
   frame.ReadFromStream(stream);
   return frame;
+}
+
+inline TID3v2Frame ReadFrame(uint8_t version, const TBuffer& bytes) {
+  platform::TMemoryStream stream(bytes);
+  return ReadFrame(version, stream);
 }
 
 inline TBuffer Written(TID3v2Frame& frame) {
