@@ -14,7 +14,7 @@ using namespace rillwerk;
 namespace {
 
 bool ReadBack(uint8_t version, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& body) {
-  TMemoryStream stream(bytes);
+  platform::TMemoryStream stream(bytes);
   body = frametest::Body(frametest::ReadFrame(version, stream));
   return stream.GetPosition() == stream.GetSize();
 }
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool autoCorrect = data[1] & 1;
   const std::vector<uint8_t> bytes(data + 2, data + size);
 
-  TMemoryStream stream(bytes);
+  platform::TMemoryStream stream(bytes);
   TID3v2Frame frame = frametest::FrameOfNextId(version, stream);
   frame.SetAutoCorrectCodepage(autoCorrect);
   frame.SetCharCode({"", autoCorrect ? 1251u : 0u, 0});
