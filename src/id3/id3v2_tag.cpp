@@ -189,7 +189,7 @@ TMP3Error TID3v2Tag::ReadHeader(TStream& stream) {
       if (major == 3) {
         stream.Seek(BigEndian32(ext), TSeekOrigin::soCurrent);
       } else {
-        int64_t whole = DecodeSynchsafe(ext);
+        int64_t whole = DecodeSynchsafeSum(ext);
         stream.Seek(std::max<int64_t>(0, whole - static_cast<int64_t>(kExtendedSizeBytes)),
                     TSeekOrigin::soCurrent);
       }
