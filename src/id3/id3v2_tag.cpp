@@ -73,18 +73,6 @@ int64_t ID3v1Reserve(TStream& stream) {
   return std::memcmp(magic, kID3v1Magic, kMagicSize) == 0 ? 0 : kID3v1Size;
 }
 
-// Runs a tag operation; a failure nobody expected is shown, and counts as
-// ID3ERR_Unclassified.
-template <typename Operation>
-TMP3Error Reported(Operation operation) {
-  try {
-    return operation();
-  } catch (const std::exception& e) {
-    ReportTagError(e.what());
-    return ID3ERR_Unclassified;
-  }
-}
-
 // The audio behind a tag, parked in a temporary file while the start of the
 // stream changes, and put back behind the new start. Once the stream has
 // begun to change the parked copy may be the only whole one: it then stays
@@ -293,11 +281,11 @@ void TID3v2Tag::AssembleTag(TStream& target) {
 }
 
 TMP3Error TID3v2Tag::WriteToStream(TStream& stream) {
-  return Reported([&] { return WriteTag(stream); });
+  return Guarded([&] { return WriteTag(stream); });
 }
 
 TMP3Error TID3v2Tag::RemoveFromStream(TStream& stream) {
-  return Reported([&] { return RemoveTag(stream); });
+  return Guarded([&] { return RemoveTag(stream); });
 }
 
 struct TID3v2Tag::TWritePlan {
@@ -463,7 +451,7 @@ TMP3Error TID3v2Tag::WriteToFile(const std::string& filename) {
   fFilename = filename;
   try {
     TFileStream file(filename, TFileMode::fmOpenReadWrite);
-    return Reported([&] { return WriteFileTag(file); });
+    return Guarded([&] { return WriteFileTag(file); });
   } catch (const std::exception&) {
     return MP3ERR_FOpenRW;
   }
@@ -474,7 +462,7 @@ TMP3Error TID3v2Tag::RemoveFromFile(const std::string& filename) {
   fFilename = filename;
   try {
     TFileStream file(filename, TFileMode::fmOpenReadWrite);
-    return Reported([&] { return RemoveFileTag(file); });
+    return Guarded([&] { return RemoveFileTag(file); });
   } catch (const std::exception&) {
     return MP3ERR_FOpenRW;
   }
