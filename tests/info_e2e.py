@@ -604,6 +604,27 @@ class TagWritesOnFiles(unittest.TestCase):
         self.assertEqual(str(id3v2_of(path)["TIT2"]), "Dritter " + LONG_TITLE)
         self.assertEqual(self.leftovers(), [])
 
+    def test_folder_closed_to_the_user_allows_only_writes_in_place(self):
+        path = self.fresh(self.tagged)
+        os.chmod(path, 0o666)
+        os.chmod(self.folder, 0o755)
+        os.chmod(self.temp, 0o777)
+        # The old tag's padding holds a short title: written in place.
+        result = subprocess.run(NOBODY + [INFO, "--title", "Kurz", "--write", "v2", path],
+                                capture_output=True, text=True, timeout=60, env=self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(str(id3v2_of(path)["TIT2"]), "Kurz")
+        # A long one needs a new version of the file, which cannot be made
+        # beside it: refused, the file as it was.
+        before = read_bytes(path)
+        result = subprocess.run(NOBODY + [INFO, "--title", LONG_TITLE, "--write", "v2", path],
+                                capture_output=True, text=True, timeout=60, env=self.env)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Permission denied", result.stderr)
+        self.assertIn("FileErr_FileCreate", result.stderr)
+        self.assertEqual(read_bytes(path), before)
+        self.assertEqual(self.leftovers(), [])
+
     def test_write_both_on_a_device_leaves_no_temporary_file(self):
         link = os.path.join(self.folder, "zero.mp3")
         os.symlink("/dev/zero", link)
