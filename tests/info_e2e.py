@@ -541,7 +541,7 @@ class TagWritesOnFiles(unittest.TestCase):
         cases = [
             ("no space for any write", f"inject=pwrite64:error=ENOSPC:when={first}+",
              "No space left on device"),
-            ("no space for the audio", f"inject=pwrite64:error=ENOSPC:when={first + 1}+",
+            ("no space after the first write", f"inject=pwrite64:error=ENOSPC:when={first + 1}+",
              "No space left on device"),
             ("flush fails", "inject=fsync:error=EIO", "Input/output error"),
         ]
