@@ -8,6 +8,10 @@ uint32_t DecodeSynchsafe(const uint8_t b[4]) {
   return (uint32_t{b[0]} << 21) | (uint32_t{b[1]} << 14) | (uint32_t{b[2]} << 7) | b[3];
 }
 
+uint32_t DecodeSynchsafeSum(const uint8_t b[4]) {
+  return (uint32_t{b[0]} << 21) + (uint32_t{b[1]} << 14) + (uint32_t{b[2]} << 7) + b[3];
+}
+
 std::array<uint8_t, 4> EncodeSynchsafe(uint32_t value) {
   return {static_cast<uint8_t>((value >> 21) & 0x7F), static_cast<uint8_t>((value >> 14) & 0x7F),
           static_cast<uint8_t>((value >> 7) & 0x7F), static_cast<uint8_t>(value & 0x7F)};

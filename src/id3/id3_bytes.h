@@ -13,6 +13,10 @@ namespace rillwerk {
 // Four bytes of 7 significant bits each, most significant first. Bit 7 of a
 // byte is not masked off (a tag header with such a byte reads larger).
 uint32_t DecodeSynchsafe(const uint8_t bytes[4]);
+// The same four bytes weighted 2^21, 2^14, 2^7 and 1 and added: the size of
+// a version 4 extended header. It differs from the form above when a byte
+// has bit 7 set (00 01 80 00: 32768 here, 16384 there).
+uint32_t DecodeSynchsafeSum(const uint8_t bytes[4]);
 // The low 28 bits of `value`, 7 to a byte, bit 7 clear.
 std::array<uint8_t, 4> EncodeSynchsafe(uint32_t value);
 

@@ -35,6 +35,23 @@ TEST(Synchsafe, DecodeAndEncode) {
   }
 }
 
+TEST(Synchsafe, SumDiffersFromOrWhereBit7MeetsTheNextByte) {
+  struct Case {
+    uint8_t bytes[4];
+    uint32_t asOr, asSum;
+  } cases[] = {
+      {{0x00, 0x00, 0x02, 0x01}, 257, 257},
+      {{0x00, 0x00, 0x00, 0x80}, 128, 128},
+      {{0x00, 0x01, 0x80, 0x0A}, 16394, 32778},
+      {{0x00, 0x00, 0x81, 0x80}, 16512, 16640},
+      {{0xFF, 0xFF, 0xFF, 0xFF}, 0x1FFFFFFF, 0x2020407F},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.asOr, DecodeSynchsafe(c.bytes)) << c.asSum;
+    EXPECT_EQ(c.asSum, DecodeSynchsafeSum(c.bytes)) << c.asOr;
+  }
+}
+
 TEST(Unsynchronisation, InsertsAfterFalseSyncAndFinalFF) {
   struct Case {
     std::vector<uint8_t> in, out;

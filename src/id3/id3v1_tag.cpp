@@ -66,18 +66,6 @@ bool SeekToTag(platform::TStream& stream) {
   return true;
 }
 
-// Runs one stream operation; a stream failure is shown to the user and
-// becomes ID3ERR_Unclassified.
-template <typename Operation>
-TMP3Error Guarded(Operation operation) {
-  try {
-    return operation();
-  } catch (const std::exception& error) {
-    ReportTagError(error.what());
-    return ID3ERR_Unclassified;
-  }
-}
-
 // Opens an existing file and runs a stream operation on it. Errors while
 // opening (or anything not caught by the operation) give `openError`.
 template <typename Operation>

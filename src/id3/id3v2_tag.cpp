@@ -73,9 +73,51 @@ int64_t ID3v1Reserve(platform::TStream& stream) {
   return std::memcmp(magic, kID3v1Magic, kMagicSize) == 0 ? 0 : kID3v1Size;
 }
 
-void ReportKeptCopy(const std::string& what, const std::string& copy) {
-  ReportTagError(what + "; the audio is kept in \"" + copy + "\"");
-}
+// The audio behind a tag, parked in a temporary file while the start of the
+// stream changes, and put back behind the new start. Once the stream has
+// begun to change the parked copy may be the only whole one: it then stays
+// in the temporary folder, named in the report, when putting it back fails.
+class TParkedAudio {
+ public:
+  // Copies the stream from `from` to its end; false when fewer bytes arrived.
+  bool Park(platform::TStream& stream, int64_t from) {
+    size_ = std::max<int64_t>(0, stream.GetSize() - from);
+    stream.SetPosition(from);
+    return CopyExactly(file_.Stream(), stream, size_);
+  }
+  int64_t Size() const { return size_; }
+  // Called before the stream changes. An empty copy is not worth keeping.
+  void Hold() { file_.Keep(size_ > 0); }
+  // Writes the audio at `at` and ends the stream behind it. `shortCopy` when
+  // fewer bytes went back, `failed` on any other failure.
+  TMP3Error PutBack(platform::TStream& stream, int64_t at, TMP3Error shortCopy, TMP3Error failed) {
+    try {
+      stream.SetPosition(at);
+      file_.Stream().SetPosition(0);
+      if (!CopyExactly(stream, file_.Stream(), size_)) {
+        ReportKept("The audio could not be copied back");
+        return shortCopy;
+      }
+      TruncateStream(stream);
+    } catch (const std::exception& e) {
+      ReportKept(e.what());
+      return failed;
+    }
+    file_.Keep(false);
+    return MP3ERR_None;
+  }
+  void ReportKept(const std::string& what) const {
+    if (size_ == 0) {
+      ReportTagError(what);
+      return;
+    }
+    ReportTagError(what + "; the audio is kept in \"" + file_.FileName() + "\"");
+  }
+
+ private:
+  TTempFile file_;
+  int64_t size_ = 0;
+};
 
 }  // namespace
 
@@ -135,7 +177,7 @@ TMP3Error TID3v2Tag::ReadHeader(platform::TStream& stream) {
       if (major == 3) {
         stream.Seek(BigEndian32(ext), platform::TSeekOrigin::soCurrent);
       } else {
-        int64_t whole = DecodeSynchsafe(ext);
+        int64_t whole = DecodeSynchsafeSum(ext);
         stream.Seek(std::max<int64_t>(0, whole - static_cast<int64_t>(kExtendedSizeBytes)),
                     platform::TSeekOrigin::soCurrent);
       }
@@ -239,126 +281,134 @@ void TID3v2Tag::AssembleTag(platform::TStream& target) {
 }
 
 TMP3Error TID3v2Tag::WriteToStream(platform::TStream& stream) {
-  try {
-    return WriteTag(stream);
-  } catch (const std::exception& e) {
-    ReportTagError(e.what());
-    return ID3ERR_Unclassified;
-  }
+  return Guarded([&] { return WriteTag(stream); });
 }
 
-TMP3Error TID3v2Tag::WriteTag(platform::TStream& stream) {
-  if (Frames.empty()) SetTitle(" ");
+TMP3Error TID3v2Tag::RemoveFromStream(platform::TStream& stream) {
+  return Guarded([&] { return RemoveTag(stream); });
+}
 
-  std::optional<TTempFile> tagFile;
+struct TID3v2Tag::TWritePlan {
+  std::optional<TTempFile> tagFile;  // the assembled tag
+  int64_t newSize = 0;               // header and frames
+  int64_t oldSize = 0;               // the old tag in the stream, 0 when none
+  bool inPlace = false;
+};
+
+TMP3Error TID3v2Tag::WriteTag(platform::TStream& stream) {
+  TWritePlan plan;
+  const TMP3Error planned = PlanWrite(stream, plan);
+  if (planned != MP3ERR_None) return planned;
+  return plan.inPlace ? WriteInPlace(stream, plan) : RewriteStream(stream, plan);
+}
+
+// Assembles the new tag (its size bytes still open), probes the old one and
+// decides between writing in place and rewriting; nothing is changed yet.
+TMP3Error TID3v2Tag::PlanWrite(platform::TStream& stream, TWritePlan& plan) {
+  if (Frames.empty()) SetTitle(" ");
   try {
-    tagFile.emplace();
+    plan.tagFile.emplace();
   } catch (const platform::EStreamError&) {
     return MP3ERR_FOpenCrt;
   }
-  platform::TStream& assembled = tagFile->Stream();
   try {
-    AssembleTag(assembled);
+    AssembleTag(plan.tagFile->Stream());
   } catch (const platform::EStreamError&) {
     return MP3ERR_SWrite;
   }
-  const int64_t newSize = assembled.GetSize();
-  if (newSize - static_cast<int64_t>(kHeaderSize) > int64_t{kMaxSynchsafe}) {
+  plan.newSize = plan.tagFile->Stream().GetSize();
+  if (plan.newSize - static_cast<int64_t>(kHeaderSize) > int64_t{kMaxSynchsafe}) {
     ReportTagError("The tag is too large for its size field");
     return ID3ERR_Unclassified;
   }
 
   TID3v2Tag probe;
   probe.ReadHeader(stream);
-  const int64_t oldSize = probe.Exists() ? probe.Size() : 0;
-  if (oldSize > stream.GetSize()) return RefuseTagPastEnd();
-  const bool inPlace = fUsePadding && newSize + kInPlaceMinRoom < oldSize &&
-                       oldSize <= newSize + kInPlaceMaxExcess;
+  plan.oldSize = probe.Exists() ? probe.Size() : 0;
+  if (plan.oldSize > stream.GetSize()) return RefuseTagPastEnd("written");
+  plan.inPlace = fUsePadding && plan.newSize + kInPlaceMinRoom < plan.oldSize &&
+                 plan.oldSize <= plan.newSize + kInPlaceMaxExcess;
+  return MP3ERR_None;
+}
 
-  // Rewriting: the audio (and an ID3v1 tag behind it) goes to a second
-  // temporary file first, while the stream is still untouched.
-  std::optional<TTempFile> audioFile;
-  int64_t audioSize = 0;
-  int64_t reserve = 0;
-  if (!inPlace) {
-    try {
-      audioFile.emplace();
-      audioSize = std::max<int64_t>(0, stream.GetSize() - oldSize);
-      stream.SetPosition(oldSize);
-      if (!CopyExactly(audioFile->Stream(), stream, audioSize)) return ID3ERR_Cache;
-      reserve = ID3v1Reserve(stream);
-    } catch (const std::exception&) {
-      return ID3ERR_Cache;
-    }
-  }
-
-  fDataSize = static_cast<uint32_t>(newSize);
+// Fixes padding and tag size for what goes behind the tag (the audio and
+// the room an ID3v1 tag will take) and puts the size into the header.
+TMP3Error TID3v2Tag::SetSizes(TWritePlan& plan, int64_t audioSize, int64_t reserve) {
+  fDataSize = static_cast<uint32_t>(plan.newSize);
   if (!fUsePadding) {
     fPaddingSize = 0;
-  } else if (inPlace) {
-    fPaddingSize = static_cast<uint32_t>(oldSize - newSize);
+  } else if (plan.inPlace) {
+    fPaddingSize = static_cast<uint32_t>(plan.oldSize - plan.newSize);
   } else {
     fPaddingSize = ClusteredPaddingSize(fFilename, fUseClusteredPadding,
-                                        static_cast<uint64_t>(newSize + audioSize + reserve));
+                                        static_cast<uint64_t>(plan.newSize + audioSize + reserve));
   }
-  fTagSize = static_cast<uint32_t>(newSize) + fPaddingSize;
+  fTagSize = static_cast<uint32_t>(plan.newSize) + fPaddingSize;
   if (fTagSize - kHeaderSize > kMaxSynchsafe) {
     ReportTagError("The tag is too large for its size field");
     return ID3ERR_Unclassified;
   }
-
   auto sizeBytes = EncodeSynchsafe(fTagSize - kHeaderSize);
-  assembled.SetPosition(kSizeOffset);
+  platform::TStream& assembled = plan.tagFile->Stream();
   try {
+    assembled.SetPosition(kSizeOffset);
     assembled.WriteBuffer(sizeBytes.data(), sizeBytes.size());
   } catch (const platform::EStreamError&) {
     return MP3ERR_SWrite;
   }
+  return MP3ERR_None;
+}
 
-  // From here on the stream changes. When rewriting, the audio's only
-  // complete copy may be the temporary file: it stays until all is back.
-  if (audioFile) audioFile->Keep(true);
+// The tag and its padding at the start of `target`.
+void TID3v2Tag::PutTag(platform::TStream& target, TWritePlan& plan) {
+  platform::TStream& assembled = plan.tagFile->Stream();
+  target.SetPosition(0);
+  assembled.SetPosition(0);
+  if (!CopyExactly(target, assembled, plan.newSize)) throw platform::EStreamError("Stream read error");
+  WriteZeros(target, fPaddingSize);
+}
+
+TMP3Error TID3v2Tag::WriteInPlace(platform::TStream& stream, TWritePlan& plan) {
+  const TMP3Error sized = SetSizes(plan, 0, 0);
+  if (sized != MP3ERR_None) return sized;
   try {
-    stream.SetPosition(0);
-    assembled.SetPosition(0);
-    if (!CopyExactly(stream, assembled, newSize)) throw platform::EStreamError("Stream read error");
-    WriteZeros(stream, fPaddingSize);
-  } catch (const std::exception& e) {
-    if (audioFile) ReportKeptCopy(e.what(), audioFile->FileName());
+    PutTag(stream, plan);
+  } catch (const std::exception&) {
     return MP3ERR_SWrite;
-  }
-  if (audioFile) {
-    try {
-      audioFile->Stream().SetPosition(0);
-      if (!CopyExactly(stream, audioFile->Stream(), audioSize)) {
-        ReportKeptCopy("The audio could not be copied back", audioFile->FileName());
-        return MP3ERR_FOpenR;
-      }
-      TruncateStream(stream);
-    } catch (const std::exception& e) {
-      ReportKeptCopy(e.what(), audioFile->FileName());
-      return MP3ERR_FOpenR;
-    }
-    audioFile->Keep(false);
   }
   return MP3ERR_None;
 }
 
-// ---------------------------------------------------------------- removing
-
-TMP3Error TID3v2Tag::RemoveFromStream(platform::TStream& stream) {
+// The audio goes to a temporary file first, while the stream is still
+// untouched; then the tag is written and the audio put back behind it.
+TMP3Error TID3v2Tag::RewriteStream(platform::TStream& stream, TWritePlan& plan) {
+  std::optional<TParkedAudio> audio;
+  int64_t reserve = 0;
   try {
-    return RemoveTag(stream);
-  } catch (const std::exception& e) {
-    ReportTagError(e.what());
-    return ID3ERR_Unclassified;
+    audio.emplace();
+    if (!audio->Park(stream, plan.oldSize)) return ID3ERR_Cache;
+    reserve = ID3v1Reserve(stream);
+  } catch (const std::exception&) {
+    return ID3ERR_Cache;
   }
+  const TMP3Error sized = SetSizes(plan, audio->Size(), reserve);
+  if (sized != MP3ERR_None) return sized;
+
+  audio->Hold();
+  try {
+    PutTag(stream, plan);
+  } catch (const std::exception& e) {
+    audio->ReportKept(e.what());
+    return MP3ERR_SWrite;
+  }
+  return audio->PutBack(stream, fTagSize, MP3ERR_FOpenR, MP3ERR_FOpenR);
 }
 
 // The old header claims more bytes than the stream holds: where the audio
 // begins is unknown, and replacing or cutting "the tag" would take it along.
-TMP3Error TID3v2Tag::RefuseTagPastEnd() {
-  ReportTagError("The old tag claims to reach past the end of the file; the file is left unchanged");
+TMP3Error TID3v2Tag::RefuseTagPastEnd(const char* notDone) {
+  ReportTagError(std::string("The old ID3v2 tag claims to reach past the end of the file; the tag was not ") +
+                 notDone);
   return ID3ERR_Cache;
 }
 
@@ -366,40 +416,21 @@ TMP3Error TID3v2Tag::RemoveTag(platform::TStream& stream) {
   TID3v2Tag probe;
   probe.ReadHeader(stream);
   if (!probe.Exists()) return ID3ERR_NoTag;
-  if (probe.Size() > stream.GetSize()) return RefuseTagPastEnd();
+  if (probe.Size() > stream.GetSize()) return RefuseTagPastEnd("removed");
 
-  std::optional<TTempFile> audioFile;
+  std::optional<TParkedAudio> audio;
   try {
-    audioFile.emplace();
+    audio.emplace();
   } catch (const platform::EStreamError&) {
     return MP3ERR_FOpenCrt;
   }
-  const int64_t tagSize = probe.Size();
-  const int64_t audioSize = std::max<int64_t>(0, stream.GetSize() - tagSize);
   try {
-    stream.SetPosition(std::min<int64_t>(tagSize, stream.GetSize()));
-    if (!CopyExactly(audioFile->Stream(), stream, audioSize)) return ID3ERR_Cache;
+    if (!audio->Park(stream, probe.Size())) return ID3ERR_Cache;
   } catch (const platform::EStreamError&) {
     return MP3ERR_SWrite;
   }
-
-  // Shortening the stream leaves the temporary file as the only whole copy.
-  audioFile->Keep(true);
-  try {
-    stream.SetPosition(audioSize);
-    TruncateStream(stream);
-    stream.SetPosition(0);
-    audioFile->Stream().SetPosition(0);
-    if (!CopyExactly(stream, audioFile->Stream(), audioSize)) {
-      ReportKeptCopy("The audio could not be copied back", audioFile->FileName());
-      return ID3ERR_Cache;
-    }
-  } catch (const std::exception& e) {
-    ReportKeptCopy(e.what(), audioFile->FileName());
-    return MP3ERR_SWrite;
-  }
-  audioFile->Keep(false);
-  return MP3ERR_None;
+  audio->Hold();
+  return audio->PutBack(stream, 0, ID3ERR_Cache, MP3ERR_SWrite);
 }
 
 // ---------------------------------------------------------------- files
@@ -420,7 +451,7 @@ TMP3Error TID3v2Tag::WriteToFile(const std::string& filename) {
   fFilename = filename;
   try {
     platform::TFileStream file(filename, platform::TFileMode::fmOpenReadWrite);
-    return WriteToStream(file);
+    return Guarded([&] { return WriteFileTag(file); });
   } catch (const std::exception&) {
     return MP3ERR_FOpenRW;
   }
@@ -431,10 +462,81 @@ TMP3Error TID3v2Tag::RemoveFromFile(const std::string& filename) {
   fFilename = filename;
   try {
     platform::TFileStream file(filename, platform::TFileMode::fmOpenReadWrite);
-    return RemoveFromStream(file);
+    return Guarded([&] { return RemoveFileTag(file); });
   } catch (const std::exception&) {
     return MP3ERR_FOpenRW;
   }
+}
+
+// A file is not rewritten through a parked copy of its audio, which a crash
+// would leave detached from it: its new version is built beside it and put
+// in its place when complete. A tag that fits stays an in-place write.
+TMP3Error TID3v2Tag::WriteFileTag(platform::TFileStream& file) {
+  TWritePlan plan;
+  const TMP3Error planned = PlanWrite(file, plan);
+  if (planned != MP3ERR_None) return planned;
+  if (plan.inPlace) return WriteInPlace(file, plan);
+
+  std::optional<TReplacementFile> next;
+  const TMP3Error created = CreateReplacement(next, "written");
+  if (created != MP3ERR_None) return created;
+  const int64_t audioSize = std::max<int64_t>(0, file.GetSize() - plan.oldSize);
+  int64_t reserve = 0;
+  try {
+    reserve = ID3v1Reserve(file);
+  } catch (const std::exception&) {
+    return ID3ERR_Cache;
+  }
+  const TMP3Error sized = SetSizes(plan, audioSize, reserve);
+  if (sized != MP3ERR_None) return sized;
+  try {
+    PutTag(next->Stream(), plan);
+  } catch (const std::exception& e) {
+    return NotDone(e.what(), "written", MP3ERR_SWrite);
+  }
+  return FinishReplacement(file, *next, plan.oldSize, "written");
+}
+
+TMP3Error TID3v2Tag::RemoveFileTag(platform::TFileStream& file) {
+  TID3v2Tag probe;
+  probe.ReadHeader(file);
+  if (!probe.Exists()) return ID3ERR_NoTag;
+  if (probe.Size() > file.GetSize()) return RefuseTagPastEnd("removed");
+  std::optional<TReplacementFile> next;
+  const TMP3Error created = CreateReplacement(next, "removed");
+  if (created != MP3ERR_None) return created;
+  return FinishReplacement(file, *next, probe.Size(), "removed");
+}
+
+TMP3Error TID3v2Tag::CreateReplacement(std::optional<TReplacementFile>& next, const char* notDone) {
+  try {
+    next.emplace(fFilename);
+  } catch (const platform::EStreamError& e) {
+    return NotDone(e.what(), notDone, MP3ERR_FOpenCrt);
+  }
+  return MP3ERR_None;
+}
+
+// Copies the audio behind `audioStart` into the new version and puts that
+// in the file's place.
+TMP3Error TID3v2Tag::FinishReplacement(platform::TFileStream& file, TReplacementFile& next,
+                                       int64_t audioStart, const char* notDone) {
+  const int64_t audioSize = std::max<int64_t>(0, file.GetSize() - audioStart);
+  try {
+    file.SetPosition(audioStart);
+    if (!CopyExactly(next.Stream(), file, audioSize)) {
+      return NotDone("The audio could not be read in full", notDone, ID3ERR_Cache);
+    }
+    next.Commit(file);
+  } catch (const std::exception& e) {
+    return NotDone(e.what(), notDone, MP3ERR_SWrite);
+  }
+  return MP3ERR_None;
+}
+
+TMP3Error TID3v2Tag::NotDone(const std::string& why, const char* notDone, TMP3Error code) {
+  ReportTagError(why + "; the ID3v2 tag was not " + notDone);
+  return code;
 }
 
 }  // namespace rillwerk

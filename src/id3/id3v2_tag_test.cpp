@@ -196,6 +196,31 @@ TEST_F(TagTest, ExtendedHeaderIsSkipped) {
   }
 }
 
+TEST_F(TagTest, Version4ExtendedHeaderSizeIsASumOfItsBytes) {
+  // 00 01 80 0A: 2^14 + 2^14 + 10 = 32778 bytes. Read as an OR of the
+  // shifted bytes it would be 16394, and the zeros in the middle of the
+  // extended header would pass for padding, hiding both frames.
+  Bytes extended = {0x00, 0x01, 0x80, 0x0A};
+  extended.resize(32778, 0x00);
+  const Bytes frames = Cat({Frame(4, "TIT2", Latin1("Vier")), Frame(4, "TPE1", Latin1("Band"))});
+  const Bytes audio = Audio(500);
+  platform::TMemoryStream s(Cat({Tag(4, Cat({extended, frames}), 0, 0x40), audio}));
+  TID3v2Tag tag;
+  ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
+  EXPECT_EQ("Vier", tag.Title());
+  EXPECT_EQ("Band", tag.Artist());
+  EXPECT_EQ(0u, tag.PaddingSize());
+
+  // Written back with a new title, the other frame stays.
+  tag.SetTitle("Neu");
+  ASSERT_EQ(MP3ERR_None, tag.WriteToStream(s));
+  TID3v2Tag again;
+  ASSERT_EQ(MP3ERR_None, again.ReadFromStream(s));
+  EXPECT_EQ("Neu", again.Title());
+  EXPECT_EQ("Band", again.Artist());
+  EXPECT_EQ(audio, Tail(s, again.Size()));
+}
+
 TEST_F(TagTest, PaddingIsWhatFollowsTheLastFrame) {
   Bytes frames = ThreeFramesV3();
   TID3v2Tag tag;

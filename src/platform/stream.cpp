@@ -18,7 +18,7 @@ void TStream::ReadBuffer(void* buffer, size_t count) {
 }
 
 void TStream::WriteBuffer(const void* buffer, size_t count) {
-  if (count != 0 && Write(buffer, count) != count) throw EStreamError("Stream write error");
+  if (count != 0 && Write(buffer, count) != count) throw EStreamError(WriteFailure());
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {

@@ -147,6 +147,13 @@ json DescribeFile(const std::string& path, const TMP3File& file) {
   return r;
 }
 
+json DescribeProblem(const std::string& path, const std::string& code, const std::string& message) {
+  json r;
+  r["path"] = path;
+  r["error"] = {{"code", code.empty() ? json(nullptr) : json(code)}, {"message", message}};
+  return r;
+}
+
 void WriteJsonLine(const json& report, std::ostream& out) {
   out << report.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
 }

@@ -16,7 +16,7 @@ void WalkFolder(const fs::path& folder, TWalkResult& result) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) {
-    result.problems.push_back(folder.string() + ": cannot search folder (" + ec.message() + ")");
+    result.problems.push_back({folder.string(), "cannot search folder (" + ec.message() + ")"});
     return;
   }
   std::vector<fs::directory_entry> entries;
@@ -24,7 +24,7 @@ void WalkFolder(const fs::path& folder, TWalkResult& result) {
     entries.push_back(*it);
   }
   if (ec) {
-    result.problems.push_back(folder.string() + ": cannot search folder (" + ec.message() + ")");
+    result.problems.push_back({folder.string(), "cannot search folder (" + ec.message() + ")"});
   }
   std::sort(entries.begin(), entries.end(),
             [](const fs::directory_entry& a, const fs::directory_entry& b) {

@@ -6,9 +6,15 @@
 
 namespace sondrel {
 
+// A folder that could not be searched, and why.
+struct TWalkProblem {
+  std::string path;
+  std::string message;
+};
+
 struct TWalkResult {
   std::vector<std::string> files;
-  std::vector<std::string> problems;  // one line each: what could not be searched and why
+  std::vector<TWalkProblem> problems;
 };
 
 // A PATH that names a file is taken as it is, whatever its extension; a
