@@ -17,7 +17,6 @@ if(TARGET sondrel)
   # $SONDREL_FFMPEG when set, else /usr/bin/ffmpeg (where Debian's package puts
   # it), else the first ffmpeg on the search path.
   install(CODE [[
-    set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
     set(encoder "$ENV{SONDREL_FFMPEG}")
     if(NOT encoder AND EXISTS /usr/bin/ffmpeg)
       set(encoder /usr/bin/ffmpeg)
@@ -29,14 +28,23 @@ if(TARGET sondrel)
     if(NOT encoder)
       message(FATAL_ERROR "No ffmpeg found; install it or set SONDREL_FFMPEG to its path.")
     endif()
+    # An encoder inside the prefix (/usr/bin/ffmpeg for a prefix /usr) is
+    # linked relatively, as Debian wants links within one top-level folder.
+    string(FIND "${encoder}" "${CMAKE_INSTALL_PREFIX}/" inside)
+    if(inside EQUAL 0)
+      file(RELATIVE_PATH encoder "${CMAKE_INSTALL_PREFIX}/lib/sondrel" "${encoder}")
+    endif()
     foreach(pair "lib/sondrel/ffmpeg=${encoder}" "bin/sondrel=../lib/sondrel/sondrel")
       string(REGEX MATCH "^([^=]*)=(.*)$" _ "${pair}")
-      set(link "${root}/${CMAKE_MATCH_1}")
+      # The manifest names the installed place, without a staging DESTDIR,
+      # as it does for every other file.
+      set(installed "${CMAKE_INSTALL_PREFIX}/${CMAKE_MATCH_1}")
+      set(link "$ENV{DESTDIR}${installed}")
       message(STATUS "Installing: ${link} -> ${CMAKE_MATCH_2}")
       get_filename_component(dir "${link}" DIRECTORY)
       file(MAKE_DIRECTORY "${dir}")
       file(CREATE_LINK "${CMAKE_MATCH_2}" "${link}" SYMBOLIC)
-      list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${installed}")
     endforeach()
   ]])
 endif()
@@ -71,3 +79,8 @@ add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
           -P ${CMAKE_SOURCE_DIR}/cmake/Uninstall.cmake
   COMMENT "Removing what install_manifest.txt lists")
+
+# Both write the build's install_manifest.txt (CPack's staging install too).
+if(BUILD_TESTING AND TEST install_e2e AND TEST package_e2e)
+  set_tests_properties(install_e2e package_e2e PROPERTIES RESOURCE_LOCK install_manifest)
+endif()
