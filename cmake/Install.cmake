@@ -4,7 +4,7 @@
 # in P/lib/sondrel together with a link "ffmpeg" to the system's encoder, and
 # P/bin/sondrel is a relative link to it. Both links are created at install time
 # and recorded in install_manifest.txt like every installed file, so
-# `cmake --build build --target uninstall` (or `xargs rm < install_manifest.txt`)
+# `cmake --build build --target uninstall` (or `xargs -d '\n' rm -f < install_manifest.txt`)
 # leaves nothing behind.
 
 set(SONDREL_PROGRAM_DIR lib/sondrel)
