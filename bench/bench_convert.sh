@@ -36,7 +36,7 @@ direct() {
   local t0 t1
   t0=$(now)
   for f in "$work"/in/Buch/diff*.mp3; do
-    "$1" -i "$f" -ab 128k -ar 44100 -acodec mp3 "$work/direct/Buch/${f##*/}" -y \
+    "$1" -i "$f" -ab 128k -ar 44100 -acodec mp3 -vn "$work/direct/Buch/${f##*/}" -y \
       </dev/null >/dev/null 2>&1
   done
   t1=$(now)
