@@ -27,7 +27,9 @@ void DropAudioPositions(TID3v2Tag& tag);
 // less DropAudioPositions, and the 128 bytes of an ID3v1 tag as they are. A
 // tag the source lacks is removed from the target. Bytes of `target`
 // between its tags stay as they are. MP3ERR_None on success; nothing is
-// written when the source's tags cannot be read.
+// written when the source's tags cannot be read. Meant for a file just made:
+// the ID3v1 tag is put in place first, so after a later failure the caller
+// discards `target`.
 TMP3Error TransferTags(const std::string& source, const std::string& target);
 
 }  // namespace rillwerk
