@@ -76,12 +76,11 @@ void Durchsuche(const std::string& aPath, const platform::TFolder& ordner,
   for (const auto& e : eintraege) {
     if (e.Kind == platform::TEntryKind::Folder) {
       const std::string pfad = aPath + e.Name + platform::kPathDelimiter;
+      // One that cannot be opened is still walked as an empty folder, as the
+      // one that cannot be listed: its group is closed and it is logged.
       platform::TFolder unterordner;
-      if (unterordner.OpenSub(ordner, e.Name)) {
-        Durchsuche(pfad, unterordner, besucht);
-      } else {
-        OrdnerNichtLesbar(pfad);
-      }
+      unterordner.OpenSub(ordner, e.Name);
+      Durchsuche(pfad, unterordner, besucht);
     }
     if (AbbruchGewuenscht()) break;
   }
@@ -99,10 +98,7 @@ int32_t Pfadebene(const std::string& aBasis, const std::string& aPfad) {
 void DurchsucheOrdner(const std::string& aPath) {
   std::set<platform::TFolderId> besucht;
   platform::TFolder ordner;
-  if (!ordner.Open(aPath)) {
-    OrdnerNichtLesbar(aPath);
-    return;
-  }
+  ordner.Open(aPath);
   Durchsuche(aPath, ordner, besucht);
 }
 
