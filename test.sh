@@ -41,7 +41,8 @@ if command -v clang++ >/dev/null && [ "${SONDREL_SKIP_FUZZ:-0}" != 1 ]; then
     [ -x "$f" ] || continue
     echo "-- $(basename "$f")"
     corpus=$(mktemp -d)
-    [ -d fuzz/corpus ] && cp -r fuzz/corpus/. "$corpus"/
+    seeds="fuzz/corpus/$(basename "$f")"
+    [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
     if ! "$f" -max_total_time="${SONDREL_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 "$corpus" \
         >"$corpus.log" 2>&1; then
       tail -n 40 "$corpus.log"; status=1

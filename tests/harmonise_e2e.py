@@ -245,7 +245,7 @@ class StandInTest(BookTest):
         self.assertEqual(files_below(self.out), {"Buch/x.mp3.q-received"})
 
     def test_as_unprivileged_user(self):
-        """Unreadable folders are skipped, a read-only output is overwritten,
+        """An unreadable folder is counted and logged, a read-only output is overwritten,
         input files stay as they are. Run as nobody: root would read and
         write through every permission bit."""
         os.makedirs(os.path.join(self.inp, "Gesperrt"))
@@ -266,7 +266,9 @@ class StandInTest(BookTest):
         os.makedirs(os.path.dirname(self.log))
         os.chown(os.path.dirname(self.log), 65534, 65534)
         text = self.harmonise(COPY, as_nobody=True)
-        self.assertEqual(summary(text), (3, 1, 0))
+        self.assertEqual(summary(text), (3, 1, 1))
+        self.assertEqual(read_log(self.log), ['Der Ordner "%s/Gesperrt/" konnte nicht gelesen werden!'
+                                              % self.inp])
         self.assertEqual(tree_digest(os.path.join(self.inp, "Buch")), digest)
         self.assertEqual(rates(old), (64, 22050))  # the stand-in copied the input over it
         self.assertIn("Gesperrt", text)

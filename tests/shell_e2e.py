@@ -40,6 +40,7 @@ def help_lines(log="sondrel.log"):
 
 HELP = help_lines()
 MUST = "Es muss In- und Outordner angegeben werden!"
+LOG_IN_INPUT = "Die Logdatei darf nicht im Inordner gespeichert werden!"
 SUMMARY0 = "Gefunden: 0 | Bearbeitet: 0 | Fehler: 0"
 
 
@@ -82,6 +83,10 @@ class Redirected(unittest.TestCase):
         os.mkdir(os.path.join(d, "Hörspiele"))
         os.mkdir(os.path.join(d, "Hörspiele-Neu"))
         missing = os.path.join(d, "fehlt")
+        input_file = os.path.join(inp, "b1", "a.mp3")
+        os.mkdir(os.path.join(inp, "b1"))
+        with open(input_file, "wb") as f:
+            f.write(b"Eingabe")
         cases = [
             ("no folders", [], HELP + [MUST]),
             ("one folder", [inp], HELP + [MUST]),
@@ -106,13 +111,6 @@ class Redirected(unittest.TestCase):
             ("output is input", [inp, inp], ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
             ("output below input", [os.path.join(d, "Musik"), os.path.join(d, "Musik", "Neu")],
              ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
-            ("output below input, upper case", [os.path.join(d, "Musik"), os.path.join(d, "MUSIK", "x")],
-             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
-            ("output is input, lower case", [os.path.join(d, "Musik"), os.path.join(d, "musik")],
-             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
-            ("output below input, umlaut upper case",
-             [os.path.join(d, "Hörspiele"), os.path.join(d, "HÖRSPIELE", "neu")],
-             ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
             ("slashes resolved", [d + "/in/../in//", d + "/./in/x"],
              ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
             ("output a link into the input", [os.path.join(d, "Musik"), self._link("musik-link")],
@@ -120,15 +118,54 @@ class Redirected(unittest.TestCase):
             ("output below a link into the input",
              [os.path.join(d, "Musik"), os.path.join(self._link("musik-link2"), "neu")],
              ["Der Outordner darf nicht im Inordner gespeichert werden!"]),
+            ("log is an input file", ["-E:" + input_file, inp, out], [LOG_IN_INPUT]),
+            ("log in the input folder itself", ["-E:" + os.path.join(inp, "x"), inp, out],
+             [LOG_IN_INPUT]),
+            ("log relative to an input current directory", ["-E:b1/neu", "../in", "../out"],
+             [LOG_IN_INPUT], inp),
+            ("log a link to an input file", ["-E:" + self._symlink("log.txt", input_file), inp, out],
+             [LOG_IN_INPUT]),
+            ("log a dangling link into the input",
+             ["-E:" + self._symlink("weg.txt", os.path.join(inp, "b1", "neu.txt")), inp, out],
+             [LOG_IN_INPUT]),
+            ("log below a folder link into the input",
+             ["-E:" + os.path.join(self._symlink("b1-link", os.path.join(inp, "b1")), "a.mp3"),
+              inp, out], [LOG_IN_INPUT]),
         ]
-        for name, args, lines in cases:
+        for name, args, lines, *cwd in cases:
             with self.subTest(name):
-                self.assertOutput(run(args, cwd=d, stdin=None), lines)
+                self.assertOutput(run(args, cwd=cwd[0] if cwd else d, stdin=None), lines)
+        with open(input_file, "rb") as f:
+            self.assertEqual(f.read(), b"Eingabe", "the input file is whole")
+        self.assertFalse(os.path.exists(os.path.join(inp, "b1", "neu.txt")))
+        self.assertFalse(os.path.exists(os.path.join(inp, "b1", "neu.log")))
+
+    def test_letter_case_makes_other_folders(self):
+        d = self.d
+        os.mkdir(os.path.join(d, "Musik"))
+        os.mkdir(os.path.join(d, "Hörspiele"))
+        cases = [
+            ("output below input, upper case", os.path.join(d, "Musik"), os.path.join(d, "MUSIK", "x")),
+            ("output beside input, lower case", os.path.join(d, "Musik"), os.path.join(d, "musik")),
+            ("output below input, umlaut upper case", os.path.join(d, "Hörspiele"),
+             os.path.join(d, "HÖRSPIELE", "neu")),
+        ]
+        for name, inp, out in cases:
+            with self.subTest(name):
+                text = run(["-E:l", inp, out], cwd=d, stdin=None).stdout.decode("utf-8")
+                self.assertNotIn("darf nicht im Inordner", text)
+                self.assertIn('Soll der Outordner "%s/" angelegt werden, (J/N)? J' % out, text)
+                self.assertFalse(os.path.exists(out), "the question was declined")
 
     def _link(self, name):
         p = os.path.join(self.d, name)
         os.symlink(os.path.join(self.d, "Musik", "Sub"), p)
         os.makedirs(os.path.join(self.d, "Musik", "Sub"), exist_ok=True)
+        return p
+
+    def _symlink(self, name, target):
+        p = os.path.join(self.d, name)
+        os.symlink(target, p)
         return p
 
     def _file(self, name):
@@ -165,8 +202,8 @@ class Redirected(unittest.TestCase):
                 self.assertOutput(run(args, cwd=d, stdin=None), clean_run(i + "/", o + "/", log, level))
 
     def test_relative_input_is_shown_absolute(self):
-        r = run([".", "../out", "-E:l"], cwd=self.inp, stdin=None)
-        self.assertOutput(r, clean_run(self.inp + "/", self.out + "/", "l.log"))
+        r = run([".", "../out", "-E:../l"], cwd=self.inp, stdin=None)
+        self.assertOutput(r, clean_run(self.inp + "/", self.out + "/", "../l.log"))
 
     def test_relative_log_lies_in_current_directory(self):
         old = os.path.join(self.d, "protokoll.log")
@@ -386,6 +423,40 @@ class LogAndEditor(unittest.TestCase):
         self.assertIn(b"...OK.\r\n", r.stdout)
         with open(log, "rb") as f:
             self.assertEqual(f.read(), (self.line + "\r\n").encode())
+
+    def test_default_log_of_an_installed_program(self):
+        """In a program folder its user cannot write to (an installed program),
+        the log goes to the user's state folder, which is made when missing."""
+        lib = os.path.join(self.d, "lib")
+        exe = install_copy(lib)  # root's folder, 0755
+        home = os.path.join(self.d, "home")
+        state = os.path.join(self.d, "state")
+        for folder in (home, state):
+            os.mkdir(folder)
+            os.chown(folder, 65534, 65534)
+        in_home = os.path.join(home, ".local", "state", "sondrel", "sondrel.log")
+        cases = [
+            ("XDG_STATE_HOME", dict(HOME=home, XDG_STATE_HOME=state),
+             os.path.join(state, "sondrel", "sondrel.log")),
+            ("HOME without XDG_STATE_HOME", dict(HOME=home, XDG_STATE_HOME=None), in_home),
+            ("relative XDG_STATE_HOME counts as unset", dict(HOME=home, XDG_STATE_HOME="rel"), in_home),
+            ("program folder writable: beside the program", dict(HOME=home, XDG_STATE_HOME=state),
+             os.path.join(lib, "sondrel.log")),
+        ]
+        for name, env, log in cases:
+            with self.subTest(name):
+                shutil.rmtree(os.path.join(home, ".local"), ignore_errors=True)
+                shutil.rmtree(os.path.join(state, "sondrel"), ignore_errors=True)
+                if log.startswith(lib):
+                    os.chown(lib, 65534, 65534)
+                r = run([self.inp, self.out], cwd=self.d, stdin=b"n\r", env=base_env(**env),
+                        exe=exe, prefix=AS_NOBODY)
+                self.assertIn(('Logdatei: "%s"\r\n' % log).encode(), r.stdout)
+                self.assertIn(('Speichere Logdatei "%s"...OK.\r\n' % log).encode(), r.stdout)
+                with open(log, "rb") as f:
+                    self.assertEqual(f.read(), (self.line + "\r\n").encode())
+                if not log.startswith(lib):
+                    self.assertFalse(os.path.exists(os.path.join(lib, "sondrel.log")))
 
     def test_log_that_cannot_be_written(self):
         log = os.path.join(self.d, "fehlt", "lauf.log")

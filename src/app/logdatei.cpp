@@ -23,6 +23,15 @@ std::string Umgebung(const char* name) {
 
 bool Grafisch() { return !Umgebung("DISPLAY").empty() || !Umgebung("WAYLAND_DISPLAY").empty(); }
 
+// The folder of a log kept among the user's state may not be there yet.
+void LegeZustandsordnerAn(const std::string& datei) {
+  const std::string zustand = platform::UserStateFolder();
+  const std::string ordner = platform::ExtractFilePath(datei);
+  if (!zustand.empty() && ordner.compare(0, zustand.size(), zustand) == 0 &&
+      !platform::FolderExists(ordner))
+    platform::ForceDirectories(ordner);
+}
+
 bool SchreibeLog(const std::string& datei, const std::vector<std::string>& zeilen) {
   try {
     platform::TFileStream datenstrom(datei, platform::TFileMode::fmCreate);
@@ -66,6 +75,7 @@ void SpeichereLogdatei() {
     return;
   }
   Schreibe("Speichere Logdatei \"" + Logdatei + "\"...");
+  LegeZustandsordnerAn(Logdatei);
   if (SchreibeLog(Logdatei, *LogListe)) {
     SchreibeZeile("OK.");
   } else {

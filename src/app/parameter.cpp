@@ -56,9 +56,21 @@ std::string Absolut(const std::string& ordner) {
   return voll.empty() ? voll : platform::IncludeTrailingDelimiter(voll);
 }
 
-bool ImOrdner(const std::string& pfad, const std::string& ordner) {
-  const std::string ordnerKlein = platform::LowerCaseUtf8(ordner);
-  return platform::LowerCaseUtf8(pfad).compare(0, ordnerKlein.size(), ordnerKlein) == 0;
+// Also through links: a link into the input tree would have the output or
+// the log written there.
+bool OrdnerImInordner(const std::string& ordner) {
+  return platform::PathInFolder(ordner, Inordner) ||
+         platform::PathInFolder(platform::ResolvedFolder(ordner),
+                                platform::ResolvedFolder(Inordner));
+}
+
+// The log is saved over whatever its path names: inside the input folder
+// that may be an input file, which would be lost.
+bool LogdateiImInordner() {
+  const std::string voll = platform::FullPath(Logdatei);
+  return !voll.empty() && (platform::PathInFolder(voll, Inordner) ||
+                           platform::PathInFolder(platform::ResolvedFilePath(voll),
+                                                  platform::ResolvedFolder(Inordner)));
 }
 
 bool Fehler(const std::string& meldung) {
@@ -166,11 +178,10 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
   std::vector<platform::TFolderEntry> eintraege;
   if (!platform::ListFolder(Inordner, eintraege))
     return Fehler("Der Inordner \"" + Inordner + "\" kann nicht gelesen werden!");
-  // Also through links: a link into the input tree would have the output
-  // written there.
-  if (ImOrdner(Outordner, Inordner) ||
-      ImOrdner(platform::ResolvedFolder(Outordner), platform::ResolvedFolder(Inordner)))
+  if (OrdnerImInordner(Outordner))
     return Fehler("Der Outordner darf nicht im Inordner gespeichert werden!");
+  if (LogdateiImInordner())
+    return Fehler("Die Logdatei darf nicht im Inordner gespeichert werden!");
   if (!platform::FileExists(Konvertierungsprogramm))
     return Fehler("Das Konvertierungsprogramm \"" + Konvertierungsprogramm + "\" existiert nicht!");
   return true;

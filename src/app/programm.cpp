@@ -31,6 +31,19 @@ struct TLaufGuard {
   }
 };
 
+// Beside the program file, as a portable set-up has it; an installed program
+// lies in a folder its users cannot write to, so their log goes where their
+// programs keep state.
+std::string VorgabeLogdatei(const std::string& programm) {
+  const std::string beimProgramm = platform::ChangeFileExt(programm, kLogEndung);
+  if (platform::FolderWritable(platform::ExtractFilePath(programm))) return beimProgramm;
+  const std::string zustand = platform::UserStateFolder();
+  if (zustand.empty()) return beimProgramm;
+  const std::string name = platform::ExtractFileName(programm);
+  return zustand + platform::ChangeFileExt(name, "") + platform::kPathDelimiter +
+         platform::ExtractFileName(beimProgramm);
+}
+
 bool FrageJa(const std::string& frage) {
   Schreibe(frage);
   char32_t antwort = FrageJN("jn", U'j', kEscape);
@@ -67,7 +80,7 @@ void SetzeVorgaben() {
   Konvertierungsprogramm = platform::ExtractFilePath(programm) + kEncoderName;
   Inordner.clear();
   Outordner.clear();
-  Logdatei = platform::ChangeFileExt(programm, kLogEndung);
+  Logdatei = VorgabeLogdatei(programm);
   Ordnerebene = kOrdnerebeneVorgabe;
   SchreibeZeile();
   ZeigeBanner(kJahr, kVersion);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "console/cursorspur.h"
 #include "platform/terminal.h"
 #include "platform/unicode.h"
 
@@ -11,16 +12,12 @@ namespace {
 
 constexpr char kPausenText[] = "Taste drücken zum Fortsetzen...";
 
-// Set once by InitKonsole. Where the terminal cannot be asked for the cursor
-// (standard input is no terminal, or no answer came), the module follows the
-// cursor itself from what it wrote.
+// Set once by InitKonsole. The cursor is followed from what was written,
+// never asked for as a screen row: rows move when the screen scrolls.
 struct TKonsole {
   bool keineKonsole = true;
   int16_t fensterHoehe = 0;
-  int fensterBreite = 0;
-  bool cursorAbfragbar = false;
-  int32_t spalte = 1;
-  int32_t zeile = 1;
+  TCursorSpur spur;
 };
 
 TKonsole& K() {
@@ -31,37 +28,6 @@ TKonsole& K() {
 void Ausgeben(const std::string& bytes) {
   int err = platform::WriteStdout(bytes);
   if (err != 0) throw EInOutError(std::generic_category().message(err));
-}
-
-void VerfolgeCursor(const std::string& text) {
-  TKonsole& k = K();
-  for (char32_t c : platform::Utf8ToUtf32(text)) {
-    if (c == '\r') {
-      k.spalte = 1;
-    } else if (c == '\n') {
-      ++k.zeile;
-      k.spalte = 1;  // the terminal turns LF into CR LF
-    } else if (c >= 0x20) {
-      if (k.fensterBreite > 0 && k.spalte > k.fensterBreite) {
-        ++k.zeile;
-        k.spalte = 1;
-      }
-      ++k.spalte;
-    }
-  }
-}
-
-bool FrageCursor(int32_t& zeile, int32_t& spalte) {
-  TKonsole& k = K();
-  if (!k.cursorAbfragbar) return false;
-  int r = 0, c = 0;
-  if (!platform::QueryCursor(r, c)) {
-    k.cursorAbfragbar = false;  // no answer now, none later either
-    return false;
-  }
-  zeile = r;
-  spalte = c;
-  return true;
 }
 
 std::string Zeichen(char32_t c) {
@@ -78,8 +44,7 @@ void InitKonsole() {
   k.keineKonsole = !platform::StdoutIsTerminal() || !platform::TerminalSize(zeilen, spalten) ||
                    zeilen <= 0 || spalten <= 0;
   k.fensterHoehe = k.keineKonsole ? 0 : static_cast<int16_t>(std::min(zeilen, 0x7FFF));
-  k.fensterBreite = k.keineKonsole ? 0 : spalten;
-  k.cursorAbfragbar = !k.keineKonsole && platform::StdinIsTerminal();
+  k.spur = TCursorSpur(k.keineKonsole ? 0 : spalten);
 }
 
 bool KeineKonsole() { return K().keineKonsole; }
@@ -87,44 +52,23 @@ int16_t FensterHoehe() { return K().fensterHoehe; }
 
 void Schreibe(const std::string& text) {
   Ausgeben(text);
-  if (!K().keineKonsole) VerfolgeCursor(text);
+  if (!K().keineKonsole) K().spur.Verfolge(text);
 }
 
 void SchreibeZeile(const std::string& text) { Schreibe(text + kZeilenende); }
 
-int32_t CursorSpalte() {
-  if (K().keineKonsole) return 0;
-  int32_t zeile, spalte;
-  return FrageCursor(zeile, spalte) ? spalte : K().spalte;
-}
+int32_t CursorSpalte() { return K().keineKonsole ? 0 : K().spur.Spalte(); }
 
-int32_t CursorZeile() {
-  if (K().keineKonsole) return 0;
-  int32_t zeile, spalte;
-  return FrageCursor(zeile, spalte) ? zeile : K().zeile;
-}
+int32_t CursorZeile() { return K().keineKonsole ? 0 : K().spur.Zeile(); }
 
 void SetzeCursor(int32_t spalte, int32_t reihe) {
   TKonsole& k = K();
   if (k.keineKonsole || spalte < 1 || reihe < 1) return;
-  std::string folge;
-  if (k.cursorAbfragbar) {
-    folge = "\x1b[" + std::to_string(reihe) + ";" + std::to_string(spalte) + "H";
-  } else {
-    // Relative moves from the followed position: the screen's own line
-    // numbers are unknown here.
-    if (reihe < k.zeile) folge += "\x1b[" + std::to_string(k.zeile - reihe) + "A";
-    if (reihe > k.zeile) folge += "\x1b[" + std::to_string(reihe - k.zeile) + "B";
-    folge += "\r";
-    if (spalte > 1) folge += "\x1b[" + std::to_string(spalte - 1) + "C";
-  }
   try {
-    Ausgeben(folge);
+    Ausgeben(k.spur.BewegeZu(spalte, reihe));
   } catch (const EInOutError&) {
-    return;  // a failed cursor move is not worth a report
+    // a failed cursor move is not worth a report
   }
-  k.spalte = spalte;
-  k.zeile = reihe;
 }
 
 bool TasteVorhanden() { return platform::KeyWaiting(); }

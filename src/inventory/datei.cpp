@@ -8,8 +8,8 @@
 namespace sondrel {
 
 TDatei::TDatei(const std::string& aFilename, const std::string& aInordner,
-               const std::string& aOutordner) {
-  if (!GetData(aFilename, aInordner, aOutordner)) Clear();
+               const std::string& aOutordner, const std::string& aLesepfad) {
+  if (!GetData(aFilename, aInordner, aOutordner, aLesepfad)) Clear();
 }
 
 void TDatei::Clear() {
@@ -22,13 +22,14 @@ void TDatei::Clear() {
 }
 
 bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
-                     const std::string& aOutordner) {
-  if (!platform::FileExists(aFilename)) return false;
+                     const std::string& aOutordner, const std::string& aLesepfad) {
+  const std::string& lesepfad = aLesepfad.empty() ? aFilename : aLesepfad;
+  if (!platform::FileExists(lesepfad)) return false;
   int32_t bitrate = 0;
   int32_t samplerate = 0;
   try {
     rillwerk::TMP3File mp3;
-    mp3.ProbeFile(aFilename);  // Valid tells all the record needs
+    mp3.ProbeFile(lesepfad);  // Valid tells all the record needs
     if (!mp3.Valid()) return false;
     bitrate = mp3.Bitrate();
     samplerate = mp3.Samplerate();

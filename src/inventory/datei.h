@@ -12,14 +12,15 @@ class TDatei {
   TDatei() = default;
   // Probes the file; the record is cleared when that fails (see Valid()).
   // `aFilename` lies below `aInordner`; its copy goes to the same place below
-  // `aOutordner` (both end in '/').
+  // `aOutordner` (both end in '/'). `aLesepfad`, when given, is the path the
+  // probe opens instead (one that works where `aFilename` is too long).
   TDatei(const std::string& aFilename, const std::string& aInordner,
-         const std::string& aOutordner);
+         const std::string& aOutordner, const std::string& aLesepfad = std::string());
 
   void Clear();
   // Probes the file and fills the record; a failure leaves it unchanged.
   bool GetData(const std::string& aFilename, const std::string& aInordner,
-               const std::string& aOutordner);
+               const std::string& aOutordner, const std::string& aLesepfad = std::string());
 
   const std::string& BitSampleString() const { return FBitSampleString; }
   const std::string& Indatei() const { return FIndatei; }

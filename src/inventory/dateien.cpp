@@ -27,9 +27,8 @@ void TDateien::Add(std::unique_ptr<TDatei> aDatei) {
   FList.push_back(std::move(aDatei));
 }
 
-void TDateien::ReadMp3sFromPath(const std::string& aPath) {
-  std::vector<platform::TFolderEntry> eintraege;
-  platform::ListFolder(aPath, eintraege);
+void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolder& ordner,
+                                const std::vector<platform::TFolderEntry>& eintraege) {
   for (const auto& e : eintraege) {
     if (e.Kind != platform::TEntryKind::File || !platform::MatchesMp3(e.Name)) continue;
     if (Abbruch || EscapeGedrueckt()) {
@@ -37,13 +36,15 @@ void TDateien::ReadMp3sFromPath(const std::string& aPath) {
       return;
     }
     ++AnzGefunden;
-    auto datei = std::make_unique<TDatei>(aPath + e.Name, Inordner, Outordner);
+    const std::string pfad = aPath + e.Name;
+    auto datei = std::make_unique<TDatei>(pfad, Inordner, Outordner,
+                                          ordner.OpenablePath(pfad, e.Name));
     if (datei->Valid()) {
       Add(std::move(datei));
     } else {
       ++AnzFehler;
       Piep();
-      LogListe->push_back("Die Datei \"" + aPath + e.Name + "\" konnte nicht identifiziert werden!");
+      LogListe->push_back("Die Datei \"" + pfad + "\" konnte nicht identifiziert werden!");
     }
   }
 }

@@ -15,6 +15,7 @@
 
 #include "inventory/counter.h"
 #include "inventory/datei.h"
+#include "platform/folders.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -35,8 +36,10 @@ class TDateien : public TKonvertierungsfortschritt {
   TCounter& Counter() { return FCounter; }
   void Add(std::unique_ptr<TDatei> aDatei);
 
-  // Collects the *.mp3 files lying directly in one folder.
-  void ReadMp3sFromPath(const std::string& aPath);
+  // Collects the *.mp3 files among `eintraege`, the entries of the open
+  // folder `ordner` whose full path is `aPath`.
+  void ReadMp3sFromPath(const std::string& aPath, const platform::TFolder& ordner,
+                        const std::vector<platform::TFolderEntry>& eintraege);
   // Drops every record that already has the group's target combination.
   void ClearBestBitSampleFiles();
   // Converts every record left to `counterRec`'s combination. Defined in

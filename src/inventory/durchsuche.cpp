@@ -46,25 +46,42 @@ void Gruppenschritt() {
   Dateien->StarteBearbeitung(best);
 }
 
-// `besucht` holds the folders entered so far, so a link back into the tree
-// is followed only once.
-void Durchsuche(const std::string& aPath, std::set<platform::TFolderId>& besucht) {
+// Like a file that cannot be identified: counted, a beep and a log line,
+// never skipped without a word.
+void OrdnerNichtLesbar(const std::string& aPath) {
+  ++AnzFehler;
+  Piep();
+  LogListe->push_back("Der Ordner \"" + aPath + "\" konnte nicht gelesen werden!");
+}
+
+// `ordner` is `aPath` opened; subfolders are opened relative to it, so depth
+// has no limit. `besucht` holds the folders entered so far, so a link back
+// into the tree is followed only once.
+void Durchsuche(const std::string& aPath, const platform::TFolder& ordner,
+                std::set<platform::TFolderId>& besucht) {
   if (AbbruchGewuenscht()) return;
   platform::TFolderId id;
-  if (platform::GetFolderId(aPath, id) && !besucht.insert(id).second) return;
+  if (ordner.Id(id) && !besucht.insert(id).second) return;
 
+  std::vector<platform::TFolderEntry> eintraege;
+  if (!ordner.List(eintraege)) OrdnerNichtLesbar(aPath);
   const int32_t ebene = Pfadebene(Inordner, aPath);
   if (ebene >= Ordnerebene) {
     if (ebene == Ordnerebene) {
       SchreibeZeile();
       Schreibe("Suche MP3-Dateien in \"" + aPath + "\"...");
     }
-    Dateien->ReadMp3sFromPath(aPath);
+    Dateien->ReadMp3sFromPath(aPath, ordner, eintraege);
   }
-  std::vector<platform::TFolderEntry> eintraege;
-  platform::ListFolder(aPath, eintraege);
   for (const auto& e : eintraege) {
-    if (e.Kind == platform::TEntryKind::Folder) Durchsuche(aPath + e.Name + "/", besucht);
+    if (e.Kind == platform::TEntryKind::Folder) {
+      const std::string pfad = aPath + e.Name + platform::kPathDelimiter;
+      // One that cannot be opened is still walked as an empty folder, as the
+      // one that cannot be listed: its group is closed and it is logged.
+      platform::TFolder unterordner;
+      unterordner.OpenSub(ordner, e.Name);
+      Durchsuche(pfad, unterordner, besucht);
+    }
     if (AbbruchGewuenscht()) break;
   }
   if (Abbruch || ebene != Ordnerebene) return;
@@ -80,7 +97,9 @@ int32_t Pfadebene(const std::string& aBasis, const std::string& aPfad) {
 
 void DurchsucheOrdner(const std::string& aPath) {
   std::set<platform::TFolderId> besucht;
-  Durchsuche(aPath, besucht);
+  platform::TFolder ordner;
+  ordner.Open(aPath);
+  Durchsuche(aPath, ordner, besucht);
 }
 
 }  // namespace sondrel

@@ -56,6 +56,12 @@ uint32_t ClusterSize(const std::string& path);
 // Mount point of the file system holding `path` ("drive part"); "" when unknown.
 std::string MountPoint(const std::string& path);
 
+// True when the calling user may create files in the folder.
+bool FolderWritable(const std::string& folder);
+// Where a user's programs keep state such as logs: $XDG_STATE_HOME, else
+// ~/.local/state; with a trailing delimiter; "" when neither is known.
+std::string UserStateFolder();
+
 // $TMPDIR, else /tmp; with a trailing delimiter.
 std::string TempFolder();
 // Full path of the running program file.

@@ -222,6 +222,19 @@ std::string MountPoint(const std::string& path) {
   return best;
 }
 
+bool FolderWritable(const std::string& folder) {
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string UserStateFolder() {
+  // Only an absolute value counts, as the XDG base directories say.
+  const char* state = ::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return IncludeTrailingDelimiter(state);
+  const char* home = ::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return IncludeTrailingDelimiter(home) + ".local/state/";
+  return {};
+}
+
 std::string TempFolder() {
   const char* env = ::getenv("TMPDIR");
   std::string dir = (env && *env) ? env : "/tmp";

@@ -20,11 +20,37 @@ struct TFolderEntry {
 // no entries) when the folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries);
 
+// Identity of a folder (links followed), to notice one reached twice.
+struct TFolderId;
+
+// An open folder of a walk. Subfolders are opened relative to it, so a tree
+// is walked to any depth, whatever the system's limit on the length of a path.
+class TFolder {
+ public:
+  TFolder() = default;
+  ~TFolder();
+  TFolder(const TFolder&) = delete;
+  TFolder& operator=(const TFolder&) = delete;
+
+  // False when the folder cannot be opened (missing, not permitted).
+  bool Open(const std::string& path);
+  bool OpenSub(const TFolder& parent, const std::string& name);
+  // The entries as ListFolder gives them; false when they cannot be read.
+  bool List(std::vector<TFolderEntry>& entries) const;
+  bool Id(TFolderId& id) const;
+  // A path that opens the entry `name` of this folder, whose full path is
+  // `shown`: `shown` itself while the system takes it, else one through the
+  // open folder.
+  std::string OpenablePath(const std::string& shown, const std::string& name) const;
+
+ private:
+  int fHandle = -1;
+};
+
 // True for a name ending in ".mp3" in any letter case: the one test of what
 // counts as an MP3 file, for the harmoniser's walk and for sondrel-info.
 bool MatchesMp3(const std::string& name);
 
-// Identity of a folder (links followed), to notice one reached twice.
 struct TFolderId {
   uint64_t Device = 0;
   uint64_t Inode = 0;
@@ -37,6 +63,15 @@ bool GetFolderId(const std::string& path, TFolderId& id);
 // An absolute folder path ending in '/' with the links of its existing part
 // followed; the part that does not exist yet is appended as written.
 std::string ResolvedFolder(const std::string& folder);
+
+// A file path, existing or not, with every link resolved, also a dangling
+// link at its end (writing through it would create its target).
+std::string ResolvedFilePath(const std::string& path);
+
+// True when `path` is `folder` or lies below it; `folder` ends in the
+// delimiter. Letter case counts where the file system tells it apart (Linux);
+// Windows compares without regard to case.
+bool PathInFolder(const std::string& path, const std::string& folder);
 
 // True when both paths lead to the same existing file (links followed).
 bool SameFile(const std::string& a, const std::string& b);

@@ -1,5 +1,8 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -13,9 +16,9 @@ struct DirCloser {
   void operator()(DIR* d) const { ::closedir(d); }
 };
 
-TEntryKind KindByStat(const std::string& path) {
+TEntryKind KindByStat(int folder, const char* name) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return TEntryKind::File;
+  if (::fstatat(folder, name, &st, 0) != 0) return TEntryKind::File;
   if (S_ISDIR(st.st_mode)) return TEntryKind::Folder;
   if (S_ISREG(st.st_mode)) return TEntryKind::File;
   return TEntryKind::Other;
@@ -23,12 +26,36 @@ TEntryKind KindByStat(const std::string& path) {
 
 }  // namespace
 
-bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
+TFolder::~TFolder() {
+  if (fHandle >= 0) ::close(fHandle);
+}
+
+bool TFolder::Open(const std::string& path) {
+  if (fHandle >= 0) ::close(fHandle);
+  fHandle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fHandle >= 0;
+}
+
+bool TFolder::OpenSub(const TFolder& parent, const std::string& name) {
+  if (fHandle >= 0) ::close(fHandle);
+  fHandle = parent.fHandle < 0 ? -1
+                               : ::openat(parent.fHandle, name.c_str(),
+                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fHandle >= 0;
+}
+
+bool TFolder::List(std::vector<TFolderEntry>& entries) const {
   entries.clear();
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-  if (!dir) return false;
-  std::string base = folder;
-  if (!base.empty() && base.back() != '/') base += '/';
+  if (fHandle < 0) return false;
+  // The directory stream takes the handle it is given; the folder keeps its own.
+  const int copy = ::fcntl(fHandle, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(copy));
+  if (!dir) {
+    ::close(copy);
+    return false;
+  }
+  ::rewinddir(dir.get());  // the copy shares the position with the folder's handle
   while (const dirent* e = ::readdir(dir.get())) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
@@ -38,12 +65,34 @@ bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
       case DT_REG: entry.Kind = TEntryKind::File; break;
       case DT_DIR: entry.Kind = TEntryKind::Folder; break;
       case DT_LNK:
-      case DT_UNKNOWN: entry.Kind = KindByStat(base + name); break;
+      case DT_UNKNOWN: entry.Kind = KindByStat(fHandle, e->d_name); break;
       default: entry.Kind = TEntryKind::Other; break;
     }
     entries.push_back(std::move(entry));
   }
   return true;
+}
+
+bool TFolder::Id(TFolderId& id) const {
+  struct stat st;
+  if (fHandle < 0 || ::fstat(fHandle, &st) != 0) return false;
+  id.Device = static_cast<uint64_t>(st.st_dev);
+  id.Inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+std::string TFolder::OpenablePath(const std::string& shown, const std::string& name) const {
+  if (shown.size() < PATH_MAX || fHandle < 0) return shown;
+  return "/proc/self/fd/" + std::to_string(fHandle) + "/" + name;
+}
+
+bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
+  TFolder open;
+  if (!open.Open(folder)) {
+    entries.clear();
+    return false;
+  }
+  return open.List(entries);
 }
 
 bool GetFolderId(const std::string& path, TFolderId& id) {
@@ -73,6 +122,29 @@ std::string ResolvedFolder(const std::string& folder) {
     existing = ohne.substr(0, slash + 1);
   }
   return folder;
+}
+
+std::string ResolvedFilePath(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as the kernel's own limit
+  std::string pfad = path;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    std::unique_ptr<char, decltype(&std::free)> echt(::realpath(pfad.c_str(), nullptr),
+                                                     &std::free);
+    if (echt) return echt.get();
+    const size_t slash = pfad.rfind('/');
+    const std::string ordner = slash == std::string::npos ? "./" : pfad.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? pfad : pfad.substr(slash + 1);
+    char ziel[4096];
+    const ssize_t n = ::readlink(pfad.c_str(), ziel, sizeof ziel - 1);
+    if (n <= 0) return ResolvedFolder(ordner) + name;
+    const std::string verweis(ziel, static_cast<size_t>(n));
+    pfad = verweis[0] == '/' ? verweis : ordner + verweis;
+  }
+  return ResolvedFolder(pfad);
+}
+
+bool PathInFolder(const std::string& path, const std::string& folder) {
+  return path.compare(0, folder.size(), folder) == 0;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -1,5 +1,5 @@
-// The terminal behind standard input and output: raw key input, window size,
-// cursor position and the bell. Only the main thread uses it.
+// The terminal behind standard input and output: raw key input, window size
+// and the bell. Only the main thread uses it.
 #pragma once
 
 #include <string>
@@ -57,10 +57,5 @@ constexpr char32_t kKeyEnter = 13;
 TKey ReadKey();
 // True when input is waiting on a terminal standard input (never blocks).
 bool KeyWaiting();
-
-// Asks the terminal where the cursor is (1-based); false when standard input
-// and output are not both terminals or no answer came. Keys typed meanwhile
-// are kept for ReadKey.
-bool QueryCursor(int& row, int& col);
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 
 #include "platform/terminal.h"
@@ -18,8 +17,6 @@ namespace {
 // How long the rest of an escape sequence or a UTF-8 character may lag
 // behind its first byte; a lone ESC is Escape once this has passed.
 constexpr int kSequenceWaitMs = 50;
-// How long the terminal may take to answer the cursor query.
-constexpr int kCursorAnswerMs = 500;
 
 constexpr int kTimeout = -1;
 constexpr int kEnd = -2;
@@ -31,7 +28,7 @@ struct termios gSaved;
 struct termios gRaw;
 volatile sig_atomic_t gRawActive = 0;
 
-// Bytes read ahead (the rest of a cursor answer's surroundings, a peeked byte).
+// Bytes read ahead (a peeked byte).
 std::string& Pending() {
   static std::string pending;
   return pending;
@@ -134,34 +131,6 @@ TKey CharacterKey(int lead) {
   size_t i = 0;
   char32_t cp;
   return DecodeUtf8(bytes, i, cp) ? TKey{false, cp} : TKey{false, 0};
-}
-
-// Finds "ESC [ row ; col R" in `buf`; cuts it out when found.
-bool CutCursorAnswer(std::string& buf, int& row, int& col) {
-  for (size_t start = buf.find("\x1b["); start != std::string::npos;
-       start = buf.find("\x1b[", start + 1)) {
-    size_t i = start + 2;
-    long values[2] = {0, 0};
-    bool ok = true;
-    for (int v = 0; v < 2 && ok; ++v) {
-      size_t digits = 0;
-      while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9' && digits < 6) {
-        values[v] = values[v] * 10 + (buf[i] - '0');
-        ++i;
-        ++digits;
-      }
-      char expected = v == 0 ? ';' : 'R';
-      ok = digits > 0 && i < buf.size() && buf[i] == expected;
-      ++i;
-    }
-    if (ok) {
-      row = static_cast<int>(values[0]);
-      col = static_cast<int>(values[1]);
-      buf.erase(start, i - start);
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -267,30 +236,6 @@ bool KeyWaiting() {
   if (!Pending().empty()) return true;
   struct pollfd p {STDIN_FILENO, POLLIN, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
-}
-
-bool QueryCursor(int& row, int& col) {
-  if (!gRawActive || !StdinIsTerminal() || !StdoutIsTerminal()) return false;
-  if (WriteStdout("\x1b[6n") != 0) return false;
-  std::string got;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAnswerMs);
-  bool found = false;
-  while (!found) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) break;
-    struct pollfd p {STDIN_FILENO, POLLIN, 0};
-    int r = ::poll(&p, 1, static_cast<int>(left));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    char buf[64];
-    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0) break;
-    got.append(buf, static_cast<size_t>(n));
-    found = CutCursorAnswer(got, row, col);
-  }
-  Pending() += got;
-  return found;
 }
 
 }  // namespace platform

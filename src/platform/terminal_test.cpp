@@ -51,13 +51,11 @@ TEST(ReadKey, EndOfInputIsReportedEveryTime) {
   EXPECT_TRUE(ReadKey().end);
 }
 
-TEST(Terminal, NothingWaitsAndNoCursorWithoutTerminal) {
+TEST(Terminal, NothingWaitsWithoutTerminal) {
   TStdinFeed in("abc");
   EXPECT_TRUE(in.Ok());
   EXPECT_FALSE(KeyWaiting());
-  int row = 0, col = 0;
-  EXPECT_FALSE(QueryCursor(row, col));
-  EXPECT_EQ(ReadKey().ch, U'a') << "the query took nothing away";
+  EXPECT_EQ(ReadKey().ch, U'a');
 }
 
 }  // namespace

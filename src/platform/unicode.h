@@ -38,6 +38,10 @@ char32_t ToLowerCase(char32_t c);
 // The text in lower case; malformed bytes are kept as they are.
 std::string LowerCaseUtf8(std::string_view text);
 
+// Columns a character takes in a terminal: 0 for combining marks and
+// zero-width characters, 2 for East Asian wide ones and emoji, else 1.
+int DisplayWidth(char32_t c);
+
 // Removes every character with a code of 32 or less from both ends.
 std::string TrimControl(std::string_view text);
 
