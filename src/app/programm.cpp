@@ -69,6 +69,7 @@ void SetzeVorgaben() {
   Outordner.clear();
   Logdatei = platform::ChangeFileExt(programm, kLogEndung);
   Ordnerebene = kOrdnerebeneVorgabe;
+  Gleichzeitig = GleichzeitigVorgabe();
   SchreibeZeile();
   ZeigeBanner(kJahr, kVersion);
   SchreibeZeile();
@@ -79,6 +80,7 @@ void ZeigeEinstellungen() {
   SchreibeZeile("Outordner: \"" + Outordner + "\"");
   SchreibeZeile("Logdatei: \"" + Logdatei + "\"");
   SchreibeZeile("Ordnerebene: " + std::to_string(Ordnerebene));
+  SchreibeZeile("Gleichzeitig: " + std::to_string(Gleichzeitig));
   SchreibeZeile();
 }
 
