@@ -6,6 +6,7 @@
 #include "convert/fortschritt.h"
 #include "convert/line_filter.h"
 #include "convert/tag_schritt.h"
+#include "inventory/worte.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -96,11 +97,31 @@ class TAngemeldeteApp {
   TThreadParams& FParams;
 };
 
-// What the encoder's error output told besides the progress.
+// How much of the end of the encoder's error output is kept: its last
+// progress record and its last words.
+constexpr size_t kSchlussLaenge = 4096;
+
+// What the encoder's error output told besides the progress. The lines the
+// parser gets may be cut where a read ended, so the end of the raw output is
+// kept as well.
 struct TEncoderBericht {
   bool Schreibfehler = false;
-  bool ZeitGesehen = false;
-  int32_t LetzteZeit = 0;  // the last progress record's position, not limited
+  std::string Schluss;
+
+  void Lies(const std::string& gelesen) {
+    Schluss += gelesen;
+    if (Schluss.size() > 2 * kSchlussLaenge) Schluss.erase(0, Schluss.size() - kSchlussLaenge);
+  }
+  bool MeldetSchreibfehler() const {
+    return Schreibfehler || sondrel::MeldetSchreibfehler(Schluss);
+  }
+  // The position of the last progress record; false when there was none.
+  bool LetzteZeit(int32_t& zeit) const {
+    const size_t stelle = Schluss.rfind("time=");
+    if (stelle == std::string::npos) return false;
+    zeit = Zeitwert(HoleWort(Schluss.substr(stelle), 2, " .=\r\n"));
+    return true;
+  }
 };
 
 // Follows the started encoder to its end: its error output goes line by line
@@ -111,15 +132,7 @@ bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app, TEncoderB
   TLineFilter filter([&f, &bericht](const std::string& zeile) {
     int32_t maxDauer = f.FConvertProzentMaxDauer;
     int32_t aktDauer = f.FConvertProzentAktDauer;
-    const int32_t zuletzt = f.FConvertMaxDauer;
-    f.FConvertMaxDauer = -1;
     WerteZeileAus(f, zeile, maxDauer, aktDauer);
-    if (f.FConvertMaxDauer != -1) {
-      bericht.ZeitGesehen = true;
-      bericht.LetzteZeit = f.FConvertMaxDauer;
-    } else {
-      f.FConvertMaxDauer = zuletzt;
-    }
     if (MeldetSchreibfehler(zeile)) bericht.Schreibfehler = true;
     // The limited position is published only together with its duration.
     f.FConvertProzentMaxDauer = maxDauer;
@@ -131,6 +144,7 @@ bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app, TEncoderB
   app.Wait(kTimeSliceMs, [&] {
     gelesen.clear();
     app.ReadAvailable(gelesen);
+    bericht.Lies(gelesen);
     filter.Feed(gelesen);
     filter.Flush();
     ErzwingeStopp(params, app, beendet);
@@ -143,9 +157,9 @@ bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app, TEncoderB
 // and how far it got: ffmpeg ends with 0 also when the disk filled up under
 // it and its file stayed short.
 int32_t FehlerDerAusgabe(const TEncoderBericht& bericht, int32_t dauer) {
-  if (bericht.Schreibfehler) return ENOSPC;
-  if (bericht.ZeitGesehen && dauer > 0 && bericht.LetzteZeit + kDauerToleranz < dauer)
-    return ENOSPC;
+  if (bericht.MeldetSchreibfehler()) return ENOSPC;
+  int32_t zeit = 0;
+  if (dauer > 0 && bericht.LetzteZeit(zeit) && zeit + kDauerToleranz < dauer) return ENOSPC;
   return 0;
 }
 
