@@ -8,7 +8,7 @@ packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
           nlohmann-json3-dev libcli11-dev clang strace
           dpkg-dev file lintian man-db groff-base)
 if [ "${SONDREL_BENCH:-0}" = 1 ]; then
-  packages+=(libbenchmark-dev libtag1-dev hyperfine)
+  packages+=(libbenchmark-dev libtag1-dev hyperfine time bc)
 fi
 
 missing=()

@@ -250,8 +250,9 @@ int32_t KonvertiereDatei(TThreadParams& params) {
     params.ErrorCode = EIO;
     fertig = false;
   }
-  std::string fehler;
-  if (fertig && !platform::ReplaceFile(temporaer, outdatei, fehler)) {
+  // The encoder's own file is not flushed to the disk either; waiting for
+  // the folder entry alone would buy nothing and cost a journal commit.
+  if (fertig && !platform::RenameFile(temporaer, outdatei)) {
     params.ErrorCode = EIO;
     fertig = false;
   }
