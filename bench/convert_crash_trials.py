@@ -80,7 +80,7 @@ def main():
             for name in names:
                 if name.startswith("."):
                     continue
-                if duration(os.path.join(out, "Buch", name)) < SECONDS - 1:
+                if duration(os.path.join(out, "Buch", name)) < duration(os.path.join(inp, name)) - 0.5:
                     cut_short += 1
             if any(n.startswith(".") for n in names):
                 with_temporaries += 1
