@@ -185,5 +185,47 @@ class Stopped(unittest.TestCase):
         self.assertIn("Gefunden: 10 | Bearbeitet: 4 | Fehler: 0", term.text())
 
 
+class FullDisk(unittest.TestCase):
+    """A small file system whose reserved blocks root may write into: the
+    free space reads 0 long before writing fails."""
+
+    def setUp(self):
+        self.root = temp_folder(self.addCleanup, mode=0o755)
+        image = os.path.join(self.root, "fs.img")
+        self.out = os.path.join(self.root, "mnt")
+        os.makedirs(self.out)
+        with open(image, "wb") as f:
+            f.truncate(2 * 1024 * 1024)
+        made = subprocess.run(["mkfs.ext4", "-q", "-m", "40", image], capture_output=True)
+        if os.geteuid() != 0 or made.returncode != 0 or subprocess.run(
+                ["mount", "-o", "loop", image, self.out], capture_output=True).returncode != 0:
+            self.skipTest("no loop mount here")
+        self.addCleanup(subprocess.run, ["umount", self.out])
+
+    def test_only_complete_outputs_are_kept_and_counted(self):
+        inp = os.path.join(self.root, "in")
+        # The group's target is 64/22050; four minutes of audio at it do not fit.
+        for i in range(5):
+            make_mp3(os.path.join(inp, "Buch", f"k{i}.mp3"), 64, 22050, seconds=1.0)
+        for i in range(4):
+            make_mp3(os.path.join(inp, "Buch", f"x{i}.mp3"), 128, 44100, seconds=60.0)
+        prog = install_copy(os.path.join(self.root, "prog"))
+        log = os.path.join(self.root, "log.txt")
+        text, _ = run(prog, [inp, self.out, "-E:" + log, "-J:2"])
+        found, done, failed = summary(text)
+        self.assertEqual((found, done + failed), (9, 4))
+        self.assertGreater(failed, 0, "everything fitted")
+        self.assertGreater(done, 0, "a complete output was thrown away")
+        kept = files_below(self.out) - {"lost+found"}
+        self.assertEqual({f for f in kept if f.split("/")[-1].startswith(".")}, set(), kept)
+        self.assertEqual(len(kept), done)
+        for rel in kept:
+            probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration",
+                                    "-of", "csv=p=0", os.path.join(self.out, rel)],
+                                   capture_output=True, text=True)
+            self.assertGreater(float(probe.stdout), 59.0, rel)
+        self.assertEqual(len(read_log(log)), failed)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
