@@ -6,7 +6,6 @@
 #include "convert/fortschritt.h"
 #include "convert/line_filter.h"
 #include "convert/tag_schritt.h"
-#include "inventory/worte.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -116,12 +115,7 @@ struct TEncoderBericht {
     return Schreibfehler || sondrel::MeldetSchreibfehler(Schluss);
   }
   // The position of the last progress record; false when there was none.
-  bool LetzteZeit(int32_t& zeit) const {
-    const size_t stelle = Schluss.rfind("time=");
-    if (stelle == std::string::npos) return false;
-    zeit = Zeitwert(HoleWort(Schluss.substr(stelle), 2, " .=\r\n"));
-    return true;
-  }
+  bool LetzteZeit(int32_t& zeit) const { return sondrel::LetzteZeit(Schluss, zeit); }
 };
 
 // Follows the started encoder to its end: its error output goes line by line
