@@ -120,9 +120,12 @@ class TStapel {
 
   int32_t AnzeigeProzent() const {
     if (EinzelnerLauf()) {
-      const bool laeuft = FGemeldet < FNaechster;
-      return laeuft ? static_cast<int32_t>(std::nearbyint(100 * FAuftraege[FGemeldet]->Anteil()))
-                    : 0;
+      if (FGemeldet >= FNaechster) return 0;
+      // Duration first: the position is never published above it.
+      const TKonvertierungsfortschritt& f = FAuftraege[FGemeldet]->Params.Fortschritt;
+      const int32_t gesamt = f.FConvertProzentMaxDauer;
+      const int32_t anteil = f.FConvertProzentAktDauer;
+      return static_cast<int32_t>(std::nearbyint(Prozent(100, gesamt, anteil)));
     }
     double erledigt = FGemeldet;
     for (int32_t i = FGemeldet; i < FNaechster; ++i)
