@@ -5,7 +5,10 @@
 #     same files with the same arguments: overhead per file.
 #  2. The tag step (the source's tags put on the output) for a 2 s file with
 #     a 300 KB cover, against the conversion time of such a file.
-#  3. A walk over 10,000 small MP3 files that need no conversion: files/s.
+#  3. Conversions side by side: 12 files of 20 s by sondrel with its default
+#     -J, by ffmpeg one after another, and by ffmpeg nproc at a time.
+#  4. A walk over 10,000 small MP3 files that need no conversion: files/s;
+#     peak memory of that run and of one converting 10,000 files (no-op encoder).
 # Usage: bench/bench_convert.sh [build dir]   (default: build, Release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -103,6 +106,28 @@ grep -a 'Gefunden' "$work/sondrel.txt" | tr -d '\r'
 printf 'overhead per file with a no-op encoder: %.1f ms (sondrel %.3f s incl. probing 41 files, direct %.3f s)\n' \
   "$(echo "($best_s - $best_d) * 1000 / 20" | bc -l)" "$best_s" "$best_d"
 
+echo "== side by side: 12 files of 20 s, sondrel default -J vs ffmpeg serial vs ffmpeg xargs -P $(nproc) =="
+rm -rf "$work/in" "$work/out" "$work/direct"; mkdir -p "$work/in/Buch" "$work/out" "$work/direct"
+for i in $(seq -w 1 13); do tone "$work/in/Buch/same$i.mp3" 128 44100 2; done
+for i in $(seq -w 1 12); do tone "$work/in/Buch/long$i.mp3" 64 22050 20; done
+one() { "$ffmpeg" -i "$1" -ab 128k -ar 44100 -acodec mp3 -vn "$2/${1##*/}" -y </dev/null >/dev/null 2>&1; }
+export -f one; export ffmpeg
+t0=$(now); "$sondrel" "$work/in" "$work/out" "-E:$work/log" </dev/null >"$work/sondrel.txt"; t1=$(now)
+par_s=$(echo "$t1 - $t0" | bc -l)
+[ "$(ls "$work/out/Buch" | wc -l)" -eq 12 ] || { echo "sondrel did not convert 12 files" >&2; exit 1; }
+t0=$(now); for f in "$work"/in/Buch/long*.mp3; do one "$f" "$work/direct"; done; t1=$(now)
+par_serial=$(echo "$t1 - $t0" | bc -l)
+rm -rf "$work/direct"; mkdir -p "$work/direct"
+t0=$(now)
+ls "$work"/in/Buch/long*.mp3 | xargs -P "$(nproc)" -I{} bash -c 'one "$1" "$2"' _ {} "$work/direct"
+t1=$(now)
+par_n=$(echo "$t1 - $t0" | bc -l)
+grep -a 'Gleichzeitig' "$work/sondrel.txt" | tr -d '\r'
+printf 'sondrel %.3f s | ffmpeg one after another %.3f s | ffmpeg %d at a time %.3f s\n' \
+  "$par_s" "$par_serial" "$(nproc)" "$par_n"
+printf 'ratios: sondrel / ffmpeg n at a time %.2f (target <= 1.10), ffmpeg serial / sondrel %.2f\n' \
+  "$(echo "$par_s / $par_n" | bc -l)" "$(echo "$par_serial / $par_s" | bc -l)"
+
 echo "== walk with probing: 10,000 files in 100 folders, none to convert =="
 tone "$work/one.mp3" 128 44100 0.3
 rm -rf "$work/in" "$work/out"; mkdir -p "$work/out"
@@ -112,8 +137,26 @@ for b in $(seq -w 1 100); do
 done
 sync
 t0=$(now)
-"$sondrel" "$work/in" "$work/out" "-E:$work/log" </dev/null >"$work/walk.txt"
+/usr/bin/time -v -o "$work/walk.time" "$sondrel" "$work/in" "$work/out" "-E:$work/log" \
+  </dev/null >"$work/walk.txt"
 t1=$(now)
 grep -a 'Gefunden' "$work/walk.txt" | tr -d '\r'
 w=$(echo "$t1 - $t0" | bc -l)
 printf 'walk: %.3f s, %.0f files/s\n' "$w" "$(echo "10000 / $w" | bc -l)"
+printf 'peak RSS of the walk: %s KB (target < 65536)\n' \
+  "$(awk -F': ' '/Maximum resident/ {print $2}' "$work/walk.time")"
+
+echo "== peak memory converting 10,000 files (no-op encoder, default -J) =="
+# Every file differs from the group's best, so each one goes through the batch.
+rm -rf "$work/in" "$work/out"; mkdir -p "$work/out"
+tone "$work/other.mp3" 64 22050 0.3
+for b in $(seq -w 1 100); do
+  mkdir -p "$work/in/Buch$b"
+  (cd "$work/in/Buch$b" && tee $(seq -f 't%03g.mp3' 1 51) <"$work/one.mp3" >/dev/null &&
+   tee $(seq -f 'u%03g.mp3' 1 49) <"$work/other.mp3" >/dev/null)
+done
+/usr/bin/time -v -o "$work/conv.time" "$work/noop/sondrel" "$work/in" "$work/out" "-E:$work/log" \
+  </dev/null >"$work/conv.txt" || true
+grep -a 'Gefunden' "$work/conv.txt" | tr -d '\r'
+printf 'peak RSS over 10,000 files, 4,900 through the batch: %s KB (target < 65536)\n' \
+  "$(awk -F': ' '/Maximum resident/ {print $2}' "$work/conv.time")"

@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
           ffmpeg lame twolame python3 python3-mutagen eyed3 id3v2 tmux
           nlohmann-json3-dev libcli11-dev clang strace
-          dpkg-dev file lintian man-db groff-base)
+          dpkg-dev file lintian man-db groff-base e2fsprogs mount)
 if [ "${SONDREL_BENCH:-0}" = 1 ]; then
-  packages+=(libbenchmark-dev libtag1-dev hyperfine)
+  packages+=(libbenchmark-dev libtag1-dev hyperfine time bc)
 fi
 
 missing=()

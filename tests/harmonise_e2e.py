@@ -135,6 +135,12 @@ def standin(body):
 COPY = 'cp "$2" "${10}"\n'
 
 
+def temporary(output):
+    """The name the encoder writes to until the output is complete."""
+    folder, name = os.path.split(output)
+    return os.path.join(folder, "." + name + ".sondrel-tmp.mp3")
+
+
 class BookTest(unittest.TestCase):
     """One book of three files, one of which differs from the other two."""
 
@@ -174,8 +180,8 @@ class StandInTest(BookTest):
             args = f.read().decode("utf-8").split("\0")[:-1]
         self.assertEqual(args, [
             self.path("prog", "ffmpeg"), "-i", os.path.join(self.inp, ODD_FOLDER, ODD_NAME),
-            "-ab", "128k", "-ar", "44100", "-acodec", "mp3", "-vn",
-            os.path.join(self.out, ODD_FOLDER, ODD_NAME), "-y"])
+            "-ab", "128k", "-ar", "44100", "-acodec", "mp3",
+            temporary(os.path.join(self.out, ODD_FOLDER, ODD_NAME)), "-y"])
         self.assertEqual(summary(text), (3, 1, 0))
 
     def test_non_zero_exit_leaves_no_file(self):
@@ -242,7 +248,7 @@ class StandInTest(BookTest):
         err = p.stderr.read()
         p.stderr.close()
         self.assertEqual(rc, 0, err)
-        self.assertEqual(files_below(self.out), {"Buch/x.mp3.q-received"})
+        self.assertEqual(files_below(self.out), {"Buch/.x.mp3.sondrel-tmp.mp3.q-received"})
 
     def test_as_unprivileged_user(self):
         """An unreadable folder is counted and logged, a read-only output is overwritten,
@@ -360,8 +366,9 @@ class TerminalTest(BookTest):
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
         self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)
         target = os.path.join(self.out, "Buch", "x.mp3")
-        self.assertTrue(os.path.exists(target + ".q-received"))
+        self.assertTrue(os.path.exists(temporary(target) + ".q-received"))
         self.assertFalse(os.path.exists(target))  # the half file is gone
+        self.assertFalse(os.path.exists(temporary(target)))
         self.assertEqual(read_log(self.log), ["Es wurde durch den Benutzer abgebrochen!"])
 
     def test_encoder_ignoring_q_is_ended(self):

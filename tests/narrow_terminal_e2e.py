@@ -15,7 +15,7 @@ STEADY = ("#!/bin/bash\n"
           'echo "  Duration: 00:00:10.00, start: 0.0" >&2\n'
           'for i in 1 2 3 4 5 6 7 8 9 10; do sleep 0.25; '
           'printf "size= %dkB time=00:00:%02d.00 x\\r" $i $i >&2; done\n'
-          'cp "$2" "$9"\n')
+          'cp "$2" "${10}"\n')
 FIGURE = re.compile(r"\d \((\d+)%\)\.\.\.")
 QUESTION_HEAD = 'Soll der Outordner "'
 QUESTION_TAIL = '" angelegt werden, (J/N)? '

@@ -22,13 +22,15 @@ def help_lines(log="sondrel.log"):
     return [
         "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
         "",
-        "Syntax: sondrel <Inordner> <Outordner> [-E:Logdatei] [-O:n] [-?|-H]",
+        "Syntax: sondrel <Inordner> <Outordner> [-E:Logdatei] [-O:n] [-J:n] [-?|-H]",
         "",
         "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
         "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
         '-E          =  Dateiname der Logdatei (Standard="%s" im' % log,
         "               Programmordner).",
         "-O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
+        "-J:n        =  Wie viele Dateien gleichzeitig konvertiert werden (n=1-64; Standard=%d)."
+        % os.cpu_count(),
         "-? oder -H  =  Zeigt diese Hilfe.",
         "",
         "Beispiel1: sondrel /musik/Hörspiele/ /sicherung/HörspieleNeu/ -E:Log.txt -O:1",
@@ -48,16 +50,20 @@ def crlf(lines):
     return "".join(l + "\r\n" for l in lines).encode()
 
 
-def settings(inp, out, log, level=2):
+def settings(inp, out, log, level=2, jobs=None):
+    jobs = jobs or min(os.cpu_count(), 64)
     return ['Inordner: "%s"' % inp, 'Outordner: "%s"' % out, 'Logdatei: "%s"' % log,
-            "Ordnerebene: %d" % level, ""]
+            "Ordnerebene: %d" % level, "Gleichzeitig: %d" % jobs, ""]
 
 
-def clean_run(inp, out, log, level=2):
+JOBS_ERROR = "Beim Parameter -J: muss eine Zahl von 1 bis 64 angegeben werden!"
+
+
+def clean_run(inp, out, log, level=2, jobs=None):
     """A run over an empty input folder into an existing output folder; at
     level 1 the input folder itself is a group and is searched."""
     walk = ['Suche MP3-Dateien in "%s"...' % inp, "Keine MP3-Dateien gefunden!"] if level == 1 else []
-    return settings(inp, out, log, level) + [""] + walk + ["Alles OK!", SUMMARY0]
+    return settings(inp, out, log, level, jobs) + [""] + walk + ["Alles OK!", SUMMARY0]
 
 
 class Redirected(unittest.TestCase):
@@ -103,6 +109,11 @@ class Redirected(unittest.TestCase):
              HELP + ["Es wurde beim Parameter -E: keine Logdatei angegeben!"]),
             ("-e without name", ["-e", inp, out],
              HELP + ["Es wurde beim Parameter -E: keine Logdatei angegeben!"]),
+            ("-J:0", ["-J:0", inp, out], HELP + [JOBS_ERROR]),
+            ("-J:65", ["-J:65", inp, out], HELP + [JOBS_ERROR]),
+            ("-J:x", ["-J:x", inp, out], HELP + [JOBS_ERROR]),
+            ("-J: empty", ["-J:", inp, out], HELP + [JOBS_ERROR]),
+            ("-J:-1", ["-J:-1", inp, out], HELP + [JOBS_ERROR]),
             ("help shows the log named before", ["-E:mein", "-x"],
              help_lines("mein.log") + ['Der Parameter "-X" existiert nicht!']),
             ("input missing", [missing, out], ['Der Inordner "%s/" existiert nicht!' % missing]),
@@ -200,6 +211,10 @@ class Redirected(unittest.TestCase):
         for name, args, i, o, log, level in cases:
             with self.subTest(name):
                 self.assertOutput(run(args, cwd=d, stdin=None), clean_run(i + "/", o + "/", log, level))
+        for jobs in ("1", "3", "64", "07"):
+            with self.subTest("-J:" + jobs):
+                self.assertOutput(run(["-j:" + jobs, "-E:l", inp, out], cwd=d, stdin=None),
+                                  clean_run(inp + "/", out + "/", "l.log", jobs=int(jobs)))
 
     def test_relative_input_is_shown_absolute(self):
         r = run([".", "../out", "-E:../l"], cwd=self.inp, stdin=None)
@@ -655,7 +670,7 @@ class Terminal(unittest.TestCase):
             self.assertEqual(pauses, [HELP[2], HELP[9]])
         with self.subTest("3 lines: a pause before every text"):
             t, pauses = self.help_pauses(3)
-            self.assertEqual(len(pauses), 14)
+            self.assertEqual(len(pauses), 15)  # one per text of the help
 
     def test_beep_reaches_the_terminal_before_errors_only(self):
         cases = [("unknown switch", ["-x"], "existiert nicht!", True),

@@ -23,13 +23,15 @@ void ZeigeHilfe(bool piep) {
   const std::string texte[] = {
       "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
       "",
-      "Syntax: " + name + " <Inordner> <Outordner> [-E:Logdatei] [-O:n] [-?|-H]",
+      "Syntax: " + name + " <Inordner> <Outordner> [-E:Logdatei] [-O:n] [-J:n] [-?|-H]",
       "",
       "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
       "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
       "-E          =  Dateiname der Logdatei (Standard=\"" + platform::ExtractFileName(Logdatei) +
           "\" im\r\n               Programmordner).",
       "-O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
+      "-J:n        =  Wie viele Dateien gleichzeitig konvertiert werden (n=1-64; Standard=" +
+          std::to_string(GleichzeitigVorgabe()) + ").",
       "-? oder -H  =  Zeigt diese Hilfe.",
       "",
       "Beispiel1: " + name + " /musik/Hörspiele/ /sicherung/HörspieleNeu/ -E:Log.txt -O:1",

@@ -15,6 +15,7 @@ constexpr char kHilfeFrage[] = "-?";
 constexpr char kHilfeH[] = "-H";
 constexpr char kLogSchalter[] = "-E";
 constexpr char kEbeneSchalter[] = "-O";
+constexpr char kGleichzeitigSchalter[] = "-J";
 constexpr size_t kSchalterLaenge = 2;  // "-E", "-O": both ASCII
 constexpr int32_t kEbeneMin = 1;
 constexpr int32_t kEbeneMax = 3;
@@ -105,6 +106,12 @@ bool WerteSchalterAus(const std::string& s) {
     Ordnerebene = LeseOrdnerebene(s);
     return true;
   }
+  if (s.compare(0, kSchalterLaenge, kGleichzeitigSchalter) == 0) {
+    if (LeseGleichzeitig(s, Gleichzeitig)) return true;
+    return FehlerMitHilfe(std::string("Beim Parameter ") + kGleichzeitigSchalter +
+                          ": muss eine Zahl von " + std::to_string(kGleichzeitigMin) + " bis " +
+                          std::to_string(kGleichzeitigMax) + " angegeben werden!");
+  }
   return FehlerMitHilfe("Der Parameter \"" + s + "\" existiert nicht!");
 }
 
@@ -156,6 +163,17 @@ int32_t LeseOrdnerebene(const std::string& schalter) {
   if (ebene < kEbeneMin) ebene = kEbeneMin;
   if (ebene > kEbeneMax) ebene = kEbeneMax;
   return ebene;
+}
+
+bool LeseGleichzeitig(const std::string& schalter, int32_t& anzahl) {
+  std::string t = platform::TrimControl(schalter.substr(kSchalterLaenge));
+  if (!t.empty() && t[0] == ':') t.erase(0, 1);
+  // Two digits at most, so that LeseZahl cannot overflow.
+  int32_t wert = 0;
+  if (t.empty() || t.size() > 2 || t[0] == '-' || t[0] == '+' || !LeseZahl(t, wert)) return false;
+  if (wert < kGleichzeitigMin || wert > kGleichzeitigMax) return false;
+  anzahl = wert;
+  return true;
 }
 
 bool WerteParameterAus(const std::vector<std::string>& argumente) {

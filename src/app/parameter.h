@@ -34,12 +34,16 @@ class TParamClass {
   std::vector<std::string> FParameter;
 };
 
-// Checks the command line and sets Inordner, Outordner, Logdatei and
-// Ordnerebene. True when the run may start; false after the help or after
+// Checks the command line and sets Inordner, Outordner, Logdatei,
+// Ordnerebene and Gleichzeitig. True when the run may start; false after the help or after
 // exactly one message.
 bool WerteParameterAus(const std::vector<std::string>& argumente);
 
 // The folder level from the characters behind "-O" (only the next two count).
 int32_t LeseOrdnerebene(const std::string& schalter);
+
+// The number of conversions at once from "-J:n" (n = 1..64); false, with
+// `anzahl` untouched, for anything else.
+bool LeseGleichzeitig(const std::string& schalter, int32_t& anzahl);
 
 }  // namespace sondrel

@@ -82,6 +82,7 @@ void SetzeVorgaben() {
   Outordner.clear();
   Logdatei = VorgabeLogdatei(programm);
   Ordnerebene = kOrdnerebeneVorgabe;
+  Gleichzeitig = GleichzeitigVorgabe();
   SchreibeZeile();
   ZeigeBanner(kJahr, kVersion);
   SchreibeZeile();
@@ -92,6 +93,7 @@ void ZeigeEinstellungen() {
   SchreibeZeile("Outordner: \"" + Outordner + "\"");
   SchreibeZeile("Logdatei: \"" + Logdatei + "\"");
   SchreibeZeile("Ordnerebene: " + std::to_string(Ordnerebene));
+  SchreibeZeile("Gleichzeitig: " + std::to_string(Gleichzeitig));
   SchreibeZeile();
 }
 

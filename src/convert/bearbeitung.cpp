@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -6,6 +8,7 @@
 #include "convert/groesse.h"
 #include "convert/konvertierung.h"
 #include "inventory/dateien.h"
+#include "platform/process.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -28,110 +31,176 @@ std::string Fortschritt(int32_t nummer, int32_t prozent) {
   return std::to_string(nummer) + " (" + std::to_string(prozent) + "%)...";
 }
 
-int32_t AktuellesProzent(const TDateien& d) {
-  // Duration first: the position is never published above it.
-  const int32_t gesamt = d.FConvertProzentMaxDauer;
-  const int32_t anteil = d.FConvertProzentAktDauer;
-  return static_cast<int32_t>(std::nearbyint(Prozent(100, gesamt, anteil)));
-}
-
-void FrageFortsetzen(TDateien& d, TCursor& cursor, int32_t nummer) {
-  SchreibeZeile();
-  Schreibe(d.Statusmeldung());
-  cursor.Merke();
-  if (nummer > 0) Schreibe(Fortschritt(nummer, 0));
-}
-
+// One conversion of the batch: its worker and what the worker writes into.
 // Leaving the batch by an exception (a console write that failed) must not
 // destroy a running worker nor the parameters it still writes into: the
 // encoder is asked to stop (also one still being started, which looks at
 // Abbruch) and the worker waited for.
-struct TWorkerGuard {
-  std::thread& Worker;
-  ~TWorkerGuard() {
+struct TAuftrag {
+  TAuftrag(const TDatei& datei, const TCounterRec& ziel, TEndeSignal& ende, int64_t groesse)
+      : Params(datei, ziel, ende), Groesse(groesse) {}
+  ~TAuftrag() {
     if (!Worker.joinable()) return;
-    Abbruch = true;
-    StoppeKonvertierung();
+    if (Params.Laeuft) {
+      Abbruch = true;
+      StoppeKonvertierung(Params);
+    }
     Worker.join();
   }
+  TAuftrag(const TAuftrag&) = delete;
+  TAuftrag& operator=(const TAuftrag&) = delete;
+
+  void Starte() {
+    Params.Laeuft = true;
+    try {
+      Worker = std::thread(KonvertierungsThread, std::ref(Params));
+    } catch (const std::system_error& e) {
+      Params.ErrorCode = e.code().value() != 0 ? e.code().value() : -1;
+      Params.Laeuft = false;
+    }
+  }
+  // The share of this file's playing time done, 0 when no duration is known.
+  double Anteil() const {
+    const int32_t gesamt = Params.Fortschritt.FConvertProzentMaxDauer;
+    const int32_t anteil = Params.Fortschritt.FConvertProzentAktDauer;
+    return Prozent(1, gesamt, anteil);
+  }
+
+  TThreadParams Params;
+  int64_t Groesse;  // of the input, held back from the free space while it runs
+  std::thread Worker;
 };
 
-}  // namespace
+// The batch over one group: up to Gleichzeitig conversions at once, results
+// counted and logged in file order. With one at a time every file shows its
+// own figure; with more, one figure counts the files started and the share
+// of the group's work done.
+class TStapel {
+ public:
+  TStapel(TDateien& dateien, const TCounterRec& ziel, TCursor& cursor)
+      : FDateien(dateien), FZiel(ziel), FCursor(cursor), FAuftraege(dateien.Count()) {}
 
-TThreadParams::TThreadParams(const TDatei& aDatei, const TCounterRec& aCounterRec,
-                             TKonvertierungsfortschritt& aDateien)
-    : Dateien(&aDateien),
-      Indatei(aDatei.Indatei()),
-      Outdatei(aDatei.Outdatei()),
-      Bitrate(aCounterRec.Bitrate),
-      Samplerate(aCounterRec.Samplerate) {}
-
-void TDateien::StarteBearbeitung(const TCounterRec& counterRec) {
-  KonvertierungLaeuft = false;
-  TCursor cursor;
-  cursor.Merke();
-  if (Count() == 0) {
-    Clear();
-    return;
+  // False when the batch was cancelled; nothing unfinished is left then.
+  bool Lauf() {
+    while (FGemeldet < Anzahl()) {
+      while (FNaechster < Anzahl() && Laufende() < Gleichzeitig) {
+        if (!StarteNaechsten()) return Stoppe();
+        MeldeFertige();
+      }
+      if (Laufende() == 0) continue;
+      if (FrageAbbruch()) return Stoppe();
+      Zeige();
+      FEnde.Warte(kAnzeigeTaktMs);
+      MeldeFertige();
+    }
+    if (!EinzelnerLauf()) {
+      FCursor.Setze();
+      Schreibe(Fortschritt(Anzahl(), 100));
+    }
+    return true;
   }
-  for (int32_t i = 0; i < Count(); ++i) {
-    const int32_t nummer = i + 1;
-    TDatei& datei = GetList(i);
-    cursor.Setze();
-    Schreibe(Fortschritt(nummer, 0));
-    if (Abbruch) return;
 
+ private:
+  int32_t Anzahl() const { return FDateien.Count(); }
+  static bool EinzelnerLauf() { return Gleichzeitig <= 1; }
+
+  int32_t Laufende() const {
+    int32_t n = 0;
+    for (int32_t i = FGemeldet; i < FNaechster; ++i)
+      if (FAuftraege[i]->Params.Laeuft) ++n;
+    return n;
+  }
+  int64_t LaufendeGroesse() const {
+    int64_t summe = 0;
+    for (int32_t i = FGemeldet; i < FNaechster; ++i)
+      if (FAuftraege[i]->Params.Laeuft && FAuftraege[i]->Groesse > 0)
+        summe += FAuftraege[i]->Groesse;
+    return summe;
+  }
+
+  int32_t AnzeigeProzent() const {
+    if (EinzelnerLauf()) {
+      if (FGemeldet >= FNaechster) return 0;
+      // Duration first: the position is never published above it.
+      const TKonvertierungsfortschritt& f = FAuftraege[FGemeldet]->Params.Fortschritt;
+      const int32_t gesamt = f.FConvertProzentMaxDauer;
+      const int32_t anteil = f.FConvertProzentAktDauer;
+      return static_cast<int32_t>(std::nearbyint(Prozent(100, gesamt, anteil)));
+    }
+    double erledigt = FGemeldet;
+    for (int32_t i = FGemeldet; i < FNaechster; ++i)
+      erledigt += FAuftraege[i]->Params.Laeuft ? FAuftraege[i]->Anteil() : 1.0;
+    return static_cast<int32_t>(std::nearbyint(100 * erledigt / Anzahl()));
+  }
+  void Zeige() const {
+    FCursor.Setze();
+    const int32_t nummer = EinzelnerLauf() ? FGemeldet + 1 : std::max(FNaechster, 1);
+    Schreibe(Fortschritt(nummer, AnzeigeProzent()));
+  }
+
+  // After a question: the status line again, and the figure behind it.
+  void FrageFortsetzen(int32_t nummer) {
+    SchreibeZeile();
+    Schreibe(FDateien.Statusmeldung());
+    FCursor.Merke();
+    if (nummer == 0) return;
+    if (EinzelnerLauf()) {
+      Schreibe(Fortschritt(nummer, 0));
+    } else {
+      Zeige();
+    }
+  }
+
+  // False when the user chose to stop for want of space.
+  bool PlatzReicht(const TDatei& datei, int64_t groesse, int32_t nummer) {
     const int64_t frei = FreierSpeicher(datei.Outdatei());
+    if (frei - LaufendeGroesse() - groesse >= kPlatzReserve) return true;
+    Piep();
+    SchreibeZeile();
+    SchreibeZeile("Zu wenig Speicherplatz auf Laufwerk " + Laufwerk(datei.Outdatei()) + " (" +
+                  GroesseAlsText(true, frei) + ")!");
+    Schreibe("Soll die Bearbeitung trotzdem fortgesetzt werden, (J/N): ");
+    if (FrageJN("jn", U'J', kEscape) == U'N') {
+      Abbruch = true;
+      return false;
+    }
+    FrageFortsetzen(nummer);
+    return true;
+  }
+
+  bool StarteNaechsten() {
+    const int32_t nummer = FNaechster + 1;
+    TDatei& datei = FDateien.GetList(FNaechster);
+    if (EinzelnerLauf()) {
+      FCursor.Setze();
+      Schreibe(Fortschritt(nummer, 0));
+    } else {
+      Zeige();
+    }
+    if (Abbruch) return false;
     const int64_t groesse = Dateigroesse(datei.Indatei());
-    if (frei - groesse < kPlatzReserve) {
-      Piep();
-      SchreibeZeile();
-      SchreibeZeile("Zu wenig Speicherplatz auf Laufwerk " + Laufwerk(datei.Outdatei()) + " (" +
-                    GroesseAlsText(true, frei) + ")!");
-      Schreibe("Soll die Bearbeitung trotzdem fortgesetzt werden, (J/N): ");
-      if (FrageJN("jn", U'J', kEscape) == U'N') {
-        Abbruch = true;
-        return;
-      }
-      FrageFortsetzen(*this, cursor, nummer);
-    }
+    if (!PlatzReicht(datei, groesse, nummer)) return false;
+    auto auftrag = std::make_unique<TAuftrag>(datei, FZiel, FEnde, groesse);
+    auftrag->Starte();
+    FAuftraege[FNaechster++] = std::move(auftrag);
+    return true;
+  }
 
-    FConvertMaxDauer = 0;
-    FConvertProzentMaxDauer = 0;
-    FConvertProzentAktDauer = 0;
-    TThreadParams params(datei, counterRec, *this);
-    KonvertierungLaeuft = true;
-    std::thread worker;
-    TWorkerGuard guard{worker};
-    try {
-      worker = std::thread(KonvertierungsThread, std::ref(params));
-    } catch (const std::system_error& e) {
-      KonvertierungLaeuft = false;
-      params.ErrorCode = e.code().value() != 0 ? e.code().value() : -1;
-    }
-    bool abgebrochen = false;
-    while (worker.joinable() && KonvertierungLaeuft) {
-      if (EscapeGedrueckt()) {
-        SchreibeZeile();
-        Schreibe("Soll die Bearbeitung wirklich abgebrochen werden, (J/N): ");
-        if (FrageJN("jn", U'N', kEscape) == U'J') {
-          Abbruch = true;
-          StoppeKonvertierung();
-          abgebrochen = true;
-          break;
-        }
-        FrageFortsetzen(*this, cursor, 0);
+  // Counts and logs the ended conversions that are next in file order.
+  void MeldeFertige() {
+    while (FGemeldet < FNaechster && !FAuftraege[FGemeldet]->Params.Laeuft) {
+      std::unique_ptr<TAuftrag> auftrag = std::move(FAuftraege[FGemeldet]);
+      if (auftrag->Worker.joinable()) auftrag->Worker.join();
+      ++FGemeldet;
+      if (EinzelnerLauf()) {
+        FCursor.Setze();
+        Schreibe(Fortschritt(FGemeldet, 100));
       }
-      cursor.Setze();
-      Schreibe(Fortschritt(nummer, AktuellesProzent(*this)));
-      WarteAufKonvertierung(kAnzeigeTaktMs);
+      Zaehle(auftrag->Params);
     }
-    // The worker writes into params and this inventory until it ends.
-    if (worker.joinable()) worker.join();
-    if (abgebrochen) return;
+  }
 
-    cursor.Setze();
-    Schreibe(Fortschritt(nummer, 100));
+  static void Zaehle(const TThreadParams& params) {
     if (!params.FehlenderOrdner.empty()) {
       ++AnzFehler;
       Piep();
@@ -145,7 +214,59 @@ void TDateien::StarteBearbeitung(const TCounterRec& counterRec) {
       ++AnzBearbeitet;
     }
   }
-  Clear();
+
+  // True when the user confirmed a cancel.
+  bool FrageAbbruch() {
+    if (!EscapeGedrueckt()) return false;
+    SchreibeZeile();
+    Schreibe("Soll die Bearbeitung wirklich abgebrochen werden, (J/N): ");
+    if (FrageJN("jn", U'N', kEscape) == U'J') {
+      Abbruch = true;
+      return true;
+    }
+    FrageFortsetzen(0);
+    return false;
+  }
+
+  // Every running encoder is asked to stop, and every worker waited for;
+  // their unfinished outputs are gone then and nothing of them is counted.
+  bool Stoppe() {
+    for (int32_t i = FGemeldet; i < FNaechster; ++i) StoppeKonvertierung(FAuftraege[i]->Params);
+    for (int32_t i = FGemeldet; i < FNaechster; ++i) FAuftraege[i].reset();
+    return false;
+  }
+
+  TDateien& FDateien;
+  const TCounterRec& FZiel;
+  TCursor& FCursor;
+  TEndeSignal FEnde;
+  // Index = the record's; set from start to report.
+  std::vector<std::unique_ptr<TAuftrag>> FAuftraege;
+  int32_t FNaechster = 0;  // the next record to start
+  int32_t FGemeldet = 0;   // the next record to count
+};
+
+}  // namespace
+
+TThreadParams::TThreadParams(const TDatei& aDatei, const TCounterRec& aCounterRec,
+                             TEndeSignal& aEnde)
+    : Indatei(aDatei.Indatei()),
+      Outdatei(aDatei.Outdatei()),
+      Bitrate(aCounterRec.Bitrate),
+      Samplerate(aCounterRec.Samplerate),
+      Ende(&aEnde) {}
+
+void TDateien::StarteBearbeitung(const TCounterRec& counterRec) {
+  TCursor cursor;
+  cursor.Merke();
+  if (Count() == 0) {
+    Clear();
+    return;
+  }
+  // A terminating signal kills the encoders and removes their temporaries.
+  platform::TSignalCleanup aufraeumen;
+  TStapel stapel(*this, counterRec, cursor);
+  if (stapel.Lauf()) Clear();
 }
 
 }  // namespace sondrel

@@ -21,9 +21,12 @@ namespace tf = rillwerk::testframes;
 
 int64_t Wenig(const std::string&) { return 1000; }
 int64_t Unbekannt(const std::string&) { return -1; }
-// Room before the encoder runs, none left once it has ended.
+// Room before the encoder runs, none left once it has ended: root may
+// write into reserved blocks, so this alone tells nothing.
 std::atomic<int> platzAbfragen{0};
 int64_t VollGeschrieben(const std::string&) { return platzAbfragen++ < 2 ? 1 << 30 : 0; }
+// Room for three 1000-byte inputs beside the reserve, not for four.
+int64_t DreiPassen(const std::string&) { return 16384 + 3000 + 500; }
 
 // Runs the batch over real records with a stand-in encoder, the keyboard
 // being a pipe with prepared answers.
@@ -49,6 +52,7 @@ class BatchTest : public ::testing::Test {
     AnzBearbeitet = 0;
     AnzFehler = 0;
     Abbruch = false;
+    Gleichzeitig = 1;
   }
   void TearDown() override {
     SetzeFreierSpeicherAbfrage(vorher_);
@@ -202,15 +206,135 @@ TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
 }
 
 // ffmpeg ends with 0 also when the disk filled up under it and its file
-// stayed short.
-TEST_F(BatchTest, DiskFilledByTheEncoderCountsAsFailed) {
-  platzAbfragen = 0;
-  SetzeFreierSpeicherAbfrage(&VollGeschrieben);
+// stayed short; what it said or how far it got tells, the free space does not.
+TEST_F(BatchTest, FullDiskIsToldByTheEncoderNotByTheFreeSpace) {
+  const struct {
+    const char* encoder;
+    bool gut;
+  } faelle[] = {
+      {"head -c 100 \"$2\" > \"${10}\"\necho 'av_interleaved_write_frame(): No space left on device' >&2\n",
+       false},
+      {"head -c 100 \"$2\" > \"${10}\"\necho 'Error writing trailer of x.mp3: I/O error' >&2\n", false},
+      // Stopped at 5 s of 20 s without a word.
+      {"head -c 100 \"$2\" > \"${10}\"\nprintf '  Duration: 00:00:20.00, start\\r\\n' >&2\n"
+       "printf 'size=  10kB time=00:00:05.00 bitrate\\r\\n' >&2\n",
+       false},
+      // Complete, on a disk that has no room left afterwards.
+      {"cp \"$2\" \"${10}\"\nprintf '  Duration: 00:00:20.04, start\\r\\n' >&2\n"
+       "printf 'size=  10kB time=00:00:19.98 bitrate\\r\\n' >&2\n",
+       true},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.encoder);
+    platzAbfragen = 0;
+    SetzeFreierSpeicherAbfrage(&VollGeschrieben);
+    Tasten("");
+    Encoder(fall.encoder);
+    AnzFehler = 0;
+    AnzBearbeitet = 0;
+    LogListe->clear();
+    TDateien d;
+    Lauf(d, {"A/eins.mp3"});
+    if (fall.gut) {
+      EXPECT_EQ(AnzBearbeitet, 1);
+      EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));
+      fs::remove(Outordner + "A/eins.mp3");
+    } else {
+      ExpectFailedWithoutOutput("A/eins.mp3");
+    }
+    EXPECT_FALSE(fs::exists(Outordner + "A/.eins.mp3.sondrel-tmp.mp3"));
+  }
+}
+
+// The encoder writes to a hidden temporary that becomes the output only on
+// success; one left by a killed run is removed before the file is converted.
+TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
+  SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
-  Encoder("head -c 100 \"$2\" > \"${10}\"\n");
+  fs::create_directories(Outordner + "A");
+  std::ofstream(Outordner + "A/.eins.mp3.sondrel-tmp.mp3") << "left by a killed run";
+  Encoder("case \"${10}\" in */.eins.mp3.sondrel-tmp.mp3) ;; *) exit 3;; esac\n"
+          "test -e \"${10}\" && exit 4\n"
+          "test -e \"${10%/*}/eins.mp3\" && exit 5\n"
+          "cp \"$2\" \"${10}\"\n");
   TDateien d;
   Lauf(d, {"A/eins.mp3"});
-  ExpectFailedWithoutOutput("A/eins.mp3");
+  EXPECT_EQ(AnzBearbeitet, 1);
+  EXPECT_TRUE(LogListe->empty()) << LogListe->at(0);
+  EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));
+  EXPECT_FALSE(fs::exists(Outordner + "A/.eins.mp3.sondrel-tmp.mp3"));
+}
+
+// Several at once: the same outputs, counters and log (in file order,
+// whatever order they end in) as one at a time; a failing and a slow encoder
+// stop nobody else.
+TEST_F(BatchTest, SeveralAtOnceCountAndLogInFileOrder) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Encoder("case \"$2\" in\n"
+          "  *langsam*) sleep 1; cp \"$2\" \"${10}\";;\n"
+          "  *kaputt*) printf half > \"${10}\"; exit 1;;\n"
+          "  *) cp \"$2\" \"${10}\";;\n"
+          "esac\n");
+  const std::vector<std::string> namen = {"A/1langsam.mp3", "A/2kaputt.mp3", "A/3.mp3",
+                                          "A/4.mp3", "A/5kaputt.mp3", "A/6.mp3"};
+  std::vector<std::string> logs[2];
+  int32_t bearbeitet[2];
+  int32_t fehler[2];
+  const int32_t gleichzeitig[2] = {1, 4};
+  for (int lauf = 0; lauf < 2; ++lauf) {
+    Gleichzeitig = gleichzeitig[lauf];
+    Tasten("");
+    AnzBearbeitet = 0;
+    AnzFehler = 0;
+    LogListe->clear();
+    fs::remove_all(Outordner);
+    TDateien d;
+    const std::string text = Lauf(d, namen);
+    bearbeitet[lauf] = AnzBearbeitet;
+    fehler[lauf] = AnzFehler;
+    logs[lauf] = *LogListe;
+    if (lauf == 1) {
+      EXPECT_NE(text.find("6 (100%)..."), std::string::npos) << text;
+    }
+    EXPECT_TRUE(fs::exists(Outordner + "A/1langsam.mp3"));
+    EXPECT_FALSE(fs::exists(Outordner + "A/2kaputt.mp3"));
+    EXPECT_TRUE(fs::exists(Outordner + "A/6.mp3"));
+    for (const auto& e : fs::directory_iterator(Outordner + "A"))
+      EXPECT_EQ(e.path().filename().string().find(".sondrel-tmp"), std::string::npos);
+  }
+  EXPECT_EQ(bearbeitet[0], 4);
+  EXPECT_EQ(fehler[0], 2);
+  EXPECT_EQ(bearbeitet[1], bearbeitet[0]);
+  EXPECT_EQ(fehler[1], fehler[0]);
+  EXPECT_EQ(logs[1], logs[0]);
+  ASSERT_EQ(logs[0].size(), 2u);
+  EXPECT_NE(logs[0][0].find("2kaputt"), std::string::npos);
+}
+
+// Inputs being converted hold their size back from the free space: with
+// room for three, the fourth asks.
+TEST_F(BatchTest, DiskQuestionCountsTheRunningConversions) {
+  SetzeFreierSpeicherAbfrage(&DreiPassen);
+  Encoder("sleep 1\ncp \"$2\" \"${10}\"\n");
+  Gleichzeitig = 4;
+  Tasten("n\r");
+  TDateien d;
+  std::vector<std::string> namen;
+  for (const char* n : {"A/1.mp3", "A/2.mp3", "A/3.mp3", "A/4.mp3"}) {
+    Mp3(n);
+    fs::resize_file(Inordner + n, 1000);
+    d.Add(std::make_unique<TDatei>(Inordner + n, Inordner, Outordner));
+  }
+  const std::string text = Lauf(d, {});
+  EXPECT_NE(text.find("Zu wenig Speicherplatz"), std::string::npos) << text;
+  EXPECT_TRUE(Abbruch);
+  // The three running were stopped and left nothing; nothing was counted.
+  EXPECT_EQ(AnzBearbeitet, 0);
+  EXPECT_EQ(AnzFehler, 0);
+  EXPECT_EQ(d.Count(), 4);
+  if (fs::exists(Outordner + "A")) {
+    EXPECT_TRUE(fs::is_empty(Outordner + "A"));
+  }
 }
 
 }  // namespace

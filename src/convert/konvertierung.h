@@ -1,36 +1,68 @@
-// The worker that converts one file with the outside encoder.
+// The worker that converts one file with the outside encoder. Several may
+// run at once, each with a TThreadParams of its own.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "runstate/laufzustand.h"
+
+namespace platform {
+class TChildProcess;
+}
 
 namespace sondrel {
 
 class TDatei;
 struct TCounterRec;
 
-// Parameters and results of one worker. The results are written before
-// KonvertierungLaeuft drops and are read only after that.
+// Wakes the batch as soon as one of its workers ends.
+class TEndeSignal {
+ public:
+  void Melde();
+  // Blocks up to `ms` milliseconds, returning early when a worker ended
+  // since the last call.
+  void Warte(int ms);
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FSignal;
+  bool FGemeldet = false;
+};
+
+// Parameters, progress and results of one worker. The results are written
+// before Laeuft drops and are read only after that.
 struct TThreadParams {
   // Made by the batch (bearbeitung.cpp), the one part of convert/ that sees
   // the inventory's records; the worker sees only their copies here.
-  TThreadParams(const TDatei& aDatei, const TCounterRec& aCounterRec,
-                TKonvertierungsfortschritt& aDateien);
+  TThreadParams(const TDatei& aDatei, const TCounterRec& aCounterRec, TEndeSignal& aEnde);
+  TThreadParams(const TThreadParams&) = delete;
+  TThreadParams& operator=(const TThreadParams&) = delete;
 
-  // The progress fields of the inventory (TDateien) the worker keeps current.
-  TKonvertierungsfortschritt* Dateien;
   std::string Indatei;
   std::string Outdatei;
   int32_t Bitrate;
   int32_t Samplerate;
   int32_t ExitCode = 0;   // encoder's exit status; -1: input file gone
-  int32_t ErrorCode = 0;  // system error when the encoder could not be started
+  int32_t ErrorCode = 0;  // system error: not started, or its output is unusable
   // The output folder that could not be created; empty when there was none.
   std::string FehlenderOrdner;
+
+  // Written by the worker, read by the batch.
+  TKonvertierungsfortschritt Fortschritt;
+  std::atomic<bool> Laeuft{false};
+
+  // The runner while the encoder lives; guarded so that the write of "q"
+  // and its release never overlap.
+  std::mutex AppMutex;
+  platform::TChildProcess* App = nullptr;
+  std::atomic<bool> StoppVerlangt{false};
+  std::atomic<int64_t> StoppZeitpunkt{0};
+  TEndeSignal* Ende;
 };
 
 // The encoder's argument vector: program, -i, input, -ab, "<n>k", -ar, <n>,
@@ -40,23 +72,26 @@ std::vector<std::string> EncoderArgumente(const std::string& programm,
                                           const std::string& outdatei, int32_t bitrate,
                                           int32_t samplerate);
 
+// The name the encoder writes to until its output is complete: hidden, in
+// the output's folder, recognisable, and ending in .mp3 so that the encoder
+// picks the format by it.
+std::string TemporaerName(const std::string& outdatei);
+
+// Error-output lines by which the encoder tells that writing failed (a full
+// disk above all), whatever its exit status.
+bool MeldetSchreibfehler(const std::string& zeile);
+
 // Entry of the worker thread.
 void KonvertierungsThread(TThreadParams& params);
 
-// Converts one file and gives it its source's tags; returns the encoder's
-// exit status (-1 when the input is gone). A failed or stopped conversion, or
-// one whose tags could not be carried over (`errorCode` EIO), leaves no file
-// at `outdatei`.
-int32_t KonvertiereDatei(TKonvertierungsfortschritt& dateien, const std::string& indatei,
-                         const std::string& outdatei, int32_t bitrate, int32_t samplerate,
-                         int32_t& errorCode, std::string& fehlenderOrdner);
+// Converts one file; returns the encoder's exit status (-1 when the input is
+// gone). A failed or stopped conversion leaves no file at the output's name
+// and no temporary.
+int32_t KonvertiereDatei(TThreadParams& params);
 
 // Asks the running encoder to stop by writing "q" to its input. The worker
 // forces it to end when it does not obey within a grace period. True when
 // "q" was sent.
-bool StoppeKonvertierung();
-
-// Blocks up to `ms` milliseconds, returning early when the worker ends.
-void WarteAufKonvertierung(int ms);
+bool StoppeKonvertierung(TThreadParams& params);
 
 }  // namespace sondrel

@@ -15,11 +15,7 @@ TDateien::~TDateien() = default;
 void TDateien::Clear() {
   FCounter.Clear();
   FList.clear();
-  KonvertierungLaeuft = false;
   FStatusmeldung.clear();
-  FConvertMaxDauer = 0;
-  FConvertProzentMaxDauer = 0;
-  FConvertProzentAktDauer = 0;
 }
 
 void TDateien::Add(std::unique_ptr<TDatei> aDatei) {

@@ -20,9 +20,7 @@
 
 namespace sondrel {
 
-// The progress fields (FConvertMaxDauer, ...) come from the base, which
-// the conversion worker writes.
-class TDateien : public TKonvertierungsfortschritt {
+class TDateien {
  public:
   TDateien();
   ~TDateien();

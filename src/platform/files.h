@@ -47,6 +47,9 @@ std::string ResolvedPath(const std::string& path);
 // old file or the new one, never a mix) and flushes the folder's entry to
 // the disk. On failure `error` says why and both files are as they were.
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
+// Gives the file `from` the name `to` in one step (a reader sees the old file
+// or the new one), without waiting for the disk; false when it cannot.
+bool RenameFile(const std::string& from, const std::string& to);
 
 // Free bytes available to the calling user on the file system holding
 // `path` (or its nearest existing parent); -1 when the query fails.

@@ -188,6 +188,10 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string& er
   return true;
 }
 
+bool RenameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 int64_t FreeBytes(const std::string& path) {
   struct statvfs vfs;
   if (::statvfs(NearestExisting(path).c_str(), &vfs) != 0) return -1;

@@ -48,14 +48,44 @@ class TChildProcess {
  private:
   bool TryReap();  // true once the child has ended
   void CloseAll();
+  void Forget();   // the child is no longer killed by a terminating signal
 
   int pid_ = -1;
+  int cleanupSlot_ = -1;  // where a terminating signal finds the child
   int pidFd_ = -1;
   int inputFd_ = -1;   // write end of the child's standard input
   int errorFd_ = -1;   // read end of the child's standard error
   std::atomic<bool> ended_{false};
   int exitCode_ = 0;
   int errorCode_ = 0;
+};
+
+// While an object lives, SIGINT, SIGTERM and SIGHUP (unless ignored) first
+// kill every child of a TChildProcess that is still running and remove the
+// files registered with TRemoveOnSignal, then take their former course (the
+// terminal's restore, then the default action: the process ends by the
+// signal). A TChildProcess's child is also killed when this process dies in
+// any other way, kill -9 included.
+class TSignalCleanup {
+ public:
+  TSignalCleanup();
+  ~TSignalCleanup();
+  TSignalCleanup(const TSignalCleanup&) = delete;
+  TSignalCleanup& operator=(const TSignalCleanup&) = delete;
+};
+
+// Names a file that a terminating signal removes while the object lives.
+// There are kSignalCleanupSlots places; beyond them a file is not taken.
+constexpr int kSignalCleanupSlots = 64;
+class TRemoveOnSignal {
+ public:
+  explicit TRemoveOnSignal(const std::string& path);
+  ~TRemoveOnSignal();
+  TRemoveOnSignal(const TRemoveOnSignal&) = delete;
+  TRemoveOnSignal& operator=(const TRemoveOnSignal&) = delete;
+
+ private:
+  int slot_ = -1;
 };
 
 // Starts argv[0] (searched on PATH when it has no '/') in a session of its own

@@ -8,8 +8,14 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
+#include <atomic>
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -79,6 +85,7 @@ enum class TChildStream { Inherit, Null, Pipe };
 
 struct TSpawnPlan {
   bool searchPath = false;  // argv[0] without '/' is looked up on PATH
+  bool diesWithParent = false;  // killed when this process dies, however
   // A session of its own, and nobody's child here: a middle process starts
   // the program and ends at once, so no zombie is left behind.
   bool detached = false;
@@ -152,8 +159,20 @@ void Redirect(int from, int to) {
   ::_exit(kExecFailed);
 }
 
+// The parent may have died between the fork and the prctl: then the
+// death signal would never come, and the child must not run on its own.
+void DieWithParent(pid_t parent) {
+#ifdef __linux__
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(kExecFailed);
+#else
+  (void)parent;
+#endif
+}
+
 [[noreturn]] void ExecChild(const TSpawnPlan& plan, char* const* args, const TChildFds& fds,
-                            int reportFd) {
+                            int reportFd, pid_t parent) {
+  if (plan.diesWithParent) DieWithParent(parent);
   if (plan.detached) {
     ::setsid();
     const pid_t program = ::fork();
@@ -206,8 +225,9 @@ int Spawn(const std::vector<std::string>& argv, const TSpawnPlan& plan, TSpawned
   const TChildFds fds{StreamFd(plan.input, input.ReadEnd(), null.fd),
                       StreamFd(plan.output, -1, null.fd),
                       StreamFd(plan.error, error.WriteEnd(), null.fd)};
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
-  if (pid == 0) ExecChild(plan, args.data(), fds, report.WriteEnd());
+  if (pid == 0) ExecChild(plan, args.data(), fds, report.WriteEnd(), parent);
   if (pid < 0) return errno;
   report.CloseWriteEnd();
   const int err = ExecResult(report.ReadEnd());
@@ -252,7 +272,96 @@ class TIgnoredSignal {
   struct sigaction old_ {};
 };
 
+// ------------------------------------------------------------ signal cleanup
+// Read by the signal handler, hence lock-free atomics and fixed arrays.
+
+constexpr int kChildSlots = 256;
+std::atomic<int> gChildPids[kChildSlots];
+
+// `claimed` is taken first; `used` is set only once the path is copied, so
+// a handler never reads a half-written path.
+struct TFileSlot {
+  std::atomic<bool> claimed{false};
+  std::atomic<bool> used{false};
+  char path[PATH_MAX];
+};
+TFileSlot gFileSlots[kSignalCleanupSlots];
+
+constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr size_t kCleanedCount = sizeof(kCleanedSignals) / sizeof(int);
+struct sigaction gFormerActions[kCleanedCount];
+bool gInstalled[kCleanedCount];
+
+int TakeChildSlot(int pid) {
+  for (int i = 0; i < kChildSlots; ++i) {
+    int free = 0;
+    if (gChildPids[i].compare_exchange_strong(free, pid)) return i;
+  }
+  return -1;
+}
+
+void CleanUpForSignal() {
+  for (auto& pid : gChildPids) {
+    const int p = pid.load();
+    if (p > 0) ::kill(p, SIGKILL);
+  }
+  for (auto& slot : gFileSlots) {
+    if (slot.used.load()) ::unlink(slot.path);
+  }
+}
+
+void OnCleanedSignal(int sig) {
+  CleanUpForSignal();
+  for (size_t i = 0; i < kCleanedCount; ++i) {
+    if (kCleanedSignals[i] != sig) continue;
+    const struct sigaction& former = gFormerActions[i];
+    if (!(former.sa_flags & SA_SIGINFO) && former.sa_handler != SIG_DFL &&
+        former.sa_handler != SIG_IGN) {
+      former.sa_handler(sig);  // the terminal's: restores it and ends by the signal
+    }
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
 }  // namespace
+
+TSignalCleanup::TSignalCleanup() {
+  struct sigaction sa {};
+  ::sigemptyset(&sa.sa_mask);
+  for (int sig : kCleanedSignals) ::sigaddset(&sa.sa_mask, sig);
+  sa.sa_handler = OnCleanedSignal;
+  for (size_t i = 0; i < kCleanedCount; ++i) {
+    struct sigaction former {};
+    ::sigaction(kCleanedSignals[i], nullptr, &former);
+    // An ignored signal (nohup) stays ignored: it ends nothing.
+    gInstalled[i] = former.sa_handler != SIG_IGN;
+    if (gInstalled[i]) ::sigaction(kCleanedSignals[i], &sa, &gFormerActions[i]);
+  }
+}
+
+TSignalCleanup::~TSignalCleanup() {
+  for (size_t i = 0; i < kCleanedCount; ++i)
+    if (gInstalled[i]) ::sigaction(kCleanedSignals[i], &gFormerActions[i], nullptr);
+}
+
+TRemoveOnSignal::TRemoveOnSignal(const std::string& path) {
+  if (path.size() >= PATH_MAX) return;
+  for (int i = 0; i < kSignalCleanupSlots; ++i) {
+    bool free = false;
+    if (!gFileSlots[i].claimed.compare_exchange_strong(free, true)) continue;
+    std::memcpy(gFileSlots[i].path, path.c_str(), path.size() + 1);
+    gFileSlots[i].used.store(true);
+    slot_ = i;
+    return;
+  }
+}
+
+TRemoveOnSignal::~TRemoveOnSignal() {
+  if (slot_ < 0) return;
+  gFileSlots[slot_].used.store(false);
+  gFileSlots[slot_].claimed.store(false);
+}
 
 // ------------------------------------------------------------ child process
 
@@ -260,10 +369,17 @@ TChildProcess::~TChildProcess() {
   if (pid_ > 0 && !ended_) {
     // Never leave a child behind unreaped.
     ::kill(pid_, SIGKILL);
+    Forget();
     int status = 0;
     WaitFor(pid_, status);
   }
   CloseAll();
+}
+
+// Before the reap makes the number free for another process.
+void TChildProcess::Forget() {
+  if (cleanupSlot_ >= 0) gChildPids[cleanupSlot_].store(0);
+  cleanupSlot_ = -1;
 }
 
 void TChildProcess::CloseAll() {
@@ -278,6 +394,7 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
     return false;
   }
   TSpawnPlan plan;
+  plan.diesWithParent = true;
   plan.input = TChildStream::Pipe;
   plan.output = TChildStream::Null;
   plan.error = TChildStream::Pipe;
@@ -285,6 +402,7 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
   errorCode_ = Spawn(argv, plan, child);
   if (errorCode_ != 0) return false;
   pid_ = child.pid;
+  cleanupSlot_ = TakeChildSlot(pid_);
   inputFd_ = child.inputFd;
   errorFd_ = child.errorFd;
   SetNonBlocking(inputFd_);
@@ -294,14 +412,22 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
 }
 
 bool TChildProcess::TryReap() {
+  // Looked at without reaping first: once reaped, its number may go to
+  // another process, which a terminating signal must not kill.
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+      info.si_pid == pid_)
+    Forget();
   int status = 0;
   const pid_t r = ::waitpid(pid_, &status, WNOHANG);
   if (r == pid_) {
     exitCode_ = ExitStatusOf(status);
+    Forget();
     ended_ = true;
   } else if (r < 0 && errno == ECHILD) {
     // Reaped elsewhere (SIGCHLD ignored): the status is lost, count it as failed.
     exitCode_ = kStatusUnknown;
+    Forget();
     ended_ = true;
   }
   return ended_;

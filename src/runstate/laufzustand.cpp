@@ -1,5 +1,8 @@
 #include "runstate/laufzustand.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace sondrel {
 
 std::string Inordner;
@@ -8,11 +11,16 @@ std::string Logdatei;
 int32_t Ordnerebene = kOrdnerebeneVorgabe;
 std::string Konvertierungsprogramm;
 
+int32_t GleichzeitigVorgabe() {
+  const auto kerne = static_cast<int32_t>(std::thread::hardware_concurrency());
+  return std::clamp(kerne, kGleichzeitigMin, kGleichzeitigMax);
+}
+int32_t Gleichzeitig = GleichzeitigVorgabe();
+
 std::atomic<int32_t> AnzGefunden{0};
 std::atomic<int32_t> AnzBearbeitet{0};
 std::atomic<int32_t> AnzFehler{0};
 std::atomic<bool> Abbruch{false};
-std::atomic<bool> KonvertierungLaeuft{false};
 
 std::unique_ptr<std::vector<std::string>> LogListe;
 

@@ -21,23 +21,25 @@ extern std::string Logdatei;
 extern int32_t Ordnerebene;    // 1..3
 extern std::string Konvertierungsprogramm;
 
-// The conversion worker may raise AnzFehler and append to LogListe while the
-// main thread waits for it; the counters are atomic for that reason.
+// At most this many conversions at once (-J:n).
+constexpr int32_t kGleichzeitigMin = 1;
+constexpr int32_t kGleichzeitigMax = 64;
+// The number of cores, within the bounds above.
+int32_t GleichzeitigVorgabe();
+extern int32_t Gleichzeitig;
+
+// Counted by the main thread; atomic since workers once counted too and
+// readers elsewhere still take them as such.
 extern std::atomic<int32_t> AnzGefunden;
 extern std::atomic<int32_t> AnzBearbeitet;
 extern std::atomic<int32_t> AnzFehler;
 extern std::atomic<bool> Abbruch;
 
-// True while a conversion worker runs; the batch polls it, and clearing the
-// inventory resets it.
-extern std::atomic<bool> KonvertierungLaeuft;
-
 // Exists only while Hauptablauf runs.
 extern std::unique_ptr<std::vector<std::string>> LogListe;
 
-// The progress fields of the running conversion. They belong to the
-// inventory (TDateien derives from this), but the conversion worker writes
-// them and must not see the inventory for that.
+// The progress fields of one running conversion, written by its worker and
+// read by the batch.
 struct TKonvertierungsfortschritt {
   // Written by the conversion worker, read by the main thread.
   std::atomic<int32_t> FConvertMaxDauer{0};

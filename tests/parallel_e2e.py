@@ -1,0 +1,231 @@
+"""End-to-end tests of conversions side by side (-J:n) and of what is left
+when the run is cancelled or killed: real ffmpeg for equal results, stand-in
+encoders for slowness, and a terminal (tmux) for the figure."""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import Tmux, base_env, install_copy, temp_folder  # noqa: E402
+from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
+
+# Several groups; in each the odd ones out are converted.
+TREE = {
+    "A": [(128, 44100), (128, 44100), (64, 22050), (96, 32000)],
+    "B": [(64, 22050), (64, 22050), (64, 22050), (128, 44100), (160, 48000)],
+    "C": [(96, 44100), (96, 44100), (192, 48000)],
+    "D": [(128, 44100), (128, 44100)],
+}
+
+# Writes its output slowly and leaves a mark with its process number, so
+# that a test can tell whether it outlived the program.
+SLOW = ("#!/bin/bash\n"
+        'echo $$ >> "$PIDS"\n'
+        'echo "  Duration: 00:00:20.00, start: 0.0" >&2\n'
+        'for i in $(seq 1 200); do\n'
+        '  if read -r -t 0.1 -n 1 c && [ "$c" = q ]; then head -c 999 "$2" > "${10}"; exit 0; fi\n'
+        '  head -c $((i * 10)) "$2" > "${10}"\n'
+        '  printf "size=  1kB time=00:00:%02d.00 x\\r" $((i / 10)) >&2\n'
+        'done\n'
+        'cp "$2" "${10}"\n')
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().split(") ")[1][0] != "Z"
+
+
+def make_tree(root):
+    for folder, rates_ in TREE.items():
+        for i, r in enumerate(rates_):
+            make_mp3(os.path.join(root, folder, f"f{i}.mp3"), *r, seconds=2.0)
+
+
+class SameResults(unittest.TestCase):
+    def test_several_at_once_equal_one_at_a_time(self):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp = os.path.join(root, "in")
+        make_tree(inp)
+        prog = install_copy(os.path.join(root, "prog"))
+        results = {}
+        for jobs in (1, 4):
+            out = os.path.join(root, f"out{jobs}")
+            os.makedirs(out)
+            log = os.path.join(root, f"log{jobs}.txt")
+            text, _ = run(prog, [inp, out, "-E:" + log, f"-J:{jobs}"])
+            self.assertIn(f"Gleichzeitig: {jobs}", text)
+            outputs = {rel: rates(os.path.join(out, rel)) for rel in files_below(out)}
+            log_lines = read_log(log) if os.path.exists(log) else []
+            results[jobs] = (summary(text), outputs, log_lines)
+        self.assertEqual(results[4], results[1])
+        self.assertEqual(results[1][0], (14, 5, 0))
+        self.assertEqual(set(results[1][1]), {"A/f2.mp3", "A/f3.mp3", "B/f3.mp3", "B/f4.mp3",
+                                              "C/f2.mp3"})
+
+
+class Stopped(unittest.TestCase):
+    def setUp(self):
+        self.root = temp_folder(self.addCleanup, mode=0o755)
+        self.inp = os.path.join(self.root, "in")
+        self.out = os.path.join(self.root, "out")
+        os.makedirs(self.out)
+        for i in range(6):
+            make_mp3(os.path.join(self.inp, "Buch", f"k{i}.mp3"), 128, 44100)
+        for i in range(4):
+            make_mp3(os.path.join(self.inp, "Buch", f"x{i}.mp3"), 64, 22050)
+        self.pids = os.path.join(self.root, "pids")
+        self.prog = install_copy(os.path.join(self.root, "prog"), SLOW)
+        self.env = base_env(PIDS=self.pids)
+
+    def encoders(self):
+        if not os.path.exists(self.pids):
+            return []
+        with open(self.pids) as f:
+            return [int(l) for l in f.read().split()]
+
+    def wait_running(self, n):
+        deadline = time.monotonic() + 20
+        while len(self.encoders()) < n:
+            self.assertLess(time.monotonic(), deadline, "encoders did not start")
+            time.sleep(0.05)
+        time.sleep(0.5)
+
+    def check_nothing_left(self, temporaries_removed=True):
+        deadline = time.monotonic() + 5
+        while any(alive(p) for p in self.encoders()) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual([p for p in self.encoders() if alive(p)], [], "encoder outlived sondrel")
+        left = files_below(self.out)
+        # No cut-short file under an output's name.
+        self.assertEqual({f for f in left if not f.split("/")[-1].startswith(".")}, set(), left)
+        if temporaries_removed:
+            self.assertEqual(left, set())
+        return left
+
+    def test_signals_stop_every_encoder_and_remove_temporaries(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(sig.name):
+                if os.path.exists(self.pids):
+                    os.remove(self.pids)
+                p = subprocess.Popen([self.prog, self.inp, self.out, "-J:3",
+                                      "-E:" + os.path.join(self.root, "log")],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, env=self.env)
+                self.wait_running(3)
+                p.send_signal(sig)
+                self.assertEqual(p.wait(timeout=10), -sig)
+                self.check_nothing_left()
+
+    def test_kill_9_leaves_no_encoder_and_the_next_run_clears_up(self):
+        p = subprocess.Popen([self.prog, self.inp, self.out, "-J:3",
+                              "-E:" + os.path.join(self.root, "log")],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, env=self.env)
+        self.wait_running(3)
+        p.kill()
+        p.wait(timeout=10)
+        left = self.check_nothing_left(temporaries_removed=False)
+        self.assertTrue(left, "the killed encoders left no temporaries to clear up")
+        # A rerun with a quick encoder removes them before it converts.
+        prog = install_copy(os.path.join(self.root, "prog"), '#!/bin/bash\ncp "$2" "${10}"\n')
+        text, _ = run(prog, [self.inp, self.out, "-E:" + os.path.join(self.root, "log")])
+        self.assertEqual(summary(text), (10, 4, 0))
+        self.assertEqual(files_below(self.out), {f"Buch/x{i}.mp3" for i in range(4)})
+
+    def test_cancel_with_several_running(self):
+        term = Tmux(160, 50, env=self.env)
+        self.addCleanup(term.close)
+        log = os.path.join(self.root, "log.txt")
+        term.start([self.prog, self.inp, self.out, "-J:3", "-E:" + log])
+        self.wait_running(3)
+        term.send("Escape")
+        term.wait_match(r"abgebrochen werden, \(J/N\): N")
+        term.send("j", "Enter")
+        term.wait_match(r"Soll die Logdatei ge.ffnet werden")
+        term.send("n", "Enter")
+        screen = term.wait_dead()
+        self.assertIn("Gefunden: 10 | Bearbeitet: 0 | Fehler: 0", screen)
+        self.assertEqual(len(self.encoders()), 3)
+        self.check_nothing_left()
+        self.assertEqual(read_log(log), ["Es wurde durch den Benutzer abgebrochen!"])
+
+    def test_figure_counts_up_in_place(self):
+        prog = install_copy(os.path.join(self.root, "prog"), SLOW.replace("seq 1 200", "seq 1 30").replace("00:00:20.00", "00:00:03.00"))
+        term = Tmux(160, 50, env=self.env)
+        self.addCleanup(term.close)
+        term.start([prog, self.inp, self.out, "-J:2", "-E:" + os.path.join(self.root, "log")])
+        seen = []
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            screen = term.text()
+            lines = [l for l in screen.splitlines() if l.startswith("Bearbeite")]
+            self.assertLessEqual(len(lines), 1, screen)
+            if lines:
+                figures = re.findall(r"(\d+) \((\d+)%\)\.\.\.", lines[0])
+                self.assertLessEqual(len(figures), 1, lines[0])  # overwritten, not appended
+                if figures:
+                    f = (int(figures[0][0]), int(figures[0][1]))
+                    if not seen or seen[-1] != f:
+                        seen.append(f)
+            if "Gefunden:" in screen:
+                break
+            time.sleep(0.05)
+        self.assertEqual(seen, sorted(seen), "the figure went back")
+        self.assertEqual(seen[-1], (4, 100))
+        self.assertGreaterEqual(len(seen), 5, seen)
+        self.assertIn("Gefunden: 10 | Bearbeitet: 4 | Fehler: 0", term.text())
+
+
+class FullDisk(unittest.TestCase):
+    """A small file system whose reserved blocks root may write into: the
+    free space reads 0 long before writing fails."""
+
+    def setUp(self):
+        self.root = temp_folder(self.addCleanup, mode=0o755)
+        image = os.path.join(self.root, "fs.img")
+        self.out = os.path.join(self.root, "mnt")
+        os.makedirs(self.out)
+        with open(image, "wb") as f:
+            f.truncate(2 * 1024 * 1024)
+        made = subprocess.run(["mkfs.ext4", "-q", "-m", "40", image], capture_output=True)
+        if os.geteuid() != 0 or made.returncode != 0 or subprocess.run(
+                ["mount", "-o", "loop", image, self.out], capture_output=True).returncode != 0:
+            self.skipTest("no loop mount here")
+        self.addCleanup(subprocess.run, ["umount", self.out])
+
+    def test_only_complete_outputs_are_kept_and_counted(self):
+        inp = os.path.join(self.root, "in")
+        # The group's target is 64/22050; four minutes of audio at it do not fit.
+        for i in range(5):
+            make_mp3(os.path.join(inp, "Buch", f"k{i}.mp3"), 64, 22050, seconds=1.0)
+        for i in range(4):
+            make_mp3(os.path.join(inp, "Buch", f"x{i}.mp3"), 128, 44100, seconds=60.0)
+        prog = install_copy(os.path.join(self.root, "prog"))
+        log = os.path.join(self.root, "log.txt")
+        text, _ = run(prog, [inp, self.out, "-E:" + log, "-J:2"])
+        found, done, failed = summary(text)
+        self.assertEqual((found, done + failed), (9, 4))
+        self.assertGreater(failed, 0, "everything fitted")
+        self.assertGreater(done, 0, "a complete output was thrown away")
+        kept = files_below(self.out) - {"lost+found"}
+        self.assertEqual({f for f in kept if f.split("/")[-1].startswith(".")}, set(), kept)
+        self.assertEqual(len(kept), done)
+        for rel in kept:
+            probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration",
+                                    "-of", "csv=p=0", os.path.join(self.out, rel)],
+                                   capture_output=True, text=True)
+            self.assertGreater(float(probe.stdout), 59.0, rel)
+        self.assertEqual(len(read_log(log)), failed)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
