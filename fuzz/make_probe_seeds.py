@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seeds of fuzz_probe to fuzz/corpus/: a few frames of real audio
+"""Writes the seeds of fuzz_probe to fuzz/corpus/fuzz_probe/: a few frames of real audio
 (ffmpeg) behind the tag layouts where skipping the tag's body could go wrong."""
 import os
 import subprocess
@@ -7,7 +7,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CORPUS = os.path.join(HERE, "corpus")
+CORPUS = os.path.join(HERE, "corpus", "fuzz_probe")
 
 
 def encode(args, seconds="0.15"):
