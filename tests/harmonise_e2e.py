@@ -132,7 +132,7 @@ def standin(body):
     return "#!/bin/bash\n" + body
 
 
-COPY = 'cp "$2" "${10}"\n'
+COPY = 'cat "$2" > "${10}"\n'  # a new file, writable like the encoder's own
 
 
 def temporary(output):
@@ -163,9 +163,10 @@ class BookTest(unittest.TestCase):
 
 
 class StandInTest(BookTest):
-    def harmonise(self, script, env=None, as_nobody=False):
+    def harmonise(self, script, env=None, as_nobody=False, switches=()):
         prog = self.program(standin(script))
-        return run(prog, [self.inp, self.out, "-E:" + self.log], env=env, as_nobody=as_nobody)[0]
+        return run(prog, [self.inp, self.out, "-E:" + self.log, *switches], env=env,
+                   as_nobody=as_nobody)[0]
 
     def progress(self, text):
         return [int(p) for p in re.findall(r"1 \((\d+)%\)\.\.\.", text)]
@@ -180,7 +181,7 @@ class StandInTest(BookTest):
             args = f.read().decode("utf-8").split("\0")[:-1]
         self.assertEqual(args, [
             self.path("prog", "ffmpeg"), "-i", os.path.join(self.inp, ODD_FOLDER, ODD_NAME),
-            "-ab", "128k", "-ar", "44100", "-acodec", "mp3",
+            "-ab", "128k", "-ar", "44100", "-acodec", "mp3", "-vn",
             temporary(os.path.join(self.out, ODD_FOLDER, ODD_NAME)), "-y"])
         self.assertEqual(summary(text), (3, 1, 0))
 
@@ -224,7 +225,8 @@ class StandInTest(BookTest):
                    "WAITING_Y": os.path.join(self.inp, "Buch", "y.mp3")}
         # The first call removes the other file that waits for conversion.
         script = 'for f in "$WAITING_X" "$WAITING_Y"; do [ "$f" != "$2" ] && rm -f "$f"; done\n' + COPY
-        text = self.harmonise(script, env=waiting)
+        # One at a time, so that the other file's turn comes after its removal.
+        text = self.harmonise(script, env=waiting, switches=["-J:1"])
         self.assertEqual(summary(text), (4, 1, 1))
         lines = read_log(self.log)
         self.assertEqual(len(lines), 1)

@@ -22,9 +22,11 @@ TARGET = (128, 44100)
 SOURCE_RATES = (64, 22050)
 
 # The encoder beside sondrel: the real one, whose output is also kept aside
+# under the output's own name (the encoder writes to ".<name>.sondrel-tmp.mp3")
 # so the test can see what it wrote.
 KEEPING_ENCODER = ('#!/bin/bash\n"$REAL_FFMPEG" "$@" || exit $?\n'
-                   'cp "${10}" "$KEEP/$(basename "${10}")"\n')
+                   'name=$(basename "${10}" .sondrel-tmp.mp3)\n'
+                   'cp "${10}" "$KEEP/${name#.}"\n')
 
 
 def synchsafe(n):
