@@ -10,6 +10,12 @@
 
 namespace rillwerk {
 
+#ifdef _WIN32
+// The command-line text a child is started with: the arguments joined by
+// blanks, each that is a path (or empty) between double quotes.
+std::string CommandLineOf(const std::vector<std::string>& argv);
+#endif
+
 class TChildProcess {
  public:
   TChildProcess() = default;
@@ -48,9 +54,15 @@ class TChildProcess {
   void CloseAll();
 
   int pid_ = -1;
+#ifdef _WIN32
+  void* process_ = nullptr;  // handles
+  void* input_ = nullptr;
+  void* error_ = nullptr;
+#else
   int pidFd_ = -1;
   int inputFd_ = -1;   // write end of the child's standard input
   int errorFd_ = -1;   // read end of the child's standard error
+#endif
   std::atomic<bool> ended_{false};
   int exitCode_ = 0;
   int errorCode_ = 0;

@@ -1,0 +1,27 @@
+// Showing a text file (the log) to the user in the editor the platform's
+// users expect.
+#pragma once
+
+#include <string>
+
+namespace rillwerk {
+
+// What would be started for a file: `Program` with `Parameters` (one text,
+// quoted where it holds a blank); an empty `Program` means the program the
+// system associates with the file's type, started on the file itself.
+struct TEditorCall {
+  std::string Program;
+  std::string Parameters;
+};
+
+TEditorCall ChooseEditor(const std::string& file);
+
+// Brings an editor window that already shows a file of this name to the
+// front; false when there is none.
+bool ShowInOpenEditor(const std::string& file);
+
+// The whole step: an open window, else the chosen editor, not waited for.
+// False only when the file does not exist.
+bool OpenInEditor(const std::string& file);
+
+}  // namespace rillwerk
