@@ -33,13 +33,15 @@ bool Encode(std::string_view text, UINT cp, std::string& out) {
   std::wstring wide = Widen(text);
   if (wide.empty()) return true;
   const int n = static_cast<int>(wide.size());
-  // UTF-8 and UTF-7 take no default character.
+  // UTF-8 and UTF-7 take neither a default character nor flags. Elsewhere
+  // a character without counterpart becomes '?', never a look-alike.
   const bool utf = cp == CP_UTF8 || cp == CP_UTF7;
   const char* fallback = utf ? nullptr : "?";
-  int need = ::WideCharToMultiByte(cp, 0, wide.data(), n, nullptr, 0, fallback, nullptr);
+  const DWORD flags = utf ? 0 : WC_NO_BEST_FIT_CHARS;
+  int need = ::WideCharToMultiByte(cp, flags, wide.data(), n, nullptr, 0, fallback, nullptr);
   if (need <= 0) return false;
   out.resize(static_cast<size_t>(need));
-  ::WideCharToMultiByte(cp, 0, wide.data(), n, out.data(), need, fallback, nullptr);
+  ::WideCharToMultiByte(cp, flags, wide.data(), n, out.data(), need, fallback, nullptr);
   return true;
 }
 

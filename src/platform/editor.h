@@ -14,7 +14,16 @@ struct TEditorCall {
   std::string Parameters;
 };
 
+// Where the editors are looked for; read from the system by ChooseEditor.
+struct TEditorPlaces {
+  std::string SystemRoot;       // %SystemRoot%
+  std::string ProgramFiles;     // %ProgramFiles%
+  std::string PathVariable;     // %path%
+  std::string ProgramFilesDir;  // the registered program folder, or ""
+};
+
 TEditorCall ChooseEditor(const std::string& file);
+TEditorCall ChooseEditorIn(const std::string& file, const TEditorPlaces& places);
 
 // Brings an editor window that already shows a file of this name to the
 // front; false when there is none.

@@ -72,16 +72,16 @@ std::string ProgramFilesDir() {
   return dir.empty() ? dir : WithDelimiter(dir);
 }
 
-std::string FindNotepad() {
-  std::string n = WithDelimiter(Environment(L"SystemRoot")) + "System32\\notepad.exe";
-  return FileExists(n) ? n : SearchAlong("notepad.exe", Environment(L"path"));
+std::string FindNotepad(const TEditorPlaces& places) {
+  std::string n = WithDelimiter(places.SystemRoot) + "System32\\notepad.exe";
+  return FileExists(n) ? n : SearchAlong("notepad.exe", places.PathVariable);
 }
 
-std::string FindWordPad() {
-  std::string w = WithDelimiter(Environment(L"ProgramFiles")) + "Windows NT\\Accessories\\wordpad.exe";
+std::string FindWordPad(const TEditorPlaces& places) {
+  std::string w = WithDelimiter(places.ProgramFiles) + "Windows NT\\Accessories\\wordpad.exe";
   if (FileExists(w)) return w;
-  std::string registered = ProgramFilesDir();
-  std::string folders = "c:\\Program Files (x86)\\Windows Nt\\Accessories\\;" + Environment(L"path");
+  const std::string& registered = places.ProgramFilesDir;
+  std::string folders = "c:\\Program Files (x86)\\Windows Nt\\Accessories\\;" + places.PathVariable;
   if (!registered.empty())
     for (const char* sub : {"Windows Nt\\Zubeh\xC3\xB6r\\", "Windows Nt\\Accessories\\", "Zubeh\xC3\xB6r\\"})
       folders += ";" + registered + sub;
@@ -126,8 +126,17 @@ bool ActivateWindow(const std::string& title) {
 }  // namespace
 
 TEditorCall ChooseEditor(const std::string& file) {
-  std::string notepad = FindNotepad();
-  std::string wordpad = FindWordPad();
+  TEditorPlaces places;
+  places.SystemRoot = Environment(L"SystemRoot");
+  places.ProgramFiles = Environment(L"ProgramFiles");
+  places.PathVariable = Environment(L"path");
+  places.ProgramFilesDir = ProgramFilesDir();
+  return ChooseEditorIn(file, places);
+}
+
+TEditorCall ChooseEditorIn(const std::string& file, const TEditorPlaces& places) {
+  std::string notepad = FindNotepad(places);
+  std::string wordpad = FindWordPad(places);
   if (!wordpad.empty() && FileExists(wordpad)) return {InQuotes(wordpad), InQuotes(file)};
   if (!notepad.empty() && FileExists(notepad)) return {InQuotes(notepad), InQuotes(file)};
   return {"", InQuotes(file)};

@@ -13,7 +13,7 @@ void CloseAndClear(void*& h) {
 
 // Windows paths hold no double quote, so a path between quotes needs no escape.
 bool NeedsQuotes(const std::string& arg) {
-  return arg.empty() || arg.find_first_of(" \t\\/") != std::string::npos;
+  return arg.empty() || arg.find_first_of(" \t\\") != std::string::npos;
 }
 
 struct TPipe {

@@ -1,0 +1,23 @@
+# Unit tests of the Windows build: GoogleTest is built from Debian's source
+# package with the cross compiler, and each test program runs under wine
+# (the emulator of the toolchain file) in the prefix WINEPREFIX names.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+file(GLOB TEST_HELPERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/helpers/*.cpp)
+add_library(test_helpers STATIC ${TEST_HELPERS})
+target_link_libraries(test_helpers PUBLIC rillwerk GTest::gtest)
+target_include_directories(test_helpers PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+
+# Tests written against POSIX calls (fifos, mkdtemp, setenv, pipes) stay
+# with the Linux build.
+list(FILTER RILLWERK_TESTS EXCLUDE REGEX
+     "/(folders|process|terminal|launch|temp_file|id3v2_tag)_test\\.cpp$")
+add_executable(rillwerk_tests ${RILLWERK_TESTS})
+target_link_libraries(rillwerk_tests PRIVATE rillwerk test_helpers GTest::gtest GTest::gtest_main)
+# The peer-tool tests drive Linux programs through a POSIX shell; the
+# Windows program has neither.
+add_test(NAME rillwerk_tests COMMAND rillwerk_tests
+         --gtest_filter=-MP3FileTest.*:PeerTest.*:ID3v1FileTest.FilesThatCannotBeOpenedGiveOpenErrors:ID3v1FileTest.ReadsThe*:ID3v1FileTest.MutagenReadsTheTagWeWrite)
+set_tests_properties(rillwerk_tests PROPERTIES LABELS "unit;windows" TIMEOUT 600)
