@@ -21,3 +21,10 @@ target_link_libraries(rillwerk_tests PRIVATE rillwerk test_helpers GTest::gtest 
 add_test(NAME rillwerk_tests COMMAND rillwerk_tests
          --gtest_filter=-MP3FileTest.*:PeerTest.*:ID3v1FileTest.FilesThatCannotBeOpenedGiveOpenErrors:ID3v1FileTest.ReadsThe*:ID3v1FileTest.MutagenReadsTheTagWeWrite)
 set_tests_properties(rillwerk_tests PROPERTIES LABELS "unit;windows" TIMEOUT 600)
+
+# The encoder of the end-to-end runs: a stand-in ffmpeg.exe that hands the work
+# to the system's ffmpeg.
+add_executable(ffmpeg_standin tests/windows/ffmpeg_standin.cpp)
+target_link_libraries(ffmpeg_standin PRIVATE rillwerk)
+set_target_properties(ffmpeg_standin PROPERTIES OUTPUT_NAME ffmpeg
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin)

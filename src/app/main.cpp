@@ -3,11 +3,12 @@
 
 #include "app/programm.h"
 #include "console/konsole.h"
+#include "platform/conventions.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
+  rillwerk::TQuietCriticalErrors quiet;
   rillwerk::TTerminalModus terminal;
   sondrel::InitKonsole();
-  std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return sondrel::Programm(argumente);
+  return sondrel::Programm(rillwerk::ProgramArguments(argc, argv));
 }

@@ -11,11 +11,11 @@
 namespace sondrel {
 namespace {
 
-constexpr char kHilfeFrage[] = "-?";
-constexpr char kHilfeH[] = "-H";
-constexpr char kLogSchalter[] = "-E";
-constexpr char kEbeneSchalter[] = "-O";
-constexpr size_t kSchalterLaenge = 2;  // "-E", "-O": both ASCII
+const std::string kHilfeFrage = std::string(1, kSchalterzeichen) + "?";
+const std::string kHilfeH = std::string(1, kSchalterzeichen) + "H";
+const std::string kLogSchalter = std::string(1, kSchalterzeichen) + "E";
+const std::string kEbeneSchalter = std::string(1, kSchalterzeichen) + "O";
+constexpr size_t kSchalterLaenge = 2;  // "/E", "-O": both ASCII
 constexpr char kLogEndung[] = ".log";
 constexpr int32_t kEbeneVorgabe = 2;
 constexpr int32_t kEbeneMin = 1;

@@ -9,6 +9,7 @@
 #include "app/parameter.h"
 #include "console/konsole.h"
 #include "inventory/dateien.h"
+#include "platform/conventions.h"
 #include "platform/files.h"
 #include "platform/typname.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 constexpr char kJahr[] = "2020";
 constexpr char kVersion[] = "V1.03";
-constexpr char kBuildTag[] = "Linux";
-constexpr char kEncoderName[] = "ffmpeg";
 constexpr char kLogEndung[] = ".log";
 constexpr int32_t kEbeneVorgabe = 2;
 constexpr char kAbbruchMeldung[] = "Es wurde durch den Benutzer abgebrochen!";
@@ -53,7 +52,7 @@ void Melde(const std::string& klasse, const std::string& meldung) {
 void MeldeAusnahme(const std::exception& e) { Melde(rillwerk::KlassenName(typeid(e)), e.what()); }
 
 void ZeigeBanner(const std::string& jahr, const std::string& version) {
-  SchreibeZeile(ProgrammName() + " " + version + " (" + kBuildTag + ")");
+  SchreibeZeile(ProgrammName() + " " + version + " (" + rillwerk::kPlatformName + ")");
   SchreibeZeile("Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, " + jahr);
   SchreibeZeile("    sondrel@example.org | https://sondrel.example.org");
 }
@@ -64,7 +63,7 @@ void SetzeVorgaben() {
   AnzFehler = 0;
   Abbruch = false;
   const std::string programm = rillwerk::ProgramPath();
-  Konvertierungsprogramm = rillwerk::ExtractFilePath(programm) + kEncoderName;
+  Konvertierungsprogramm = rillwerk::ExtractFilePath(programm) + rillwerk::kEncoderFileName;
   Inordner.clear();
   Outordner.clear();
   Logdatei = rillwerk::ChangeFileExt(programm, kLogEndung);

@@ -81,7 +81,8 @@ void InitKonsole() {
                    zeilen <= 0 || spalten <= 0;
   k.fensterHoehe = k.keineKonsole ? 0 : static_cast<int16_t>(std::min(zeilen, 0x7FFF));
   k.fensterBreite = k.keineKonsole ? 0 : spalten;
-  k.cursorAbfragbar = !k.keineKonsole && rillwerk::StdinIsTerminal();
+  // Where the cursor cannot be asked for after all, the first query says so.
+  k.cursorAbfragbar = !k.keineKonsole;
 }
 
 bool KeineKonsole() { return K().keineKonsole; }
@@ -109,17 +110,20 @@ int32_t CursorZeile() {
 void SetzeCursor(int32_t spalte, int32_t reihe) {
   TKonsole& k = K();
   if (k.keineKonsole || spalte < 1 || reihe < 1) return;
-  std::string folge;
   if (k.cursorAbfragbar) {
-    folge = "\x1b[" + std::to_string(reihe) + ";" + std::to_string(spalte) + "H";
-  } else {
-    // Relative moves from the followed position: the screen's own line
-    // numbers are unknown here.
-    if (reihe < k.zeile) folge += "\x1b[" + std::to_string(k.zeile - reihe) + "A";
-    if (reihe > k.zeile) folge += "\x1b[" + std::to_string(reihe - k.zeile) + "B";
-    folge += "\r";
-    if (spalte > 1) folge += "\x1b[" + std::to_string(spalte - 1) + "C";
+    if (rillwerk::SetCursor(reihe, spalte)) {
+      k.spalte = spalte;
+      k.zeile = reihe;
+    }
+    return;
   }
+  // Relative moves from the followed position: the screen's own line
+  // numbers are unknown here.
+  std::string folge;
+  if (reihe < k.zeile) folge += "\x1b[" + std::to_string(k.zeile - reihe) + "A";
+  if (reihe > k.zeile) folge += "\x1b[" + std::to_string(reihe - k.zeile) + "B";
+  folge += "\r";
+  if (spalte > 1) folge += "\x1b[" + std::to_string(spalte - 1) + "C";
   try {
     Ausgeben(folge);
   } catch (const EInOutError&) {

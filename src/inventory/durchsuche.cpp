@@ -63,7 +63,8 @@ void Durchsuche(const std::string& aPath, std::set<rillwerk::TFolderId>& besucht
   std::vector<rillwerk::TFolderEntry> eintraege;
   rillwerk::ListFolder(aPath, eintraege);
   for (const auto& e : eintraege) {
-    if (e.Kind == rillwerk::TEntryKind::Folder) Durchsuche(aPath + e.Name + "/", besucht);
+    if (e.Kind == rillwerk::TEntryKind::Folder)
+      Durchsuche(rillwerk::IncludeTrailingDelimiter(aPath + e.Name), besucht);
     if (AbbruchGewuenscht()) break;
   }
   if (Abbruch || ebene != Ordnerebene) return;

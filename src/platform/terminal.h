@@ -63,8 +63,7 @@ bool KeyWaiting();
 // are kept for ReadKey.
 bool QueryCursor(int& row, int& col);
 
-// Moves the cursor of the console on standard output (1-based). Only where
-// the console is addressed through calls rather than escape sequences.
+// Moves the cursor on standard output to a position QueryCursor gave (1-based).
 bool SetCursor(int row, int col);
 
 }  // namespace rillwerk

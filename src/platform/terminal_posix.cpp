@@ -302,4 +302,8 @@ bool QueryCursor(int& row, int& col) {
   return found;
 }
 
+bool SetCursor(int row, int col) {
+  return WriteStdout("\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H") == 0;
+}
+
 }  // namespace rillwerk

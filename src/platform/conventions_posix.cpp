@@ -1,0 +1,12 @@
+#include "platform/conventions.h"
+
+namespace rillwerk {
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+TQuietCriticalErrors::TQuietCriticalErrors() = default;
+TQuietCriticalErrors::~TQuietCriticalErrors() = default;
+
+}  // namespace rillwerk
