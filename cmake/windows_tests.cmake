@@ -28,3 +28,8 @@ add_executable(ffmpeg_standin tests/windows/ffmpeg_standin.cpp)
 target_link_libraries(ffmpeg_standin PRIVATE rillwerk)
 set_target_properties(ffmpeg_standin PROPERTIES OUTPUT_NAME ffmpeg
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin)
+
+# End-to-end: the programs under wine as a Windows user runs them.
+add_test(NAME wine_e2e COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/windows/wine_e2e.py)
+set_tests_properties(wine_e2e PROPERTIES LABELS "e2e;windows" TIMEOUT 900
+                     ENVIRONMENT "SONDREL_WIN_BUILD=${CMAKE_BINARY_DIR}")

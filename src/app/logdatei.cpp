@@ -1,59 +1,28 @@
 #include "app/logdatei.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "app/laufzustand.h"
 #include "console/konsole.h"
+#include "platform/conventions.h"
+#include "platform/editor.h"
 #include "platform/files.h"
-#include "platform/launch.h"
 #include "platform/stream.h"
-#include "platform/terminal.h"
 
 namespace sondrel {
 namespace {
 
 constexpr char kZeilenende[] = "\r\n";
 
-// Editors tried when neither VISUAL nor EDITOR names one.
-const char* const kTerminalEditoren[] = {"sensible-editor", "nano", "vi"};
-
-std::string Umgebung(const char* name) {
-  const char* wert = std::getenv(name);
-  return wert == nullptr ? std::string() : std::string(wert);
-}
-
-bool Grafisch() { return !Umgebung("DISPLAY").empty() || !Umgebung("WAYLAND_DISPLAY").empty(); }
-
 bool SchreibeLog(const std::string& datei, const std::vector<std::string>& zeilen) {
   try {
     rillwerk::TFileStream datenstrom(datei, rillwerk::TFileMode::fmCreate);
     std::string inhalt;
-    for (const std::string& zeile : zeilen) inhalt += zeile + kZeilenende;
+    for (const std::string& zeile : zeilen) inhalt += rillwerk::SystemText(zeile) + kZeilenende;
     datenstrom.WriteBuffer(inhalt.data(), inhalt.size());
     return true;
   } catch (const rillwerk::EStreamError&) {
     return false;
-  }
-}
-
-// A user's VISUAL or EDITOR may carry options of its own, so the shell reads
-// it; the file always arrives as the one argument "$1", never as command text.
-bool StarteEditorVariable(const std::string& befehl, const std::string& datei) {
-  if (befehl.empty()) return false;
-  return rillwerk::StarteUndWarte({"/bin/sh", "-c", befehl + " \"$1\"", "sh", datei}) != -1;
-}
-
-void StarteTerminalEditor(const std::string& datei) {
-  // A terminal editor needs the terminal: without one it would only write
-  // its screen into the redirected output or wait on a pipe.
-  if (!rillwerk::StdinIsTerminal() || !rillwerk::StdoutIsTerminal()) return;
-  rillwerk::TTerminalPause pause;
-  if (StarteEditorVariable(Umgebung("VISUAL"), datei)) return;
-  if (StarteEditorVariable(Umgebung("EDITOR"), datei)) return;
-  for (const char* editor : kTerminalEditoren) {
-    std::string pfad = rillwerk::SucheImPfad(editor);
-    if (!pfad.empty() && rillwerk::StarteUndWarte({pfad, datei}) != -1) return;
   }
 }
 
@@ -76,18 +45,6 @@ void SpeichereLogdatei() {
   }
 }
 
-bool OeffneInEditor(const std::string& datei) {
-  if (!rillwerk::FileExists(datei)) return false;
-  // Absolute, so that a name beginning with '-' is never taken for an option.
-  std::string pfad = rillwerk::FullPath(datei);
-  if (pfad.empty()) pfad = datei[0] == '-' ? "./" + datei : datei;
-  std::string xdgOpen = Grafisch() ? rillwerk::SucheImPfad("xdg-open") : std::string();
-  if (!xdgOpen.empty()) {
-    rillwerk::StarteLosgeloest({xdgOpen, pfad});
-    return true;
-  }
-  StarteTerminalEditor(pfad);
-  return true;
-}
+bool OeffneInEditor(const std::string& datei) { return rillwerk::OpenInEditor(datei); }
 
 }  // namespace sondrel

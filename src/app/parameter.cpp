@@ -126,10 +126,31 @@ TParamClass::TParamClass(const std::vector<std::string>& argumente,
   }
 }
 
-// The switch character counts only at the start: a folder such as
-// "Hörspiele-Neu" stays one folder argument.
+// Where '-' is the switch character it counts only at the start: a folder
+// such as "Hörspiele-Neu" stays one folder argument. A '/' starts a switch
+// wherever it stands.
 void TParamClass::Einordnen(const std::string& element, const std::string& parameterzeichen,
                             bool parameterInGbS) {
+  if (rillwerk::kSwitchAnywhere) {
+    std::string acc;
+    bool istSchalter = false;
+    auto ablegen = [&] {
+      std::string t = rillwerk::TrimControl(acc);
+      acc.clear();
+      if (t.empty()) return;
+      if (istSchalter) FParameter.push_back(parameterInGbS ? ZweitesZeichenGross(t) : t);
+      else FDateien.push_back(t);
+    };
+    for (char c : element) {
+      if (parameterzeichen.find(c) != std::string::npos) {
+        ablegen();
+        istSchalter = true;
+      }
+      acc += c;
+    }
+    ablegen();
+    return;
+  }
   std::string acc = rillwerk::TrimControl(element);
   if (acc.empty()) return;
   if (parameterzeichen.find(acc[0]) == std::string::npos) {

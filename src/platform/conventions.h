@@ -10,6 +10,9 @@ namespace rillwerk {
 
 #ifdef _WIN32
 constexpr char kSwitchChar = '/';
+// Whether the switch character starts a switch anywhere in an argument
+// ("c:/Musik" is c: and /Musik) or only at its start ("Hörspiele-Neu").
+constexpr bool kSwitchAnywhere = true;
 constexpr char kEncoderFileName[] = "ffmpeg.exe";
 constexpr char kPlatformName[] = "Windows";
 // Input and output folders of the three help examples.
@@ -19,6 +22,7 @@ constexpr const char* kHelpExampleFolders[3][2] = {
     {"c:\\Hörbücher\\", "d:\\HörbücherNeu\\"}};
 #else
 constexpr char kSwitchChar = '-';
+constexpr bool kSwitchAnywhere = false;
 constexpr char kEncoderFileName[] = "ffmpeg";
 constexpr char kPlatformName[] = "Linux";
 constexpr const char* kHelpExampleFolders[3][2] = {
@@ -36,6 +40,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 #ifdef _WIN32
 std::vector<std::string> SplitCommandLine(const std::string& line);
 #endif
+
+// Text as the platform's own text files hold it (the log): the ANSI code page
+// on Windows, UTF-8 elsewhere.
+std::string SystemText(const std::string& utf8);
 
 // For its lifetime a drive without a medium gives an error to the caller,
 // never a dialog; the mode in force before comes back at exit, however the

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "platform/codepage.h"
 #include "platform/conventions.h"
 #include "platform/wide_win32.h"
 
@@ -50,6 +51,8 @@ std::vector<std::string> ProgramArguments(int, char**) {
   const std::string line = Narrow(::GetCommandLineW());
   return SplitCommandLine(line.substr(BehindProgramName(line)));
 }
+
+std::string SystemText(const std::string& utf8) { return Utf8ToAnsi(utf8); }
 
 TQuietCriticalErrors::TQuietCriticalErrors() {
   static bool registered = false;

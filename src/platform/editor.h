@@ -6,6 +6,13 @@
 
 namespace rillwerk {
 
+// The whole step: on Windows an open editor window showing a file of this
+// name, else the chosen editor, not waited for; elsewhere the desktop's
+// opener, or a terminal editor on the terminal, waited for. False only when
+// the file does not exist.
+bool OpenInEditor(const std::string& file);
+
+#ifdef _WIN32
 // What would be started for a file: `Program` with `Parameters` (one text,
 // quoted where it holds a blank); an empty `Program` means the program the
 // system associates with the file's type, started on the file itself.
@@ -29,8 +36,6 @@ TEditorCall ChooseEditorIn(const std::string& file, const TEditorPlaces& places)
 // front; false when there is none.
 bool ShowInOpenEditor(const std::string& file);
 
-// The whole step: an open window, else the chosen editor, not waited for.
-// False only when the file does not exist.
-bool OpenInEditor(const std::string& file);
+#endif
 
 }  // namespace rillwerk
