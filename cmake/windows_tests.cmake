@@ -33,3 +33,6 @@ set_target_properties(ffmpeg_standin PROPERTIES OUTPUT_NAME ffmpeg
 add_test(NAME wine_e2e COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/windows/wine_e2e.py)
 set_tests_properties(wine_e2e PROPERTIES LABELS "e2e;windows" TIMEOUT 900
                      ENVIRONMENT "SONDREL_WIN_BUILD=${CMAKE_BINARY_DIR}")
+add_test(NAME wine_console_e2e COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/windows/wine_console_e2e.py)
+set_tests_properties(wine_console_e2e PROPERTIES LABELS "e2e;windows" TIMEOUT 900
+                     ENVIRONMENT "SONDREL_WIN_BUILD=${CMAKE_BINARY_DIR}")

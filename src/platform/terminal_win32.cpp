@@ -69,6 +69,8 @@ TKey KeyFromConsole() {
   DWORD got = 0;
   if (!::ReadConsoleInputW(In(), &rec, 1, &got) || got == 0) return TKey{true, 0};
   if (rec.EventType != KEY_EVENT || !rec.Event.KeyEvent.bKeyDown) return TKey{false, 0};
+  // Escape is told by its key code: not every console puts a character in it.
+  if (rec.Event.KeyEvent.wVirtualKeyCode == VK_ESCAPE) return TKey{false, kKeyEscape};
   char32_t ch = rec.Event.KeyEvent.uChar.UnicodeChar;
   if (ch >= 0xD800 && ch <= 0xDBFF) {
     // The second half of a character beyond the 16-bit range follows.
@@ -123,8 +125,12 @@ TTerminalPause::~TTerminalPause() = default;
 TKey ReadKey() { return StdinIsTerminal() ? KeyFromConsole() : KeyFromRedirectedInput(); }
 
 bool KeyWaiting() {
+  if (!StdinIsTerminal()) return false;
+  // A console that feeds its queue from a terminal (wine's) fills it on a
+  // wait; a wait of no time asks it to take in what was typed.
+  ::WaitForSingleObject(In(), 0);
   DWORD count = 0;
-  return StdinIsTerminal() && ::GetNumberOfConsoleInputEvents(In(), &count) && count > 0;
+  return ::GetNumberOfConsoleInputEvents(In(), &count) && count > 0;
 }
 
 bool QueryCursor(int& row, int& col) {
