@@ -111,7 +111,7 @@ class Console(unittest.TestCase):
         self.pane.wait_for(r"Soll die Logdatei ge.ffnet werden")
         self.pane.keys("n", "Enter")
         screen = self.pane.wait_for("__ENDE__")
-        self.assertNotIn("Bearbeite", screen)
+        self.assertNotIn("Suche MP3-Dateien", screen)
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
         self.assertIn("Bearbeitet: 0 | Fehler: 0", screen)
 
