@@ -21,5 +21,19 @@ started=$(date +%s)
 /usr/lib/wine/wineserver -w
 echo "wine prefix ready in $(( $(date +%s) - started )) s"
 
-cd "$out/build-win"
-ctest --output-on-failure
+status=0
+(cd "$out/build-win" && ctest --output-on-failure) || status=1
+
+echo "-- the zip for Windows users"
+zip=$(scripts/package_windows.sh "$out/build-win" "$out/build-win")
+unpacked=$(mktemp -d)
+unzip -q "$zip" -d "$unpacked"
+if /usr/lib/wine/wine64 "$unpacked"/sondrel-*-windows-x64/sondrel.exe /? </dev/null |
+     grep -q "^Syntax: sondrel.exe <Inordner> <Outordner> \[/E:Logdatei\]"; then
+  echo "$zip: unpacked sondrel.exe runs"
+else
+  echo "$zip: unpacked sondrel.exe does not run" >&2
+  status=1
+fi
+rm -rf "$unpacked"
+exit $status
