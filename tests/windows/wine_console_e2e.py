@@ -111,9 +111,12 @@ class Console(unittest.TestCase):
         self.pane.wait_for(r"Soll die Logdatei ge.ffnet werden")
         self.pane.keys("n", "Enter")
         screen = self.pane.wait_for("__ENDE__")
-        self.assertNotIn("Suche MP3-Dateien", screen)
+        # Wine's console takes the waiting key in at the program's first look
+        # at the keyboard, at the latest in the first folder: nothing is counted.
+        self.assertNotIn("Bearbeite ", screen)
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
-        self.assertIn("Bearbeitet: 0 | Fehler: 0", screen)
+        self.assertIn("Gefunden: 0 | Bearbeitet: 0 | Fehler: 0", screen)
+        self.assertFalse(os.path.exists(os.path.join(self.out, "Buch")))
 
     def test_escape_during_a_conversion_with_n_then_j(self):
         os.mkdir(self.out)
