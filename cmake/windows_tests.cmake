@@ -17,9 +17,10 @@ list(FILTER RILLWERK_TESTS EXCLUDE REGEX
 add_executable(rillwerk_tests ${RILLWERK_TESTS})
 target_link_libraries(rillwerk_tests PRIVATE rillwerk test_helpers GTest::gtest GTest::gtest_main)
 # The peer-tool tests drive Linux programs through a POSIX shell; the
-# Windows program has neither.
+# Windows program has neither. A tag error is a message box on Windows, not
+# the line on standard error that its test reads.
 add_test(NAME rillwerk_tests COMMAND rillwerk_tests
-         --gtest_filter=-MP3FileTest.*:PeerTest.*:ID3v1FileTest.FilesThatCannotBeOpenedGiveOpenErrors:ID3v1FileTest.ReadsThe*:ID3v1FileTest.MutagenReadsTheTagWeWrite)
+         --gtest_filter=-MP3FileTest.*:PeerTest.*:ID3v1FileTest.FilesThatCannotBeOpenedGiveOpenErrors:ID3v1FileTest.ReadsThe*:ID3v1FileTest.MutagenReadsTheTagWeWrite:ID3v1TagTest.StreamErrorIsReportedAndGivesUnclassified)
 set_tests_properties(rillwerk_tests PROPERTIES LABELS "unit;windows" TIMEOUT 600)
 
 # The encoder of the end-to-end runs: a stand-in ffmpeg.exe that hands the work
