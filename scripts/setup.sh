@@ -8,7 +8,7 @@ packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
           nlohmann-json3-dev libcli11-dev clang)
 # The Windows build (mingw-w64) and its tests under wine; SONDREL_SKIP_WINDOWS=1 leaves them out.
 if [ "${SONDREL_SKIP_WINDOWS:-0}" != 1 ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 zip)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 zip unzip)
 fi
 if [ "${SONDREL_BENCH:-0}" = 1 ]; then
   packages+=(libbenchmark-dev libtag1-dev hyperfine)
