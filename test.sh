@@ -18,11 +18,11 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
 fi
 
 echo "== build (release) =="
-cmake -S . -B "$out/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$out/build" -DCMAKE_BUILD_TYPE=Release -DSONDREL_WERROR=ON >/dev/null
 cmake --build "$out/build" -j"$jobs"
 
 echo "== build (address and undefined-behaviour sanitizers) =="
-cmake -S . -B "$out/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSONDREL_SANITIZE=ON >/dev/null
+cmake -S . -B "$out/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSONDREL_SANITIZE=ON -DSONDREL_WERROR=ON >/dev/null
 cmake --build "$out/build-asan" -j"$jobs"
 
 status=0
@@ -38,7 +38,7 @@ fi
 
 if command -v clang++ >/dev/null && [ "${SONDREL_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== fuzzing (bounded) =="
-  CXX=clang++ cmake -S . -B "$out/build-fuzz" -DCMAKE_BUILD_TYPE=Debug -DSONDREL_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+  CXX=clang++ cmake -S . -B "$out/build-fuzz" -DCMAKE_BUILD_TYPE=Debug -DSONDREL_FUZZ=ON -DBUILD_TESTING=OFF -DSONDREL_WERROR=ON >/dev/null
   targets=$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp; done)
   # shellcheck disable=SC2086
   cmake --build "$out/build-fuzz" -j"$jobs" --target $targets

@@ -49,7 +49,7 @@ bool MakeJunk(const std::string& path) {
     for (int k = 0; k < 8; ++k) bytes[i + k] = static_cast<uint8_t>(v >> (8 * k));
   }
   for (;;) {
-    rillwerk::TMemoryStream stream(bytes);
+    platform::TMemoryStream stream(bytes);
     TMpegInfo info;
     if (info.LoadFromStream(stream) != rillwerk::MP3ERR_None) break;
     bytes[static_cast<size_t>(info.FirstHeaderPosition())] = 0x00;
@@ -93,7 +93,7 @@ void BM_HeaderPatternInMemory(benchmark::State& state) {
   const uint8_t pattern[4] = {0xFF, 0xFB, 0x90, 0x00};
   std::vector<uint8_t> bytes(kSize);
   for (size_t i = 0; i < kSize; ++i) bytes[i] = pattern[i % 4];
-  rillwerk::TMemoryStream stream(std::move(bytes));
+  platform::TMemoryStream stream(std::move(bytes));
   for (auto _ : state) {
     stream.SetPosition(0);
     TMpegInfo info;

@@ -11,9 +11,17 @@ target_link_libraries(test_helpers PUBLIC rillwerk GTest::gtest)
 target_include_directories(test_helpers PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 
 # Tests written against POSIX calls (fifos, mkdtemp, setenv, pipes) stay
-# with the Linux build.
-list(FILTER RILLWERK_TESTS EXCLUDE REGEX
-     "/(folders|process|terminal|launch|temp_file|id3v2_tag)_test\\.cpp$")
+# with the Linux build; the platform's Windows variants have tests of their own.
+set(POSIX_ONLY_TESTS "/(folders|process|terminal|temp_file|id3v2_tag)_test\\.cpp$")
+
+list(FILTER PLATFORM_FILES_TESTS EXCLUDE REGEX ${POSIX_ONLY_TESTS})
+list(FILTER PLATFORM_SYSTEM_TESTS EXCLUDE REGEX ${POSIX_ONLY_TESTS})
+add_executable(platform_tests ${PLATFORM_FILES_TESTS} ${PLATFORM_SYSTEM_TESTS})
+target_link_libraries(platform_tests PRIVATE platform_system test_helpers GTest::gtest GTest::gtest_main)
+add_test(NAME platform_tests COMMAND platform_tests)
+set_tests_properties(platform_tests PROPERTIES LABELS "unit;windows" TIMEOUT 600)
+
+list(FILTER RILLWERK_TESTS EXCLUDE REGEX ${POSIX_ONLY_TESTS})
 add_executable(rillwerk_tests ${RILLWERK_TESTS})
 target_link_libraries(rillwerk_tests PRIVATE rillwerk test_helpers GTest::gtest GTest::gtest_main)
 # The peer-tool tests drive Linux programs through a POSIX shell; the
@@ -26,7 +34,7 @@ set_tests_properties(rillwerk_tests PROPERTIES LABELS "unit;windows" TIMEOUT 600
 # The encoder of the end-to-end runs: a stand-in ffmpeg.exe that hands the work
 # to the system's ffmpeg.
 add_executable(ffmpeg_standin tests/windows/ffmpeg_standin.cpp)
-target_link_libraries(ffmpeg_standin PRIVATE rillwerk)
+target_link_libraries(ffmpeg_standin PRIVATE platform_system)
 set_target_properties(ffmpeg_standin PROPERTIES OUTPUT_NAME ffmpeg
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin)
 

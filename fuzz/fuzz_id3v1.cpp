@@ -11,7 +11,7 @@ using namespace rillwerk;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
-  TMemoryStream stream(bytes);
+  platform::TMemoryStream stream(bytes);
   TID3v1Tag tag;
   // The first byte picks a code page so the code-page paths are reached too.
   if (size > 0 && (data[0] & 1)) {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tag.Version();
 
   // Writing back what was read must give a tag that reads the same way.
-  TMemoryStream copy(bytes);
+  platform::TMemoryStream copy(bytes);
   tag.SetGenre(genre);
   tag.SetTrack(track);
   if (tag.WriteToStream(copy) != MP3ERR_None) std::abort();
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tag.RemoveFromStream(copy) != MP3ERR_None) std::abort();
   if (copy.GetSize() != written - 128) std::abort();
 
-  TMemoryStream other(bytes);
+  platform::TMemoryStream other(bytes);
   tag.RemoveFromStream(other);
   return 0;
 }

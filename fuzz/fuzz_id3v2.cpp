@@ -13,7 +13,7 @@ namespace {
 void QueryFrame(const TID3v2Frame& frame) {
   std::string a, b;
   uint8_t type = 0;
-  TMemoryStream sink;
+  platform::TMemoryStream sink;
   (void)frame.FrameType();
   (void)frame.FrameTypeDescription();
   (void)frame.FrameID();
@@ -43,21 +43,21 @@ void QueryFrame(const TID3v2Frame& frame) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TID3v2Tag tag;
-  TMemoryStream in(std::vector<uint8_t>(data, data + size));
+  platform::TMemoryStream in(std::vector<uint8_t>(data, data + size));
   try {
     tag.ReadFromStream(in);
-  } catch (const EStreamError&) {
+  } catch (const platform::EStreamError&) {
     // A tag that claims more than the stream holds raises the read error.
   }
   for (const auto& frame : tag.Frames) QueryFrame(*frame);
-  TMemoryStream sink;
+  platform::TMemoryStream sink;
   (void)tag.Genre();
   (void)tag.Comment();
   (void)tag.Rating();
   (void)tag.GetPicture(sink, "*");
   (void)tag.GetAllowedTextFrames();
 
-  TMemoryStream out(std::vector<uint8_t>(data, data + size));
+  platform::TMemoryStream out(std::vector<uint8_t>(data, data + size));
   tag.WriteToStream(out);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/id3v2_frame_bytes.h"
 #include "id3/id3v2_frame.h"
 
 using namespace rillwerk;
@@ -13,21 +14,15 @@ using namespace rillwerk;
 namespace {
 
 bool ReadBack(uint8_t version, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& body) {
-  TMemoryStream stream(bytes);
-  std::string id(version == 2 ? 3 : 4, '\0');
-  stream.Read(id.data(), id.size());
-  TID3v2Frame frame(id, version);
-  frame.ReadFromStream(stream);
-  TMemoryStream out;
-  frame.GetData(out);
-  body = out.Bytes();
+  platform::TMemoryStream stream(bytes);
+  body = frametest::Body(frametest::ReadFrame(version, stream));
   return stream.GetPosition() == stream.GetSize();
 }
 
 void RunGetters(const TID3v2Frame& frame) {
   std::string a, b;
   uint8_t type = 0;
-  TMemoryStream out;
+  platform::TMemoryStream out;
   frame.GetText();
   frame.GetUserText(a);
   frame.GetCommentsLyrics(a, b);
@@ -50,25 +45,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool autoCorrect = data[1] & 1;
   const std::vector<uint8_t> bytes(data + 2, data + size);
 
-  TMemoryStream stream(bytes);
-  std::string id(version == 2 ? 3 : 4, '\0');
-  stream.Read(id.data(), id.size());
-  TID3v2Frame frame(id, version);
+  platform::TMemoryStream stream(bytes);
+  TID3v2Frame frame = frametest::FrameOfNextId(version, stream);
   frame.SetAutoCorrectCodepage(autoCorrect);
   frame.SetCharCode({"", autoCorrect ? 1251u : 0u, 0});
   try {
     frame.ReadFromStream(stream);
-  } catch (const EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return 0;
   }
   RunGetters(frame);
-  TMemoryStream original;
+  platform::TMemoryStream original;
   frame.GetData(original);
 
-  TMemoryStream plain, unsynced;
+  platform::TMemoryStream plain, unsynced;
   frame.WriteToStream(plain);
   frame.WriteUnsyncedToStream(unsynced);
-  for (const TMemoryStream* written : {&plain, &unsynced}) {
+  for (const platform::TMemoryStream* written : {&plain, &unsynced}) {
     std::vector<uint8_t> body;
     if (!ReadBack(version, written->Bytes(), body) || body != original.Bytes()) std::abort();
   }

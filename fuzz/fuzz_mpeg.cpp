@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace rillwerk;
   // The first byte picks the start position, so searches from inside the stream are covered too.
   size_t start = size > 0 ? data[0] % 8 : 0;
-  TMemoryStream stream(std::vector<uint8_t>(data, data + size));
+  platform::TMemoryStream stream(std::vector<uint8_t>(data, data + size));
   stream.SetPosition(static_cast<int64_t>(start));
   TMpegInfo info;
   TMP3Error result = info.LoadFromStream(stream);

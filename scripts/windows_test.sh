@@ -8,7 +8,7 @@ out=${1:-.}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B "$out/build-win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DSONDREL_WERROR=ON >/dev/null
 cmake --build "$out/build-win" -j"$jobs"
 
 WINEPREFIX=$(mktemp -d /tmp/sondrel-wine.XXXXXX)

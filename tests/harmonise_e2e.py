@@ -10,8 +10,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harmonise_util import (Tmux, Workspace, files_below, make_mp3, rates,  # noqa: E402
-                            read_log, run, summary)
+from e2e_support import Tmux, base_env, install_copy, temp_folder  # noqa: E402
+from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
 
 ODD_NAME = "-a 3 $`'\"ä.mp3"
 ODD_FOLDER = "-Hör $`\"' Buch"
@@ -57,20 +57,16 @@ def tree_digest(root):
 class RealEncoderTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.ws = Workspace()
-        cls.inp = cls.ws.path("in")
+        cls.root = temp_folder(cls.addClassCleanup, mode=0o755)
+        cls.inp = os.path.join(cls.root, "in")
         build_tree(cls.inp)
         cls.digest = tree_digest(cls.inp)
-        cls.prog = cls.ws.program()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.ws.cleanup()
+        cls.prog = install_copy(os.path.join(cls.root, "prog"))
 
     def harmonise(self, level):
-        out = self.ws.path(f"out{level}")
+        out = os.path.join(self.root, f"out{level}")
         os.makedirs(out)
-        log = self.ws.path(f"log{level}.txt")
+        log = os.path.join(self.root, f"log{level}.txt")
         text, _ = run(self.prog, [self.inp, out, "-E:" + log, f"-O:{level}"])
         self.assertEqual(tree_digest(self.inp), self.digest, "input tree changed")
         return out, log, text
@@ -143,23 +139,27 @@ class BookTest(unittest.TestCase):
     """One book of three files, one of which differs from the other two."""
 
     def setUp(self):
-        self.ws = Workspace()
-        self.inp = self.ws.path("in")
-        self.out = self.ws.path("out")
+        self.root = temp_folder(self.addCleanup, mode=0o755)
+        self.inp = self.path("in")
+        self.out = self.path("out")
         os.makedirs(self.out)
-        self.log = self.ws.path("log.txt")
+        self.log = self.path("log.txt")
         for name, r in (("k1.mp3", (128, 44100)), ("k2.mp3", (128, 44100)),
                         ("x.mp3", (64, 22050))):
             make_mp3(os.path.join(self.inp, "Buch", name), *r)
 
-    def tearDown(self):
-        self.ws.cleanup()
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def program(self, encoder_script):
+        """sondrel with the stand-in encoder beside it."""
+        return install_copy(self.path("prog"), encoder_script)
 
 
 class StandInTest(BookTest):
-    def harmonise(self, script, env=None, user=None):
-        prog = self.ws.program(standin(script))
-        return run(prog, [self.inp, self.out, "-E:" + self.log], env=env, user=user)[0]
+    def harmonise(self, script, env=None, as_nobody=False):
+        prog = self.program(standin(script))
+        return run(prog, [self.inp, self.out, "-E:" + self.log], env=env, as_nobody=as_nobody)[0]
 
     def progress(self, text):
         return [int(p) for p in re.findall(r"1 \((\d+)%\)\.\.\.", text)]
@@ -168,12 +168,12 @@ class StandInTest(BookTest):
         os.rename(os.path.join(self.inp, "Buch"), os.path.join(self.inp, ODD_FOLDER))
         os.rename(os.path.join(self.inp, ODD_FOLDER, "x.mp3"),
                   os.path.join(self.inp, ODD_FOLDER, ODD_NAME))
-        record = self.ws.path("args")
+        record = self.path("args")
         text = self.harmonise('printf "%s\\0" "$0" "$@" > "$ARGS"\n' + COPY, env={"ARGS": record})
         with open(record, "rb") as f:
             args = f.read().decode("utf-8").split("\0")[:-1]
         self.assertEqual(args, [
-            self.ws.path("prog", "ffmpeg"), "-i", os.path.join(self.inp, ODD_FOLDER, ODD_NAME),
+            self.path("prog", "ffmpeg"), "-i", os.path.join(self.inp, ODD_FOLDER, ODD_NAME),
             "-ab", "128k", "-ar", "44100", "-acodec", "mp3",
             os.path.join(self.out, ODD_FOLDER, ODD_NAME), "-y"])
         self.assertEqual(summary(text), (3, 1, 0))
@@ -214,10 +214,11 @@ class StandInTest(BookTest):
 
     def test_input_vanishing_before_its_turn(self):
         make_mp3(os.path.join(self.inp, "Buch", "y.mp3"), 64, 22050)
-        both = [os.path.join(self.inp, "Buch", n) for n in ("x.mp3", "y.mp3")]
+        waiting = {"WAITING_X": os.path.join(self.inp, "Buch", "x.mp3"),
+                   "WAITING_Y": os.path.join(self.inp, "Buch", "y.mp3")}
         # The first call removes the other file that waits for conversion.
-        script = 'for f in $WAITING; do [ "$f" != "$2" ] && rm -f "$f"; done\n' + COPY
-        text = self.harmonise(script.replace("$WAITING", " ".join(both)))
+        script = 'for f in "$WAITING_X" "$WAITING_Y"; do [ "$f" != "$2" ] && rm -f "$f"; done\n' + COPY
+        text = self.harmonise(script, env=waiting)
         self.assertEqual(summary(text), (4, 1, 1))
         lines = read_log(self.log)
         self.assertEqual(len(lines), 1)
@@ -227,7 +228,7 @@ class StandInTest(BookTest):
     def test_reader_gone_during_conversion(self):
         """The output pipe closing mid-conversion ends the run normally: the
         encoder is stopped and waited for, its unfinished file removed."""
-        prog = self.ws.program(SLOW_OBEYING)
+        prog = self.program(SLOW_OBEYING)
         p = subprocess.Popen([prog, self.inp, self.out, "-E:" + self.log],
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE)
@@ -261,10 +262,10 @@ class StandInTest(BookTest):
             for n in names:
                 os.chmod(os.path.join(dirpath, n), 0o444)
         digest = tree_digest(os.path.join(self.inp, "Buch"))
-        self.log = self.ws.path("nobody", "log.txt")
+        self.log = self.path("nobody", "log.txt")
         os.makedirs(os.path.dirname(self.log))
         os.chown(os.path.dirname(self.log), 65534, 65534)
-        text = self.harmonise(COPY, user="nobody")
+        text = self.harmonise(COPY, as_nobody=True)
         self.assertEqual(summary(text), (3, 1, 0))
         self.assertEqual(tree_digest(os.path.join(self.inp, "Buch")), digest)
         self.assertEqual(rates(old), (64, 22050))  # the stand-in copied the input over it
@@ -293,18 +294,11 @@ STEADY = standin(
 
 
 class TerminalTest(BookTest):
-    def setUp(self):
-        super().setUp()
-        self.term = None
-
-    def tearDown(self):
-        if self.term:
-            self.term.close()
-        super().tearDown()
-
-    def start(self, script, before=""):
-        prog = self.ws.program(script)
-        self.term = Tmux(f"{before}{prog} '{self.inp}' '{self.out}' '-E:{self.log}'")
+    def start(self, script, delay=0):
+        prog = self.program(script)
+        self.term = Tmux(160, 50, env=base_env())
+        self.addCleanup(self.term.close)
+        self.term.start([prog, self.inp, self.out, "-E:" + self.log], delay=delay)
 
     def status_line(self, screen):
         lines = [l for l in screen.splitlines() if l.startswith("Bearbeite")]
@@ -316,7 +310,7 @@ class TerminalTest(BookTest):
         seen = []
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
-            screen = self.term.screen()
+            screen = self.term.text()
             if "Bearbeite" in screen:
                 line = self.status_line(screen)
                 figures = re.findall(r"1 \((\d+)%\)\.\.\.", line)
@@ -330,15 +324,15 @@ class TerminalTest(BookTest):
         self.assertEqual(seen, sorted(seen))
         self.assertGreaterEqual(len(seen), 5, seen)
         self.assertEqual(seen[-1], 100)
-        self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0", self.term.screen())
+        self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0", self.term.text())
 
     def test_escape_during_walk_stops_it(self):
         # The Escape waits in the terminal before the program reads it.
-        self.start(STEADY, before="sleep 1; ")
-        self.term.keys("Escape")
-        self.term.wait_for(r"Soll die Logdatei ge.ffnet werden")
-        self.term.keys("n", "Enter")
-        screen = self.term.wait_for("__ENDE__")
+        self.start(STEADY, delay=1)
+        self.term.send("Escape")
+        self.term.wait_match(r"Soll die Logdatei ge.ffnet werden")
+        self.term.send("n", "Enter")
+        screen = self.term.wait_dead()
         self.assertNotIn("Suche MP3-Dateien", screen)
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
         self.assertIn("Gefunden: 0 | Bearbeitet: 0 | Fehler: 0", screen)
@@ -346,21 +340,21 @@ class TerminalTest(BookTest):
 
     def test_escape_during_conversion_asks_then_stops_with_q(self):
         self.start(SLOW_OBEYING)
-        self.term.wait_for(r"1 \([1-9]\d*%\)\.\.\.")
-        self.term.keys("Escape")
-        self.term.wait_for(r"Soll die Bearbeitung wirklich abgebrochen werden, \(J/N\): N")
-        self.term.keys("Enter")  # N: go on
-        screen = self.term.wait_for(r"\(J/N\): N\s*\n\s*Bearbeite 1 Datei .*: 1 \(\d+%\)\.\.\.")
+        self.term.wait_match(r"1 \([1-9]\d*%\)\.\.\.")
+        self.term.send("Escape")
+        self.term.wait_match(r"Soll die Bearbeitung wirklich abgebrochen werden, \(J/N\): N")
+        self.term.send("Enter")  # N: go on
+        screen = self.term.wait_match(r"\(J/N\): N\s*\n\s*Bearbeite 1 Datei .*: 1 \(\d+%\)\.\.\.")
         before = int(re.findall(r"1 \((\d+)%\)", screen)[-1])
         time.sleep(1.2)
-        after = int(re.findall(r"1 \((\d+)%\)", self.term.screen())[-1])
+        after = int(re.findall(r"1 \((\d+)%\)", self.term.text())[-1])
         self.assertGreater(after, before)
-        self.term.keys("Escape")
-        self.term.wait_for(r"abgebrochen werden, \(J/N\): N\s*$")
-        self.term.keys("j", "Enter")
-        screen = self.term.wait_for(r"Soll die Logdatei ge.ffnet werden")
-        self.term.keys("n", "Enter")
-        screen = self.term.wait_for("__ENDE__")
+        self.term.send("Escape")
+        self.term.wait_match(r"abgebrochen werden, \(J/N\): N\s*$")
+        self.term.send("j", "Enter")
+        screen = self.term.wait_match(r"Soll die Logdatei ge.ffnet werden")
+        self.term.send("n", "Enter")
+        screen = self.term.wait_dead()
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
         self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)
         target = os.path.join(self.out, "Buch", "x.mp3")
@@ -370,16 +364,16 @@ class TerminalTest(BookTest):
 
     def test_encoder_ignoring_q_is_ended(self):
         self.start(IGNORING)
-        self.term.wait_for(r"Bearbeite 1 Datei")
+        self.term.wait_match(r"Bearbeite 1 Datei")
         time.sleep(0.5)
-        self.term.keys("Escape")
-        self.term.wait_for(r"abgebrochen werden, \(J/N\): N")
-        self.term.keys("j", "Enter")
+        self.term.send("Escape")
+        self.term.wait_match(r"abgebrochen werden, \(J/N\): N")
+        self.term.send("j", "Enter")
         start = time.monotonic()
-        self.term.wait_for(r"Soll die Logdatei ge.ffnet werden", timeout=30)
+        self.term.wait_match(r"Soll die Logdatei ge.ffnet werden", timeout=30)
         self.assertLess(time.monotonic() - start, 20)
-        self.term.keys("n", "Enter")
-        screen = self.term.wait_for("__ENDE__")
+        self.term.send("n", "Enter")
+        screen = self.term.wait_dead()
         self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)
         self.assertFalse(os.path.exists(os.path.join(self.out, "Buch", "x.mp3")))
 

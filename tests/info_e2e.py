@@ -2,24 +2,26 @@
 tagged by mid3v2, eyeD3, id3v2 and mutagen, with its output read back and
 its edits checked with mutagen."""
 
+import hashlib
 import json
 import os
 import shutil
 import subprocess
-import tempfile
+import sys
 import unittest
 
 import mutagen.id3
 import mutagen.mp3
 
-BUILD = os.environ.get("SONDREL_BUILD", os.path.join(os.path.dirname(__file__), "..", "build"))
-INFO = os.path.join(BUILD, "sondrel-info")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import AS_NOBODY, program, temp_folder  # noqa: E402
+
+INFO = program("sondrel-info")
 ID3V1_SIZE = 128
-NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
 
 def run(*args, as_nobody=False):
-    command = (NOBODY if as_nobody else []) + [INFO] + list(args)
+    command = (AS_NOBODY if as_nobody else []) + [INFO] + list(args)
     return subprocess.run(command, capture_output=True, text=True, timeout=120)
 
 
@@ -64,9 +66,8 @@ def v1_field(block, offset, length=30):
 class InfoCommand(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="sondrel-info-")
         # The unprivileged runs of the error cases must reach the files.
-        os.chmod(cls.tmp, 0o755)
+        cls.tmp = temp_folder(cls.addClassCleanup, mode=0o755, prefix="sondrel-info-")
         cls.plain = cls.make_audio("plain.mp3", channels=2)
         cls.mono = cls.make_audio("mono.mp3", channels=1)
         wav = os.path.join(cls.tmp, "tone.wav")
@@ -75,10 +76,6 @@ class InfoCommand(unittest.TestCase):
         cls.vbr = os.path.join(cls.tmp, "vbr.mp3")
         tool("lame", "--quiet", "-V", "4", wav, cls.vbr)
         cls.rich = cls.make_rich()
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.tmp, ignore_errors=True)
 
     @classmethod
     def make_audio(cls, name, channels):
@@ -303,7 +300,43 @@ class InfoCommand(unittest.TestCase):
         self.assertIn(missing, result.stderr)
         self.assertIn("FileErr_NoFile", result.stderr)
         self.assertEqual(len(result.stderr.splitlines()), 1)
-        self.assertEqual([line["path"] for line in lines], [self.mono])
+        self.assertEqual([line["path"] for line in lines], [missing, self.mono])
+        self.assertEqual(lines[0]["error"], {"code": "FileErr_NoFile", "message": "cannot be read"})
+        self.assertNotIn("error", lines[1])
+
+    def test_json_has_a_line_for_every_path_that_cannot_be_read(self):
+        missing = os.path.join(self.tmp, "fehlt.mp3")
+        unreadable = self.copy("json-unreadable.mp3")
+        os.chmod(unreadable, 0o000)
+        past_end = self.copy("json-past-end.mp3")
+        tool("mid3v2", "-t", "T", past_end)
+        data = bytearray(read_bytes(past_end))
+        data[6:10] = bytes([0x7F, 0x7F, 0x7F, 0x7F])
+        write_bytes(past_end, data)
+        folder = os.path.join(self.tmp, "json-closed")
+        os.makedirs(folder, exist_ok=True)
+        os.chmod(folder, 0o000)
+        paths = [missing, unreadable, past_end, self.mono, folder]
+        result = run("--json", *paths, as_nobody=True)
+        self.assertEqual(result.returncode, 1)
+        lines = [json.loads(line) for line in result.stdout.splitlines()]
+        # The folder is searched before any file is read.
+        self.assertEqual([line["path"] for line in lines], [folder] + paths[:4])
+        codes = [line.get("error", {}).get("code", "-") for line in lines]
+        self.assertEqual(codes, [None, "FileErr_NoFile", "FileErr_FileOpenR", "FileErr_FileOpenR", "-"])
+        self.assertIn("cannot search folder", lines[0]["error"]["message"])
+        self.assertTrue(lines[4]["valid"])
+        # Standard error still names each of them once.
+        self.assertEqual(len(result.stderr.splitlines()), 4)
+
+    def test_json_line_of_a_failed_edit_carries_the_error(self):
+        path = self.copy("json-read-only.mp3")
+        os.chmod(path, 0o444)
+        result = run("--json", "--title", "Nein", path, as_nobody=True)
+        self.assertEqual(result.returncode, 1)
+        (line,) = [json.loads(text) for text in result.stdout.splitlines()]
+        self.assertEqual(line["error"], {"code": "FileErr_FileOpenRW", "message": "cannot be written"})
+        self.assertTrue(line["valid"])
 
     def test_file_without_audio(self):
         path = os.path.join(self.tmp, "silence.mp3")
@@ -384,6 +417,239 @@ class InfoCommand(unittest.TestCase):
         self.assertEqual(version.returncode, 0)
         self.assertRegex(version.stdout, r"sondrel-info \d+\.\d+")
 
+
+# System calls by which sondrel-info changes files or leaves a trace.
+TRACED_CALLS = ["openat", "pwrite64", "write", "ftruncate", "fsync", "fchown", "fchmod",
+                "rename", "unlink"]
+LONG_TITLE = "Ein sehr langer Titel " * 200
+
+
+def digest(path):
+    return hashlib.sha256(read_bytes(path)).hexdigest()
+
+
+def strace(strace_args, info_args, env):
+    command = ["strace", "-qq"] + strace_args + [INFO] + list(info_args)
+    return subprocess.run(command, capture_output=True, text=True, timeout=120, env=env)
+
+
+class TagWritesOnFiles(unittest.TestCase):
+    """Rewriting a file's tag: killed at any system call, refused by a full
+    disk, on files with several names, links and foreign owners, the file is
+    the old one or the new one, and nothing is left behind."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = temp_folder(cls.addClassCleanup, 0o755, "sondrel-tagwrite-")
+        cls.plain = os.path.join(cls.tmp, "plain.mp3")
+        tool("ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+             "sine=frequency=440:duration=3", "-c:a", "libmp3lame", "-b:a", "128k",
+             "-id3v2_version", "0", "-y", cls.plain)
+        cls.tagged = os.path.join(cls.tmp, "tagged.mp3")
+        shutil.copyfile(cls.plain, cls.tagged)
+        tool("mid3v2", "-t", "Alt", "-a", "Jemand", cls.tagged)
+
+    def setUp(self):
+        self.folder = temp_folder(self.addCleanup, 0o700)
+        self.temp = temp_folder(self.addCleanup, 0o700)
+        self.env = dict(os.environ, TMPDIR=self.temp)
+
+    def fresh(self, source, name="song.mp3"):
+        path = os.path.join(self.folder, name)
+        shutil.copyfile(source, path)
+        return path
+
+    def leftovers(self):
+        """Paths of temporary files of the tag writer, beside the song or in $TMPDIR."""
+        return [os.path.join(folder, name) for folder in (self.folder, self.temp)
+                for name in os.listdir(folder) if name.startswith("TagTemp")]
+
+    def outcome_of(self, source, args, **runs):
+        """The bytes each named run (options) leaves in a copy of `source`."""
+        results = {}
+        for name, options in runs.items():
+            path = self.fresh(source)
+            result = strace([], options + [path], self.env)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            results[digest(path)] = name
+        results[digest(source)] = "old"
+        return results
+
+    def events(self, source, args):
+        """(call, ordinal) of every traced call of a run, in order."""
+        path = self.fresh(source)
+        log = os.path.join(self.temp, "trace.log")
+        strace(["-o", log, "-e", "trace=" + ",".join(TRACED_CALLS)], args + [path], self.env)
+        seen, events = {}, []
+        with open(log) as f:
+            for line in f:
+                call = line.split("(", 1)[0]
+                if call in TRACED_CALLS:
+                    seen[call] = seen.get(call, 0) + 1
+                    events.append((call, seen[call]))
+        os.remove(log)
+        return events
+
+    def test_killed_at_any_call_leaves_the_old_or_the_new_file(self):
+        cases = [
+            ("write v2", self.plain, ["--title", LONG_TITLE, "--write", "v2"], {}),
+            ("write both", self.plain, ["--title", LONG_TITLE, "--write", "both"],
+             # The ID3v1 tag is written first, at the end: a kill after it
+             # leaves the old file with the new ID3v1 tag, whole as well.
+             {"v1 written": ["--title", LONG_TITLE, "--write", "v1"]}),
+            ("remove v2", self.tagged, ["--remove", "v2"], {}),
+        ]
+        for what, source, args, between in cases:
+            with self.subTest(what):
+                known = self.outcome_of(source, args, new=args, **between)
+                events = self.events(source, args)
+                self.assertGreater(len(events), 10)
+                for call, ordinal in events:
+                    path = self.fresh(source)
+                    strace(["-o", "/dev/null", "-e", f"trace={call}",
+                            "-e", f"inject={call}:signal=KILL:when={ordinal}"], args + [path], self.env)
+                    self.assertIn(digest(path), known, f"killed at {call} #{ordinal}")
+                    # A kill may leave the unfinished new version behind.
+                    for leftover in self.leftovers():
+                        os.remove(leftover)
+
+    def first_write_beside(self, source, args):
+        """Ordinal of the first pwrite64 into a file of the song's folder."""
+        path = self.fresh(source)
+        log = os.path.join(self.temp, "trace.log")
+        strace(["-y", "-o", log, "-e", "trace=pwrite64"], args + [path], self.env)
+        with open(log) as f:
+            lines = f.readlines()
+        os.remove(log)
+        for ordinal, line in enumerate(lines, 1):
+            if f"<{self.folder}/" in line:
+                return ordinal
+        self.fail("no write into the folder")
+
+    def test_full_disk_or_failed_flush_leaves_the_file_unchanged(self):
+        args = ["--title", LONG_TITLE, "--write", "v2"]
+        first = self.first_write_beside(self.plain, args)
+        cases = [
+            ("no space for any write", f"inject=pwrite64:error=ENOSPC:when={first}+",
+             "No space left on device"),
+            ("no space after the first write", f"inject=pwrite64:error=ENOSPC:when={first + 1}+",
+             "No space left on device"),
+            ("flush fails", "inject=fsync:error=EIO", "Input/output error"),
+        ]
+        for what, inject, message in cases:
+            with self.subTest(what):
+                path = self.fresh(self.plain)
+                result = strace(["-o", "/dev/null", "-e", inject], args + [path], self.env)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
+                self.assertIn("MP3ERR_StreamWrite", result.stderr)
+                self.assertEqual(read_bytes(path), read_bytes(self.plain))
+                self.assertEqual(self.leftovers(), [])
+
+    def test_full_file_system_leaves_the_file_unchanged(self):
+        mount_point = temp_folder(self.addCleanup, 0o700)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", mount_point],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a small file system here: " + mounted.stderr.decode())
+        self.addCleanup(subprocess.run, ["umount", mount_point])
+        path = os.path.join(mount_point, "song.mp3")
+        shutil.copyfile(self.plain, path)
+        filler = os.open(os.path.join(mount_point, "filler"), os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            while True:
+                os.write(filler, bytes(4096))
+        except OSError:
+            pass
+        finally:
+            os.close(filler)
+        result = subprocess.run([INFO, "--title", LONG_TITLE, "--write", "v2", path],
+                                capture_output=True, text=True, timeout=60, env=self.env)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("No space left on device", result.stderr)
+        self.assertEqual(read_bytes(path), read_bytes(self.plain))
+        self.assertEqual(sorted(os.listdir(mount_point)), ["filler", "song.mp3"])
+        self.assertEqual(os.listdir(self.temp), [])
+
+    def test_replaced_file_keeps_owner_mode_names_and_links(self):
+        args = ["--title", LONG_TITLE, "--write", "v2"]
+        # Owner and permission bits.
+        path = self.fresh(self.plain)
+        os.chown(path, 65534, 65534)
+        os.chmod(path, 0o604)
+        self.assertEqual(run(*args, path).returncode, 0)
+        st = os.stat(path)
+        self.assertEqual((st.st_uid, st.st_gid, st.st_mode & 0o7777), (65534, 65534, 0o604))
+        # Several names: all of them show the new tag, it stays one file.
+        second = os.path.join(self.folder, "second-name.mp3")
+        os.link(path, second)
+        inode = os.stat(path).st_ino
+        self.assertEqual(run("--title", "Zweiter " + LONG_TITLE, path).returncode, 0)
+        self.assertEqual(os.stat(second).st_ino, inode)
+        self.assertEqual(str(id3v2_of(second)["TIT2"]), "Zweiter " + LONG_TITLE)
+        # A link: it stays a link, the file it points to gets the tag.
+        link = os.path.join(self.temp, "link.mp3")
+        os.symlink(second, link)
+        self.assertEqual(run("--title", "Dritter " + LONG_TITLE, link).returncode, 0)
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(str(id3v2_of(path)["TIT2"]), "Dritter " + LONG_TITLE)
+        self.assertEqual(self.leftovers(), [])
+
+    def test_folder_closed_to_the_user_allows_only_writes_in_place(self):
+        path = self.fresh(self.tagged)
+        os.chmod(path, 0o666)
+        os.chmod(self.folder, 0o755)
+        os.chmod(self.temp, 0o777)
+        # The old tag's padding holds a short title: written in place.
+        result = subprocess.run(AS_NOBODY + [INFO, "--title", "Kurz", "--write", "v2", path],
+                                capture_output=True, text=True, timeout=60, env=self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(str(id3v2_of(path)["TIT2"]), "Kurz")
+        # A long one needs a new version of the file, which cannot be made
+        # beside it: refused, the file as it was.
+        before = read_bytes(path)
+        result = subprocess.run(AS_NOBODY + [INFO, "--title", LONG_TITLE, "--write", "v2", path],
+                                capture_output=True, text=True, timeout=60, env=self.env)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Permission denied", result.stderr)
+        self.assertIn("FileErr_FileCreate", result.stderr)
+        self.assertEqual(read_bytes(path), before)
+        self.assertEqual(self.leftovers(), [])
+
+    def test_write_both_on_a_device_leaves_no_temporary_file(self):
+        link = os.path.join(self.folder, "zero.mp3")
+        os.symlink("/dev/zero", link)
+        result = subprocess.run([INFO, "--title", "T", "--write", "both", link],
+                                capture_output=True, text=True, timeout=60, env=self.env)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("not a plain file", result.stderr)
+        self.assertEqual(self.leftovers(), [])
+        self.assertEqual(os.listdir(self.folder), ["zero.mp3"])
+
+    def test_refused_id3v2_write_changes_no_tag(self):
+        # A tag with tag-level unsynchronisation is read as far as the file
+        # goes, but where its audio begins is unknown: it cannot be replaced,
+        # and the ID3v1 tag is not written alone either.
+        frame = b"TIT2" + (4).to_bytes(4, "big") + b"\0\0" + b"\0Alt"
+        header = b"ID3\x03\x00\x80" + bytes([0, 0, 0x20, 0])  # claims 4096 bytes
+        path = os.path.join(self.folder, "past-end.mp3")
+        write_bytes(path, header + frame + bytes(500))
+        before = read_bytes(path)
+        for options in (["--write", "both"], ["--write", "v2"], []):
+            with self.subTest(options=options):
+                result = run("--title", "Neu", *options, path)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("claims to reach past the end", result.stderr)
+                self.assertIn("left unchanged", result.stderr)
+                self.assertEqual(read_bytes(path), before)
+        self.assertEqual(run("--remove", "both", path).returncode, 1)
+        self.assertEqual(read_bytes(path), before)
+        # The ID3v1 tag alone can be written (the file holds no audio, which
+        # is all that is reported).
+        result = run("--title", "Neu", "--write", "v1", path)
+        self.assertEqual(result.stderr.count("\n"), 1)
+        self.assertIn("MP3ERR_NoMpegFrame", result.stderr)
+        self.assertEqual(id3v1_block(path)[3:6], b"Neu")
 
 if __name__ == "__main__":
     unittest.main()

@@ -9,9 +9,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_util import AS_NOBODY, TempDir, Tmux, base_env, program, run, write_executable  # noqa: E402
+from e2e_support import (AS_NOBODY, Tmux, base_env, install_copy, program,  # noqa: E402
+                         project_version, run, temp_folder, write_executable)
 
-BANNER = ["", "sondrel V1.03 (Linux)",
+VERSION = project_version()
+BANNER = ["", "sondrel V%s (Linux)" % VERSION,
           "Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, 2020",
           "    sondrel@example.org | https://sondrel.example.org", ""]
 
@@ -57,30 +59,16 @@ def clean_run(inp, out, log, level=2):
     return settings(inp, out, log, level) + [""] + walk + ["Alles OK!", SUMMARY0]
 
 
-def install_copy(folder, encoder=True):
-    """The built program copied to `folder`, with or without the encoder link."""
-    os.makedirs(folder, exist_ok=True)
-    exe = os.path.join(folder, "sondrel")
-    shutil.copy2(program(), exe)
-    if encoder:
-        os.symlink(shutil.which("ffmpeg") or "/usr/bin/ffmpeg", os.path.join(folder, "ffmpeg"))
-    return exe
-
-
 class Redirected(unittest.TestCase):
     """Standard output into a pipe: exact bytes, CR LF, no cursor moves, no BEL, no pause."""
 
     def setUp(self):
-        self._tmp = TempDir()
-        self.d = self._tmp.__enter__()
+        self.d = temp_folder(self.addCleanup)
         self.inp = os.path.join(self.d, "in")
         self.out = os.path.join(self.d, "out")
         os.mkdir(self.inp)
         os.mkdir(self.out)
         self.log = os.path.join(self.d, "lauf.log")
-
-    def tearDown(self):
-        self._tmp.__exit__(None, None, None)
 
     def assertOutput(self, result, lines):
         self.assertEqual(result.returncode, 0)
@@ -359,8 +347,7 @@ class LogAndEditor(unittest.TestCase):
     """Runs that log a line (a file that is no MP3 stream): the log's bytes and the editor."""
 
     def setUp(self):
-        self._tmp = TempDir()
-        self.d = self._tmp.__enter__()
+        self.d = temp_folder(self.addCleanup)
         self.inp = os.path.join(self.d, "in")
         self.out = os.path.join(self.d, "out")
         os.makedirs(os.path.join(self.inp, "a"))
@@ -374,9 +361,6 @@ class LogAndEditor(unittest.TestCase):
         self.bin = os.path.join(self.d, "bin")
         os.mkdir(self.bin)
         self.rec = os.path.join(self.d, "aufruf")
-
-    def tearDown(self):
-        self._tmp.__exit__(None, None, None)
 
     def sondrel(self, log, stdin, env=None, prefix=()):
         return run(["-E:" + log, self.inp, self.out], cwd=self.d, stdin=stdin, env=env, prefix=prefix)
@@ -478,13 +462,9 @@ class Terminal(unittest.TestCase):
     """What a user sees in a terminal (tmux pane of fixed size)."""
 
     def setUp(self):
-        self._tmp = TempDir()
-        self.d = self._tmp.__enter__()
+        self.d = temp_folder(self.addCleanup)
         self.inp = os.path.join(self.d, "in")
         os.mkdir(self.inp)
-
-    def tearDown(self):
-        self._tmp.__exit__(None, None, None)
 
     def tmux(self, width=80, height=24, env=None):
         t = Tmux(width, height, env=env or base_env(), cwd=self.d)
@@ -596,7 +576,7 @@ class Terminal(unittest.TestCase):
             t, pauses = self.help_pauses(40)
             self.assertEqual(pauses, [])
             screen = [l for l in t.screen()]
-            start = screen.index("sondrel V1.03 (Linux)")
+            start = screen.index(BANNER[1])
             self.assertEqual(screen[start:start + 4 + len(HELP)],
                              [l.rstrip() for l in BANNER[1:] + HELP])
         with self.subTest("10 lines: pauses before the lines that would fill the window"):
@@ -635,16 +615,18 @@ class Terminal(unittest.TestCase):
                 self.assertEqual(os.path.isdir(target), created)
 
     def test_stop_and_continue_hand_the_terminal_back(self):
-        t = self.tmux(width=150, env=base_env(ENV="")).start(["sh"])
-        prompt = t.wait_for(lambda s: s.strip(), what="prompt").strip()
         before, during = os.path.join(self.d, "vorher"), os.path.join(self.d, "gestoppt")
         target = os.path.join(self.d, "neu")
-        t.send_text("stty -g > %s; %s -E:l %s %s" % (before, program(), self.inp, target))
+        # The typed commands take their paths from the shell's environment.
+        env = base_env(ENV="", VORHER=before, GESTOPPT=during, SONDREL=program(), IN=self.inp, ZIEL=target)
+        t = self.tmux(width=150, env=env).start(["sh"])
+        prompt = t.wait_for(lambda s: s.strip(), what="prompt").strip()
+        t.send_text('stty -g > "$VORHER"; "$SONDREL" -E:l "$IN" "$ZIEL"')
         t.send("Enter")
         t.wait_text("(J/N)? J")
         t.send("C-z")
         t.wait_text("Stopped")
-        t.send_text("stty -g > %s; fg" % during)
+        t.send_text('stty -g > "$GESTOPPT"; fg')
         t.send("Enter")
         t.wait_for(lambda s: os.path.exists(during) and os.path.getsize(during) > 0, what="stty")
         with open(before) as b, open(during) as a:
@@ -656,16 +638,16 @@ class Terminal(unittest.TestCase):
         t.wait_text(prompt + " ")
 
     def test_terminal_echoes_again_afterwards(self):
-        env = base_env(ENV="")
+        target = os.path.join(self.d, "neu")
+        before = os.path.join(self.d, "vorher")
+        after = os.path.join(self.d, "nachher")
+        # The typed command takes its paths from the shell's environment.
+        env = base_env(ENV="", VORHER=before, NACHHER=after, SONDREL=program(), IN=self.inp, ZIEL=target)
         for name, key in [("Escape", "Escape"), ("Ctrl+C", "C-c")]:
             with self.subTest(name):
                 t = self.tmux(width=150, env=env).start(["sh"])
                 prompt = t.wait_for(lambda s: s.strip(), what="prompt").strip()
-                target = os.path.join(self.d, "neu")
-                before = os.path.join(self.d, "vorher")
-                after = os.path.join(self.d, "nachher")
-                t.send_text("stty -g > %s; %s -E:l %s %s; stty -g > %s" % (before, program(), self.inp,
-                                                                            target, after))
+                t.send_text('stty -g > "$VORHER"; "$SONDREL" -E:l "$IN" "$ZIEL"; stty -g > "$NACHHER"')
                 t.send("Enter")
                 t.wait_text("(J/N)? J")
                 t.send(key)

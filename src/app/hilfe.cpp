@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "app/laufzustand.h"
 #include "console/konsole.h"
 #include "platform/conventions.h"
 #include "platform/files.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -15,15 +15,15 @@ constexpr int32_t kZeilenVorDerHilfe = 4;
 
 }  // namespace
 
-std::string ProgrammName() { return rillwerk::ExtractFileName(rillwerk::ProgramPath()); }
+std::string ProgrammName() { return platform::ExtractFileName(platform::ProgramPath()); }
 
 void ZeigeHilfe(bool piep) {
   int32_t zeilen = kZeilenVorDerHilfe;
   if (piep) Piep();
   const std::string name = ProgrammName();
-  const std::string s(1, rillwerk::kSwitchChar);
+  const std::string s(1, platform::kSwitchChar);
   const auto beispiel = [&](int n) {
-    return name + " " + rillwerk::kHelpExampleFolders[n][0] + " " + rillwerk::kHelpExampleFolders[n][1];
+    return name + " " + platform::kHelpExampleFolders[n][0] + " " + platform::kHelpExampleFolders[n][1];
   };
   const std::string texte[] = {
       "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
@@ -33,7 +33,7 @@ void ZeigeHilfe(bool piep) {
       "",
       "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
       "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
-      s + "E          =  Dateiname der Logdatei (Standard=\"" + rillwerk::ExtractFileName(Logdatei) +
+      s + "E          =  Dateiname der Logdatei (Standard=\"" + platform::ExtractFileName(Logdatei) +
           "\" im\r\n               Programmordner).",
       s + "O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
       s + "? oder " + s + "H  =  Zeigt diese Hilfe.",

@@ -2,26 +2,24 @@
 
 #include <vector>
 
-#include "app/laufzustand.h"
 #include "console/konsole.h"
 #include "platform/conventions.h"
 #include "platform/editor.h"
 #include "platform/files.h"
 #include "platform/stream.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
 
-constexpr char kZeilenende[] = "\r\n";
-
 bool SchreibeLog(const std::string& datei, const std::vector<std::string>& zeilen) {
   try {
-    rillwerk::TFileStream datenstrom(datei, rillwerk::TFileMode::fmCreate);
+    platform::TFileStream datenstrom(datei, platform::TFileMode::fmCreate);
     std::string inhalt;
-    for (const std::string& zeile : zeilen) inhalt += rillwerk::SystemText(zeile) + kZeilenende;
+    for (const std::string& zeile : zeilen) inhalt += platform::SystemText(zeile) + kZeilenende;
     datenstrom.WriteBuffer(inhalt.data(), inhalt.size());
     return true;
-  } catch (const rillwerk::EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return false;
   }
 }
@@ -30,9 +28,9 @@ bool SchreibeLog(const std::string& datei, const std::vector<std::string>& zeile
 
 void SpeichereLogdatei() {
   SchreibeZeile();
-  if (rillwerk::FileExists(Logdatei)) rillwerk::MakeWritable(Logdatei);
+  if (platform::FileExists(Logdatei)) platform::MakeWritable(Logdatei);
   if (!LogListe || LogListe->empty()) {
-    if (rillwerk::FileExists(Logdatei)) rillwerk::DeleteFileAt(Logdatei);
+    if (platform::FileExists(Logdatei)) platform::DeleteFileAt(Logdatei);
     SchreibeZeile("Alles OK!");
     return;
   }
@@ -45,6 +43,6 @@ void SpeichereLogdatei() {
   }
 }
 
-bool OeffneInEditor(const std::string& datei) { return rillwerk::OpenInEditor(datei); }
+bool OeffneInEditor(const std::string& datei) { return platform::OpenInEditor(datei); }
 
 }  // namespace sondrel

@@ -5,6 +5,10 @@
 
 namespace sondrel {
 
+// The extension a log file name gets when it has none, and the default log
+// beside the program.
+constexpr char kLogEndung[] = ".log";
+
 // Writes LogListe to Logdatei (one line each, CR LF, no byte-order mark), or
 // deletes an old log when there is nothing to report.
 void SpeichereLogdatei();

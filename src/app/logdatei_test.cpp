@@ -4,34 +4,31 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <random>
-#include <sstream>
+#include <filesystem>
 #include <thread>
 
-#include "app/laufzustand.h"
+#include "runstate/laufzustand.h"
+#include "helpers/files.h"
+#include "helpers/temp_folder.h"
 #include "platform/files.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
 
-std::string Lies(const std::string& pfad) {
-  std::ifstream in(pfad, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace fs = std::filesystem;
 
-void Schreib(const std::string& pfad, const std::string& inhalt) {
-  std::ofstream(pfad, std::ios::binary) << inhalt;
+std::string Lies(const std::string& pfad) { return testhelpers::ReadText(pfad); }
+void Schreib(const std::string& pfad, const std::string& inhalt) { testhelpers::WriteText(pfad, inhalt); }
+void NurLesbar(const std::string& pfad) {
+  fs::permissions(pfad, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 // A fresh folder, the run state's log list, and the environment put back.
 class LogdateiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ordner_ = rillwerk::TempFolder() + "sondrel-log-" + std::to_string(std::random_device{}()) + "/";
-    ASSERT_TRUE(rillwerk::ForceDirectories(ordner_));
+    ordner_ = temp_.Folder();
     LogListe = std::make_unique<std::vector<std::string>>();
     Logdatei = ordner_ + "lauf.log";
     for (const char* name : {"PATH", "DISPLAY", "WAYLAND_DISPLAY", "REC"}) {
@@ -45,7 +42,6 @@ class LogdateiTest : public ::testing::Test {
       if (wert) setenv(name.c_str(), wert->c_str(), 1);
       else unsetenv(name.c_str());
     }
-    std::system(("rm -rf '" + ordner_ + "'").c_str());
   }
 
   std::string Speichere() {
@@ -54,6 +50,7 @@ class LogdateiTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
+  testhelpers::TTempFolder temp_{"sondrel-log"};
   std::string ordner_;
   std::vector<std::pair<std::string, std::optional<std::string>>> alt_;
 };
@@ -71,8 +68,8 @@ TEST_F(LogdateiTest, WritesEveryLineWithCrLfAndNoByteOrderMark) {
 
 TEST_F(LogdateiTest, ReadOnlyOldLogIsReplacedAndTruncated) {
   Schreib(Logdatei, std::string(5000, 'x'));
-  rillwerk::MakeWritable(Logdatei);
-  std::system(("chmod 444 '" + Logdatei + "'").c_str());
+  platform::MakeWritable(Logdatei);
+  NurLesbar(Logdatei);
   *LogListe = {"eins"};
   EXPECT_EQ(Speichere(), "\r\nSpeichere Logdatei \"" + Logdatei + "\"...OK.\r\n");
   EXPECT_EQ(Lies(Logdatei), "eins\r\n");
@@ -80,9 +77,9 @@ TEST_F(LogdateiTest, ReadOnlyOldLogIsReplacedAndTruncated) {
 
 TEST_F(LogdateiTest, EmptyListDeletesOldLog) {
   Schreib(Logdatei, "alt\r\n");
-  std::system(("chmod 444 '" + Logdatei + "'").c_str());
+  NurLesbar(Logdatei);
   EXPECT_EQ(Speichere(), "\r\nAlles OK!\r\n");
-  EXPECT_FALSE(rillwerk::FileExists(Logdatei));
+  EXPECT_FALSE(platform::FileExists(Logdatei));
   EXPECT_EQ(Speichere(), "\r\nAlles OK!\r\n") << "no old log is no failure";
 }
 
@@ -101,9 +98,10 @@ TEST_F(LogdateiTest, EditorOnlyForExistingFile) {
 
 TEST_F(LogdateiTest, XdgOpenGetsThePathAsOneArgument) {
   const std::string bin = ordner_ + "bin/";
-  ASSERT_TRUE(rillwerk::ForceDirectories(bin));
+  ASSERT_TRUE(platform::ForceDirectories(bin));
   Schreib(bin + "xdg-open", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$REC.tmp\"; mv \"$REC.tmp\" \"$REC\"\n");
-  std::system(("chmod 755 '" + bin + "xdg-open'").c_str());
+  fs::permissions(bin + "xdg-open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
   setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
   setenv("DISPLAY", ":99", 1);
   const std::string rec = ordner_ + "aufruf";
@@ -111,7 +109,7 @@ TEST_F(LogdateiTest, XdgOpenGetsThePathAsOneArgument) {
   const std::string log = ordner_ + "Log \"mit\" $HOME; `x` 'y'.txt";
   Schreib(log, "eins\r\n");
   EXPECT_TRUE(OeffneInEditor(log));
-  for (int i = 0; i < 200 && !rillwerk::FileExists(rec); ++i)
+  for (int i = 0; i < 200 && !platform::FileExists(rec); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_EQ(Lies(rec), log + std::string(1, '\0'));
 }

@@ -7,8 +7,8 @@
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
-  rillwerk::TQuietCriticalErrors quiet;
-  rillwerk::TTerminalModus terminal;
+  platform::TQuietCriticalErrors quiet;
+  platform::TTerminalMode terminal;
   sondrel::InitKonsole();
-  return sondrel::Programm(rillwerk::ProgramArguments(argc, argv));
+  return sondrel::Programm(platform::ProgramArguments(argc, argv));
 }

@@ -1,12 +1,12 @@
 #include "app/parameter.h"
 
 #include "app/hilfe.h"
-#include "app/laufzustand.h"
-#include "console/buchstaben.h"
+#include "app/logdatei.h"
 #include "console/konsole.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/unicode.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -16,39 +16,26 @@ const std::string kHilfeH = std::string(1, kSchalterzeichen) + "H";
 const std::string kLogSchalter = std::string(1, kSchalterzeichen) + "E";
 const std::string kEbeneSchalter = std::string(1, kSchalterzeichen) + "O";
 constexpr size_t kSchalterLaenge = 2;  // "/E", "-O": both ASCII
-constexpr char kLogEndung[] = ".log";
-constexpr int32_t kEbeneVorgabe = 2;
 constexpr int32_t kEbeneMin = 1;
 constexpr int32_t kEbeneMax = 3;
 
-// Bytes of the UTF-8 character at `i`; 1 for a malformed byte, which is kept
-// as a character of its own so that no argument byte is ever lost.
-size_t ZeichenLaenge(const std::string& s, size_t i) {
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  size_t len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? (b <= 0xEF ? 3 : 1) : b >= 0xC2 ? 2 : 1;
-  if (i + len > s.size()) return 1;
-  for (size_t k = 1; k < len; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  return len;
-}
-
-// Up to `anzahl` characters of `s` from byte offset `ab`.
+// Up to `anzahl` characters of `s` from byte offset `ab`; a malformed byte
+// counts as a character of its own.
 std::string Zeichenfolge(const std::string& s, size_t ab, size_t anzahl) {
   size_t ende = ab;
-  for (size_t n = 0; n < anzahl && ende < s.size(); ++n) ende += ZeichenLaenge(s, ende);
+  for (size_t n = 0; n < anzahl && ende < s.size(); ++n)
+    ende += platform::Utf8CharLength(s, ende);
   return ab < s.size() ? s.substr(ab, ende - ab) : std::string();
 }
 
 std::string ZweitesZeichenGross(const std::string& s) {
-  if (s.empty()) return s;
-  size_t ab = ZeichenLaenge(s, 0);
-  if (ab >= s.size()) return s;
-  size_t len = ZeichenLaenge(s, ab);
-  std::u32string c = rillwerk::Utf8ToUtf32(std::string_view(s).substr(ab, len));
-  if (c.size() != 1 || (len == 1 && static_cast<unsigned char>(s[ab]) >= 0x80)) return s;
+  const size_t ab = platform::Utf8CharLength(s, 0);
+  size_t bis = ab;
+  char32_t c;
+  if (!platform::DecodeUtf8(s, bis, c)) return s;
   std::string gross;
-  rillwerk::AppendUtf8(gross, GrossBuchstabe(c[0]));
-  return s.substr(0, ab) + gross + s.substr(ab + len);
+  platform::AppendUtf8(gross, platform::ToUpperCase(c));
+  return s.substr(0, ab) + gross + s.substr(bis);
 }
 
 // A signed decimal number, nothing else; `wert` is left alone otherwise.
@@ -65,13 +52,13 @@ bool LeseZahl(const std::string& t, int32_t& wert) {
 }
 
 std::string Absolut(const std::string& ordner) {
-  std::string voll = rillwerk::FullPath(ordner);
-  return voll.empty() ? voll : rillwerk::IncludeTrailingDelimiter(voll);
+  std::string voll = platform::FullPath(ordner);
+  return voll.empty() ? voll : platform::IncludeTrailingDelimiter(voll);
 }
 
 bool ImOrdner(const std::string& pfad, const std::string& ordner) {
-  const std::string ordnerKlein = Kleinschreibung(ordner);
-  return Kleinschreibung(pfad).compare(0, ordnerKlein.size(), ordnerKlein) == 0;
+  const std::string ordnerKlein = platform::LowerCaseUtf8(ordner);
+  return platform::LowerCaseUtf8(pfad).compare(0, ordnerKlein.size(), ordnerKlein) == 0;
 }
 
 bool Fehler(const std::string& meldung) {
@@ -93,12 +80,12 @@ bool WerteSchalterAus(const std::string& s) {
     return false;
   }
   if (s.compare(0, kSchalterLaenge, kLogSchalter) == 0) {
-    std::string datei = rillwerk::TrimControl(s.substr(kSchalterLaenge));
+    std::string datei = platform::TrimControl(s.substr(kSchalterLaenge));
     if (!datei.empty() && datei[0] == ':') datei.erase(0, 1);
     if (datei.empty())
       return FehlerMitHilfe(std::string("Es wurde beim Parameter ") + kLogSchalter +
                             ": keine Logdatei angegeben!");
-    if (rillwerk::ExtractFileExt(datei).empty()) datei += kLogEndung;
+    if (platform::ExtractFileExt(datei).empty()) datei += kLogEndung;
     Logdatei = datei;
     return true;
   }
@@ -114,7 +101,7 @@ bool WerteSchalterAus(const std::string& s) {
 TParamClass::TParamClass(const std::vector<std::string>& argumente,
                          const std::string& parameterzeichen, bool parameterInGbS) {
   for (const std::string& argument : argumente) {
-    std::string ganz = rillwerk::TrimControl(argument);
+    std::string ganz = platform::TrimControl(argument);
     size_t start = 0;
     while (start <= ganz.size()) {
       size_t strich = ganz.find('|', start);
@@ -131,11 +118,11 @@ TParamClass::TParamClass(const std::vector<std::string>& argumente,
 // wherever it stands.
 void TParamClass::Einordnen(const std::string& element, const std::string& parameterzeichen,
                             bool parameterInGbS) {
-  if (rillwerk::kSwitchAnywhere) {
+  if (platform::kSwitchAnywhere) {
     std::string acc;
     bool istSchalter = false;
     auto ablegen = [&] {
-      std::string t = rillwerk::TrimControl(acc);
+      std::string t = platform::TrimControl(acc);
       acc.clear();
       if (t.empty()) return;
       if (istSchalter) FParameter.push_back(parameterInGbS ? ZweitesZeichenGross(t) : t);
@@ -151,7 +138,7 @@ void TParamClass::Einordnen(const std::string& element, const std::string& param
     ablegen();
     return;
   }
-  std::string acc = rillwerk::TrimControl(element);
+  std::string acc = platform::TrimControl(element);
   if (acc.empty()) return;
   if (parameterzeichen.find(acc[0]) == std::string::npos) {
     FDateien.push_back(acc);
@@ -173,7 +160,7 @@ std::string TParamClass::GetParameter(int32_t index) const {
 int32_t LeseOrdnerebene(const std::string& schalter) {
   std::string t = Zeichenfolge(schalter, kSchalterLaenge, 2);
   if (!t.empty() && t[0] == ':') t.erase(0, 1);
-  int32_t ebene = kEbeneVorgabe;
+  int32_t ebene = kOrdnerebeneVorgabe;
   LeseZahl(t, ebene);
   if (ebene < kEbeneMin) ebene = kEbeneMin;
   if (ebene > kEbeneMax) ebene = kEbeneMax;
@@ -193,19 +180,19 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
   if (Inordner.empty() || Outordner.empty())
     return Fehler("Der aktuelle Ordner kann nicht bestimmt werden!");
 
-  if (!rillwerk::FolderExists(Inordner))
+  if (!platform::FolderExists(Inordner))
     return Fehler("Der Inordner \"" + Inordner + "\" existiert nicht!");
   // A folder that cannot be read would be walked as an empty one and the run
   // would end with "Alles OK!".
-  std::vector<rillwerk::TFolderEntry> eintraege;
-  if (!rillwerk::ListFolder(Inordner, eintraege))
+  std::vector<platform::TFolderEntry> eintraege;
+  if (!platform::ListFolder(Inordner, eintraege))
     return Fehler("Der Inordner \"" + Inordner + "\" kann nicht gelesen werden!");
   // Also through links: a link into the input tree would have the output
   // written there.
   if (ImOrdner(Outordner, Inordner) ||
-      ImOrdner(rillwerk::ResolvedFolder(Outordner), rillwerk::ResolvedFolder(Inordner)))
+      ImOrdner(platform::ResolvedFolder(Outordner), platform::ResolvedFolder(Inordner)))
     return Fehler("Der Outordner darf nicht im Inordner gespeichert werden!");
-  if (!rillwerk::FileExists(Konvertierungsprogramm))
+  if (!platform::FileExists(Konvertierungsprogramm))
     return Fehler("Das Konvertierungsprogramm \"" + Konvertierungsprogramm + "\" existiert nicht!");
   return true;
 }

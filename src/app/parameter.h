@@ -10,7 +10,7 @@
 
 namespace sondrel {
 
-constexpr char kSchalterzeichen = rillwerk::kSwitchChar;
+constexpr char kSchalterzeichen = platform::kSwitchChar;
 
 class TParamClass {
  public:

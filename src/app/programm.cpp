@@ -4,22 +4,22 @@
 #include <typeinfo>
 
 #include "app/hilfe.h"
-#include "app/laufzustand.h"
 #include "app/logdatei.h"
 #include "app/parameter.h"
 #include "console/konsole.h"
 #include "inventory/dateien.h"
+#include "inventory/durchsuche.h"
 #include "platform/conventions.h"
 #include "platform/files.h"
-#include "platform/typname.h"
+#include "platform/type_name.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
 
 constexpr char kJahr[] = "2020";
-constexpr char kVersion[] = "V1.03";
-constexpr char kLogEndung[] = ".log";
-constexpr int32_t kEbeneVorgabe = 2;
+// The project version of the build (CMakeLists.txt).
+constexpr char kVersion[] = "V" SONDREL_VERSION;
 constexpr char kAbbruchMeldung[] = "Es wurde durch den Benutzer abgebrochen!";
 
 // Releases the log list and the inventory however the run sequence is left.
@@ -49,10 +49,10 @@ void Melde(const std::string& klasse, const std::string& meldung) {
 
 }  // namespace
 
-void MeldeAusnahme(const std::exception& e) { Melde(rillwerk::KlassenName(typeid(e)), e.what()); }
+void MeldeAusnahme(const std::exception& e) { Melde(platform::ClassName(typeid(e)), e.what()); }
 
 void ZeigeBanner(const std::string& jahr, const std::string& version) {
-  SchreibeZeile(ProgrammName() + " " + version + " (" + rillwerk::kPlatformName + ")");
+  SchreibeZeile(ProgrammName() + " " + version + " (" + platform::kPlatformName + ")");
   SchreibeZeile("Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, " + jahr);
   SchreibeZeile("    sondrel@example.org | https://sondrel.example.org");
 }
@@ -62,12 +62,12 @@ void SetzeVorgaben() {
   AnzBearbeitet = 0;
   AnzFehler = 0;
   Abbruch = false;
-  const std::string programm = rillwerk::ProgramPath();
-  Konvertierungsprogramm = rillwerk::ExtractFilePath(programm) + rillwerk::kEncoderFileName;
+  const std::string programm = platform::ProgramPath();
+  Konvertierungsprogramm = platform::ExtractFilePath(programm) + platform::kEncoderFileName;
   Inordner.clear();
   Outordner.clear();
-  Logdatei = rillwerk::ChangeFileExt(programm, kLogEndung);
-  Ordnerebene = kEbeneVorgabe;
+  Logdatei = platform::ChangeFileExt(programm, kLogEndung);
+  Ordnerebene = kOrdnerebeneVorgabe;
   SchreibeZeile();
   ZeigeBanner(kJahr, kVersion);
   SchreibeZeile();
@@ -85,9 +85,9 @@ void Hauptablauf() {
   ZeigeEinstellungen();
   TLaufGuard guard;
   LogListe = std::make_unique<std::vector<std::string>>();
-  if (!rillwerk::FolderExists(Outordner)) {
+  if (!platform::FolderExists(Outordner)) {
     if (!FrageJa("Soll der Outordner \"" + Outordner + "\" angelegt werden, (J/N)? ")) return;
-    if (!rillwerk::ForceDirectories(Outordner)) {
+    if (!platform::ForceDirectories(Outordner)) {
       Piep();
       SchreibeZeile("Der Outordner konnte nicht angelegt werden!");
       return;
@@ -100,7 +100,7 @@ void Hauptablauf() {
   if (Abbruch) SchreibeZeile(kAbbruchMeldung);
   SchreibeZeile("Gefunden: " + std::to_string(AnzGefunden) + " | Bearbeitet: " +
                 std::to_string(AnzBearbeitet) + " | Fehler: " + std::to_string(AnzFehler));
-  if (!LogListe->empty() && rillwerk::FileExists(Logdatei)) {
+  if (!LogListe->empty() && platform::FileExists(Logdatei)) {
     if (FrageJa("Soll die Logdatei geöffnet werden, (J/N)? ")) OeffneInEditor(Logdatei);
   }
 }

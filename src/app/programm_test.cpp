@@ -18,7 +18,7 @@ std::string Bericht(const std::exception& e) {
 
 TEST(MeldeAusnahme, ClassNameWithoutNamespaceAndMessage) {
   EXPECT_EQ(Bericht(EInOutError("Broken pipe")), "\r\nEInOutError: Broken pipe\r\n");
-  EXPECT_EQ(Bericht(rillwerk::EStreamError("Datei fehlt")), "\r\nEStreamError: Datei fehlt\r\n");
+  EXPECT_EQ(Bericht(platform::EStreamError("Datei fehlt")), "\r\nEStreamError: Datei fehlt\r\n");
   EXPECT_EQ(Bericht(std::invalid_argument("12 x")), "\r\ninvalid_argument: 12 x\r\n");
 }
 

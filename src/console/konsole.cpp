@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <system_error>
 
-#include "console/buchstaben.h"
 #include "platform/terminal.h"
 #include "platform/unicode.h"
 
 namespace sondrel {
 namespace {
 
-constexpr char kZeilenende[] = "\r\n";
 constexpr char kPausenText[] = "Taste drücken zum Fortsetzen...";
 
 // Set once by InitKonsole. Where the terminal cannot be asked for the cursor
@@ -31,13 +29,13 @@ TKonsole& K() {
 }
 
 void Ausgeben(const std::string& bytes) {
-  int err = rillwerk::WriteStdout(bytes);
+  int err = platform::WriteStdout(bytes);
   if (err != 0) throw EInOutError(std::generic_category().message(err));
 }
 
 void VerfolgeCursor(const std::string& text) {
   TKonsole& k = K();
-  for (char32_t c : rillwerk::Utf8ToUtf32(text)) {
+  for (char32_t c : platform::Utf8ToUtf32(text)) {
     if (c == '\r') {
       k.spalte = 1;
     } else if (c == '\n') {
@@ -57,7 +55,7 @@ bool FrageCursor(int32_t& zeile, int32_t& spalte) {
   TKonsole& k = K();
   if (!k.cursorAbfragbar) return false;
   int r = 0, c = 0;
-  if (!rillwerk::QueryCursor(r, c)) {
+  if (!platform::QueryCursor(r, c)) {
     k.cursorAbfragbar = false;  // no answer now, none later either
     return false;
   }
@@ -68,7 +66,7 @@ bool FrageCursor(int32_t& zeile, int32_t& spalte) {
 
 std::string Zeichen(char32_t c) {
   std::string s;
-  rillwerk::AppendUtf8(s, c);
+  platform::AppendUtf8(s, c);
   return s;
 }
 
@@ -77,7 +75,7 @@ std::string Zeichen(char32_t c) {
 void InitKonsole() {
   TKonsole& k = K();
   int zeilen = 0, spalten = 0;
-  k.keineKonsole = !rillwerk::StdoutIsTerminal() || !rillwerk::TerminalSize(zeilen, spalten) ||
+  k.keineKonsole = !platform::StdoutIsTerminal() || !platform::TerminalSize(zeilen, spalten) ||
                    zeilen <= 0 || spalten <= 0;
   k.fensterHoehe = k.keineKonsole ? 0 : static_cast<int16_t>(std::min(zeilen, 0x7FFF));
   k.fensterBreite = k.keineKonsole ? 0 : spalten;
@@ -111,7 +109,7 @@ void SetzeCursor(int32_t spalte, int32_t reihe) {
   TKonsole& k = K();
   if (k.keineKonsole || spalte < 1 || reihe < 1) return;
   if (k.cursorAbfragbar) {
-    if (rillwerk::SetCursor(reihe, spalte)) {
+    if (platform::SetCursor(reihe, spalte)) {
       k.spalte = spalte;
       k.zeile = reihe;
     }
@@ -133,11 +131,11 @@ void SetzeCursor(int32_t spalte, int32_t reihe) {
   k.zeile = reihe;
 }
 
-bool TasteVorhanden() { return rillwerk::KeyWaiting(); }
+bool TasteVorhanden() { return platform::KeyWaiting(); }
 
 char32_t WarteAufTaste() {
   for (;;) {
-    rillwerk::TKey key = rillwerk::ReadKey();
+    platform::TKey key = platform::ReadKey();
     if (key.end) return kEscape;  // nothing more will come: no question may hang
     if (key.ch != 0) return key.ch;
   }
@@ -146,7 +144,7 @@ char32_t WarteAufTaste() {
 bool EscapeGedrueckt() {
   bool gefunden = false;
   while (!gefunden && TasteVorhanden()) {
-    rillwerk::TKey key = rillwerk::ReadKey();
+    platform::TKey key = platform::ReadKey();
     if (key.end) break;
     gefunden = key.ch == kEscape;
   }
@@ -154,16 +152,16 @@ bool EscapeGedrueckt() {
 }
 
 char32_t FrageJN(const std::string& erlaubt, char32_t vorgabe, char32_t escapeWert) {
-  std::u32string zulaessig = rillwerk::Utf8ToUtf32(erlaubt);
-  for (char32_t& c : zulaessig) c = GrossBuchstabe(c);
-  char32_t aktuell = GrossBuchstabe(vorgabe);
-  escapeWert = GrossBuchstabe(escapeWert);
+  std::u32string zulaessig = platform::Utf8ToUtf32(erlaubt);
+  for (char32_t& c : zulaessig) c = platform::ToUpperCase(c);
+  char32_t aktuell = platform::ToUpperCase(vorgabe);
+  escapeWert = platform::ToUpperCase(escapeWert);
   int32_t spalte = CursorSpalte();
   int32_t zeile = CursorZeile();
   Schreibe(Zeichen(aktuell));
   SetzeCursor(spalte, zeile);
   for (;;) {
-    char32_t taste = GrossBuchstabe(WarteAufTaste());
+    char32_t taste = platform::ToUpperCase(WarteAufTaste());
     if (taste == kEnter) {
       if (zulaessig.find(aktuell) != std::u32string::npos) return aktuell;
     } else if (taste == kEscape) {
@@ -179,7 +177,7 @@ char32_t FrageJN(const std::string& erlaubt, char32_t vorgabe, char32_t escapeWe
 void SchreibeSeitenweise(const std::string& text, int32_t& zeilenzaehler) {
   int32_t paare = 0;
   for (size_t pos = text.find(kZeilenende); pos != std::string::npos;
-       pos = text.find(kZeilenende, pos + 2))
+       pos = text.find(kZeilenende, pos + sizeof kZeilenende - 1))
     ++paare;
   zeilenzaehler += paare + 1;
   if (!K().keineKonsole && zeilenzaehler >= K().fensterHoehe - 2) {
@@ -191,6 +189,6 @@ void SchreibeSeitenweise(const std::string& text, int32_t& zeilenzaehler) {
   SchreibeZeile(text);
 }
 
-void Piep() { rillwerk::RingBell(); }
+void Piep() { platform::RingBell(); }
 
 }  // namespace sondrel

@@ -6,10 +6,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/terminal.h"
+
 namespace sondrel {
 
-constexpr char32_t kEscape = 27;
-constexpr char32_t kEnter = 13;
+constexpr char32_t kEscape = platform::kKeyEscape;
+constexpr char32_t kEnter = platform::kKeyEnter;
+
+// The line end of everything the program writes: console, redirected output
+// and log file.
+constexpr char kZeilenende[] = "\r\n";
 
 // A write to the console failed; it ends the run through the entry's handler.
 class EInOutError : public std::runtime_error {

@@ -2,11 +2,11 @@
 #include <system_error>
 #include <thread>
 
-#include "app/laufzustand.h"
 #include "console/konsole.h"
 #include "convert/groesse.h"
 #include "convert/konvertierung.h"
 #include "inventory/dateien.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -57,6 +57,14 @@ struct TWorkerGuard {
 };
 
 }  // namespace
+
+TThreadParams::TThreadParams(const TDatei& aDatei, const TCounterRec& aCounterRec,
+                             TKonvertierungsfortschritt& aDateien)
+    : Dateien(&aDateien),
+      Indatei(aDatei.Indatei()),
+      Outdatei(aDatei.Outdatei()),
+      Bitrate(aCounterRec.Bitrate),
+      Samplerate(aCounterRec.Samplerate) {}
 
 void TDateien::StarteBearbeitung(const TCounterRec& counterRec) {
   KonvertierungLaeuft = false;

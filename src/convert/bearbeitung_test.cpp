@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
-#include "app/laufzustand.h"
 #include "convert/groesse.h"
 #include "inventory/dateien.h"
-#include "mpeg/mpeg_test_frames.h"
+#include "helpers/files.h"
+#include "helpers/mpeg_frames.h"
+#include "helpers/temp_folder.h"
+#include "platform/stdin_feed.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -36,9 +39,7 @@ class BatchTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    char vorlage[] = "/tmp/sondrel-batch-XXXXXX";
-    ASSERT_NE(::mkdtemp(vorlage), nullptr);
-    wurzel_ = vorlage;
+    wurzel_ = ordner_.Path();
     Inordner = wurzel_ + "/in/";
     Outordner = wurzel_ + "/out/";
     fs::create_directories(Inordner + "A");
@@ -48,36 +49,28 @@ class BatchTest : public ::testing::Test {
     AnzBearbeitet = 0;
     AnzFehler = 0;
     Abbruch = false;
-    altesStdin_ = ::dup(STDIN_FILENO);
   }
   void TearDown() override {
     SetzeFreierSpeicherAbfrage(vorher_);
-    ::dup2(altesStdin_, STDIN_FILENO);
-    ::close(altesStdin_);
+    tasten_.reset();
     LogListe.reset();
-    fs::remove_all(wurzel_);
   }
   void Encoder(const std::string& body) {
-    std::ofstream(Konvertierungsprogramm) << "#!/bin/sh\n" << body;
-    fs::permissions(Konvertierungsprogramm, fs::perms::owner_all);
+    testhelpers::WriteScript(Konvertierungsprogramm, body);
   }
   void Tasten(const std::string& tasten) {
-    int p[2];
-    ASSERT_EQ(::pipe(p), 0);
-    ASSERT_EQ(::write(p[1], tasten.data(), tasten.size()), static_cast<ssize_t>(tasten.size()));
-    ::close(p[1]);
-    ::dup2(p[0], STDIN_FILENO);
-    ::close(p[0]);
+    tasten_.reset();
+    tasten_ = std::make_unique<platform::TStdinFeed>(tasten);
+    ASSERT_TRUE(tasten_->Ok());
   }
   std::string Mp3(const std::string& name) {
     const auto bytes = tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 10).Get();
-    std::ofstream(Inordner + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testhelpers::WriteBytes(Inordner + name, bytes);
     return Inordner + name;
   }
   // Converts the records of `namen` to 128/44100 and returns the console text.
   std::string Lauf(TDateien& d, const std::vector<std::string>& namen) {
-    for (const auto& n : namen) d.Add(std::make_unique<TDatei>(Mp3(n)));
+    for (const auto& n : namen) d.Add(std::make_unique<TDatei>(Mp3(n), Inordner, Outordner));
     TCounterRec ziel;
     ziel.Bitrate = 128;
     ziel.Samplerate = 44100;
@@ -86,8 +79,9 @@ class BatchTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
+  testhelpers::TTempFolder ordner_{"sondrel-batch"};
   std::string wurzel_;
-  int altesStdin_ = -1;
+  std::unique_ptr<platform::TStdinFeed> tasten_;
   TFreierSpeicherAbfrage vorher_ = SetzeFreierSpeicherAbfrage(nullptr);
 };
 
@@ -151,7 +145,7 @@ TEST_F(BatchTest, MissingEncoderAndVanishedInput) {
   SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
   TDateien d;
-  d.Add(std::make_unique<TDatei>(Mp3("A/weg.mp3")));
+  d.Add(std::make_unique<TDatei>(Mp3("A/weg.mp3"), Inordner, Outordner));
   fs::remove(Inordner + "A/weg.mp3");
   fs::remove(Konvertierungsprogramm);
   Lauf(d, {"A/da.mp3"});
@@ -201,7 +195,7 @@ TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
   fs::create_directories(Outordner + "A");
   fs::create_symlink(eingabe, Outordner + "A/eins.mp3");
   TDateien d;
-  d.Add(std::make_unique<TDatei>(eingabe));
+  d.Add(std::make_unique<TDatei>(eingabe, Inordner, Outordner));
   Lauf(d, {});
   EXPECT_EQ(AnzFehler, 1);
   EXPECT_EQ(fs::file_size(eingabe), vorher);

@@ -1,7 +1,7 @@
 #include "convert/fortschritt.h"
 
-#include "inventory/dateien.h"
 #include "inventory/worte.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -41,8 +41,8 @@ int32_t Zeitwert(const std::string& text) {
   }
 }
 
-void WerteZeileAus(TDateien& dateien, const std::string& zeile, int32_t& maxDauer,
-                   int32_t& aktDauer) {
+void WerteZeileAus(TKonvertierungsfortschritt& dateien, const std::string& zeile,
+                   int32_t& maxDauer, int32_t& aktDauer) {
   if (HoleWort(zeile, 1, " ") == "Duration:") {
     maxDauer = Zeitwert(HoleWort(zeile, 2, " ."));
   }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "inventory/dateien.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -45,7 +45,7 @@ TEST(WerteZeileAusTest, DurationAndProgress) {
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.zeile);
-    TDateien dateien;
+    TKonvertierungsfortschritt dateien;
     dateien.FConvertMaxDauer = -1;
     int32_t max = f.maxVorher;
     int32_t akt = f.aktVorher;

@@ -8,7 +8,7 @@ namespace {
 constexpr int64_t kKilo = 1024;
 
 TFreierSpeicherAbfrage& Abfrage() {
-  static TFreierSpeicherAbfrage abfrage = &rillwerk::FreeBytes;
+  static TFreierSpeicherAbfrage abfrage = &platform::FreeBytes;
   return abfrage;
 }
 
@@ -29,7 +29,7 @@ std::string ZweiStellen(int64_t wert) {
 }  // namespace
 
 int64_t FreierSpeicher(const std::string& aPfad) {
-  return Abfrage()(rillwerk::FullPath(aPfad));
+  return Abfrage()(platform::FullPath(aPfad));
 }
 
 TFreierSpeicherAbfrage SetzeFreierSpeicherAbfrage(TFreierSpeicherAbfrage abfrage) {
@@ -39,11 +39,11 @@ TFreierSpeicherAbfrage SetzeFreierSpeicherAbfrage(TFreierSpeicherAbfrage abfrage
 }
 
 int64_t Dateigroesse(const std::string& aPfad) {
-  return rillwerk::FileSizeOf(rillwerk::FullPath(aPfad));
+  return platform::FileSizeOf(platform::FullPath(aPfad));
 }
 
 std::string Laufwerk(const std::string& aPfad) {
-  return rillwerk::MountPoint(rillwerk::FullPath(aPfad));
+  return platform::MountPoint(platform::FullPath(aPfad));
 }
 
 std::string GroesseAlsText(bool kuerzen, int64_t aGroesse) {

@@ -5,18 +5,15 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/laufzustand.h"
 #include "convert/fortschritt.h"
 #include "convert/groesse.h"
 #include "convert/line_filter.h"
-#include "inventory/dateien.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
-
-std::atomic<bool> KonvertierungLaeuft{false};
 
 namespace {
 
@@ -31,7 +28,7 @@ constexpr auto kBeendenFrist = std::chrono::seconds(3);
 // Guards the runner of the conversion in progress: the write of "q" and the
 // release of the runner never overlap.
 std::mutex KonsolenAppMutex;
-rillwerk::TChildProcess* KonsolenApp = nullptr;
+platform::TChildProcess* KonsolenApp = nullptr;
 std::atomic<bool> StoppVerlangt{false};
 std::atomic<int64_t> StoppZeitpunkt{0};
 
@@ -44,7 +41,7 @@ int64_t Jetzt() {
 }
 
 // Ends an encoder that ignores "q"; runs in the worker thread.
-void ErzwingeStopp(rillwerk::TChildProcess& app, bool& beendet) {
+void ErzwingeStopp(platform::TChildProcess& app, bool& beendet) {
   if (!StoppVerlangt) return;
   const auto vergangen = std::chrono::milliseconds(Jetzt() - StoppZeitpunkt);
   if (vergangen >= kStoppFrist + kBeendenFrist) {
@@ -66,6 +63,83 @@ void MeldeEnde() {
 // True when writing to `outdatei` could overwrite a file of the input tree.
 bool ZielImInordner(const std::string& outdatei) {
   return !Inordner.empty() && outdatei.compare(0, Inordner.size(), Inordner) == 0;
+}
+
+// An existing output file is made writable for the encoder; a missing folder
+// is created. False, with `fehlenderOrdner` set, when it cannot be.
+bool BereiteZielVor(const std::string& outdatei, std::string& fehlenderOrdner) {
+  if (platform::FileExists(outdatei)) {
+    platform::MakeWritable(outdatei);
+    return true;
+  }
+  const std::string ordner = platform::ExtractFilePath(outdatei);
+  if (platform::FolderExists(ordner) || platform::ForceDirectories(ordner)) return true;
+  fehlenderOrdner = ordner;
+  return false;
+}
+
+// Makes the running encoder reachable for StoppeKonvertierung while it lives.
+class TAngemeldeteApp {
+ public:
+  explicit TAngemeldeteApp(platform::TChildProcess& app) {
+    std::lock_guard<std::mutex> lock(KonsolenAppMutex);
+    KonsolenApp = &app;
+    // A cancel confirmed while the encoder was being started found no
+    // runner to send "q" to; it is sent now.
+    if (Abbruch) {
+      StoppZeitpunkt = Jetzt();
+      StoppVerlangt = true;
+      app.WriteInput("q");
+    }
+  }
+  ~TAngemeldeteApp() { Abmelden(); }
+  TAngemeldeteApp(const TAngemeldeteApp&) = delete;
+  TAngemeldeteApp& operator=(const TAngemeldeteApp&) = delete;
+
+  // True when a stop was asked for while it ran.
+  bool Abmelden() {
+    std::lock_guard<std::mutex> lock(KonsolenAppMutex);
+    KonsolenApp = nullptr;
+    return StoppVerlangt;
+  }
+};
+
+// Follows the started encoder to its end: its error output goes line by line
+// to the progress parser, and a stop that is not obeyed is forced. True when
+// a stop was asked for.
+bool FolgeEncoder(TKonvertierungsfortschritt& dateien, platform::TChildProcess& app) {
+  TLineFilter filter([&dateien](const std::string& zeile) {
+    int32_t maxDauer = dateien.FConvertProzentMaxDauer;
+    int32_t aktDauer = dateien.FConvertProzentAktDauer;
+    WerteZeileAus(dateien, zeile, maxDauer, aktDauer);
+    // The limited position is published only together with its duration.
+    dateien.FConvertProzentMaxDauer = maxDauer;
+    dateien.FConvertProzentAktDauer = aktDauer;
+  });
+  TAngemeldeteApp anmeldung(app);
+  bool beendet = false;
+  std::string gelesen;
+  app.Wait(kTimeSliceMs, [&] {
+    gelesen.clear();
+    app.ReadAvailable(gelesen);
+    filter.Feed(gelesen);
+    filter.Flush();
+    ErzwingeStopp(app, beendet);
+  });
+  filter.Flush();
+  return anmeldung.Abmelden();
+}
+
+// The error of an encoder run that has ended. ffmpeg ends with 0 also when
+// the disk filled up under it and its file stayed short: a disk that had room
+// before and has none now tells.
+int32_t FehlerDesLaufs(const platform::TChildProcess& app, bool gestoppt, int64_t freiVorher,
+                       const std::string& outdatei) {
+  if (app.ExitCode() == 0 && app.ErrorCode() == 0 && !gestoppt && freiVorher > 0 &&
+      FreierSpeicher(outdatei) == 0) {
+    return ENOSPC;
+  }
+  return app.ErrorCode();
 }
 
 }  // namespace
@@ -91,79 +165,30 @@ void KonvertierungsThread(TThreadParams& params) {
   MeldeEnde();
 }
 
-int32_t KonvertiereDatei(TDateien& dateien, const std::string& indatei,
+int32_t KonvertiereDatei(TKonvertierungsfortschritt& dateien, const std::string& indatei,
                          const std::string& outdatei, int32_t bitrate, int32_t samplerate,
                          int32_t& errorCode, std::string& fehlenderOrdner) {
-  if (!rillwerk::FileExists(indatei)) return -1;
+  if (!platform::FileExists(indatei)) return -1;
   // Never write into the input tree, nor through a link onto an input file.
-  if (ZielImInordner(outdatei) || rillwerk::SameFile(indatei, outdatei)) {
+  if (ZielImInordner(outdatei) || platform::SameFile(indatei, outdatei)) {
     errorCode = EINVAL;
     return 0;
   }
-  if (rillwerk::FileExists(outdatei)) {
-    rillwerk::MakeWritable(outdatei);
-  } else {
-    const std::string ordner = rillwerk::ExtractFilePath(outdatei);
-    if (!rillwerk::FolderExists(ordner) && !rillwerk::ForceDirectories(ordner)) {
-      fehlenderOrdner = ordner;
-      return 0;
-    }
-  }
+  if (!BereiteZielVor(outdatei, fehlenderOrdner)) return 0;
 
-  rillwerk::TChildProcess app;
-  TLineFilter filter([&dateien](const std::string& zeile) {
-    int32_t maxDauer = dateien.FConvertProzentMaxDauer;
-    int32_t aktDauer = dateien.FConvertProzentAktDauer;
-    WerteZeileAus(dateien, zeile, maxDauer, aktDauer);
-    // The limited position is published only together with its duration.
-    dateien.FConvertProzentMaxDauer = maxDauer;
-    dateien.FConvertProzentAktDauer = aktDauer;
-  });
   StoppVerlangt = false;
   const int64_t freiVorher = FreierSpeicher(outdatei);
+  platform::TChildProcess app;
   if (!app.Start(EncoderArgumente(Konvertierungsprogramm, indatei, outdatei, bitrate,
                                   samplerate))) {
     errorCode = app.ErrorCode();
     return 0;
   }
-  {
-    std::lock_guard<std::mutex> lock(KonsolenAppMutex);
-    KonsolenApp = &app;
-    // A cancel confirmed while the encoder was being started found no
-    // runner to send "q" to; it is sent now.
-    if (Abbruch) {
-      StoppZeitpunkt = Jetzt();
-      StoppVerlangt = true;
-      app.WriteInput("q");
-    }
-  }
-  bool beendet = false;
-  std::string gelesen;
-  app.Wait(kTimeSliceMs, [&] {
-    gelesen.clear();
-    app.ReadAvailable(gelesen);
-    filter.Feed(gelesen);
-    filter.Flush();
-    ErzwingeStopp(app, beendet);
-  });
-  filter.Flush();
-  bool gestoppt;
-  {
-    std::lock_guard<std::mutex> lock(KonsolenAppMutex);
-    KonsolenApp = nullptr;
-    gestoppt = StoppVerlangt;
-  }
-  errorCode = app.ErrorCode();
-  const int32_t exitCode = app.ExitCode();
-  // ffmpeg ends with 0 also when the disk filled up under it and its file
-  // stayed short: a disk that had room before and has none now tells.
-  if (exitCode == 0 && errorCode == 0 && !gestoppt && freiVorher > 0 &&
-      FreierSpeicher(outdatei) == 0) {
-    errorCode = ENOSPC;
-  }
+  const bool gestoppt = FolgeEncoder(dateien, app);
+  errorCode = FehlerDesLaufs(app, gestoppt, freiVorher, outdatei);
   // An encoder stopped half-way may still exit with 0; its file is not finished.
-  if (exitCode != 0 || errorCode != 0 || gestoppt) rillwerk::DeleteFileAt(outdatei);
-  return exitCode;
+  if (app.ExitCode() != 0 || errorCode != 0 || gestoppt) platform::DeleteFileAt(outdatei);
+  return app.ExitCode();
 }
 
 bool StoppeKonvertierung() {

@@ -6,24 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "inventory/counter.h"
-#include "inventory/datei.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 
-class TDateien;
+class TDatei;
+struct TCounterRec;
 
 // Parameters and results of one worker. The results are written before
 // KonvertierungLaeuft drops and are read only after that.
 struct TThreadParams {
-  TThreadParams(const TDatei& aDatei, const TCounterRec& aCounterRec, TDateien& aDateien)
-      : Dateien(&aDateien),
-        Indatei(aDatei.Indatei()),
-        Outdatei(aDatei.Outdatei()),
-        Bitrate(aCounterRec.Bitrate),
-        Samplerate(aCounterRec.Samplerate) {}
+  // Made by the batch (bearbeitung.cpp), the one part of convert/ that sees
+  // the inventory's records; the worker sees only their copies here.
+  TThreadParams(const TDatei& aDatei, const TCounterRec& aCounterRec,
+                TKonvertierungsfortschritt& aDateien);
 
-  TDateien* Dateien;
+  // The progress fields of the inventory (TDateien) the worker keeps current.
+  TKonvertierungsfortschritt* Dateien;
   std::string Indatei;
   std::string Outdatei;
   int32_t Bitrate;
@@ -33,9 +32,6 @@ struct TThreadParams {
   // The output folder that could not be created; empty when there was none.
   std::string FehlenderOrdner;
 };
-
-// True while a worker runs; the batch polls it.
-extern std::atomic<bool> KonvertierungLaeuft;
 
 // The encoder's argument vector: program, -i, input, -ab, "<n>k", -ar, <n>,
 // -acodec, mp3, output, -y.
@@ -49,7 +45,7 @@ void KonvertierungsThread(TThreadParams& params);
 
 // Converts one file; returns the encoder's exit status (-1 when the input is
 // gone). A failed or stopped conversion leaves no file at `outdatei`.
-int32_t KonvertiereDatei(TDateien& dateien, const std::string& indatei,
+int32_t KonvertiereDatei(TKonvertierungsfortschritt& dateien, const std::string& indatei,
                          const std::string& outdatei, int32_t bitrate, int32_t samplerate,
                          int32_t& errorCode, std::string& fehlenderOrdner);
 

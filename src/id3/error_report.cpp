@@ -4,6 +4,6 @@
 
 namespace rillwerk {
 
-void ReportTagError(const std::string& message) { ShowErrorMessage("Error", message); }
+void ReportTagError(const std::string& message) { platform::ShowErrorMessage("Error", message); }
 
 }  // namespace rillwerk

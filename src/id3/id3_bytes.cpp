@@ -8,12 +8,16 @@ uint32_t DecodeSynchsafe(const uint8_t b[4]) {
   return (uint32_t{b[0]} << 21) | (uint32_t{b[1]} << 14) | (uint32_t{b[2]} << 7) | b[3];
 }
 
+uint32_t DecodeSynchsafeSum(const uint8_t b[4]) {
+  return (uint32_t{b[0]} << 21) + (uint32_t{b[1]} << 14) + (uint32_t{b[2]} << 7) + b[3];
+}
+
 std::array<uint8_t, 4> EncodeSynchsafe(uint32_t value) {
   return {static_cast<uint8_t>((value >> 21) & 0x7F), static_cast<uint8_t>((value >> 14) & 0x7F),
           static_cast<uint8_t>((value >> 7) & 0x7F), static_cast<uint8_t>(value & 0x7F)};
 }
 
-bool ApplyUnsynchronisation(TStream& source, TStream& target) {
+bool ApplyUnsynchronisation(platform::TStream& source, platform::TStream& target) {
   std::vector<uint8_t> in(static_cast<size_t>(source.GetSize() - source.GetPosition()));
   in.resize(source.Read(in.data(), in.size()));
   std::vector<uint8_t> out;
@@ -32,7 +36,7 @@ bool ApplyUnsynchronisation(TStream& source, TStream& target) {
   return inserted;
 }
 
-void RemoveUnsynchronisation(const uint8_t* data, size_t length, TMemoryStream& target) {
+void RemoveUnsynchronisation(const uint8_t* data, size_t length, platform::TMemoryStream& target) {
   std::vector<uint8_t> out;
   out.reserve(length);
   for (size_t i = 0; i < length; ++i) {
@@ -42,6 +46,6 @@ void RemoveUnsynchronisation(const uint8_t* data, size_t length, TMemoryStream& 
   target.WriteBuffer(out.data(), out.size());
 }
 
-void TruncateStream(TStream& stream) { stream.TruncateHere(); }
+void TruncateStream(platform::TStream& stream) { stream.TruncateHere(); }
 
 }  // namespace rillwerk

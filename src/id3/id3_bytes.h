@@ -13,18 +13,22 @@ namespace rillwerk {
 // Four bytes of 7 significant bits each, most significant first. Bit 7 of a
 // byte is not masked off (a tag header with such a byte reads larger).
 uint32_t DecodeSynchsafe(const uint8_t bytes[4]);
+// The same four bytes weighted 2^21, 2^14, 2^7 and 1 and added: the size of
+// a version 4 extended header. It differs from the form above when a byte
+// has bit 7 set (00 01 80 00: 32768 here, 16384 there).
+uint32_t DecodeSynchsafeSum(const uint8_t bytes[4]);
 // The low 28 bits of `value`, 7 to a byte, bit 7 clear.
 std::array<uint8_t, 4> EncodeSynchsafe(uint32_t value);
 
 // Writes the unsynchronised form of `source` (from its position to its end)
 // to `target`: a 0x00 goes after every 0xFF followed by 0x00 or a byte of
 // 0xE0 and up, and after a final 0xFF. True when a byte was inserted.
-bool ApplyUnsynchronisation(TStream& source, TStream& target);
+bool ApplyUnsynchronisation(platform::TStream& source, platform::TStream& target);
 
 // Writes `data` to `target` with every 0x00 that follows a 0xFF dropped.
-void RemoveUnsynchronisation(const uint8_t* data, size_t length, TMemoryStream& target);
+void RemoveUnsynchronisation(const uint8_t* data, size_t length, platform::TMemoryStream& target);
 
 // Ends the stream at its current position (file and memory streams).
-void TruncateStream(TStream& stream);
+void TruncateStream(platform::TStream& stream);
 
 }  // namespace rillwerk

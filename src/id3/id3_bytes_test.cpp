@@ -9,13 +9,13 @@ using namespace rillwerk;
 namespace {
 
 std::vector<uint8_t> Unsync(std::vector<uint8_t> in, bool* inserted) {
-  TMemoryStream src(in), dst;
+  platform::TMemoryStream src(in), dst;
   *inserted = ApplyUnsynchronisation(src, dst);
   return dst.Bytes();
 }
 
 std::vector<uint8_t> Resync(std::vector<uint8_t> in) {
-  TMemoryStream dst;
+  platform::TMemoryStream dst;
   RemoveUnsynchronisation(in.data(), in.size(), dst);
   return dst.Bytes();
 }
@@ -32,6 +32,23 @@ TEST(Synchsafe, DecodeAndEncode) {
   for (uint32_t v : {0u, 127u, 128u, 16383u, 16384u, 0x0FFFFFFFu}) {
     auto e = EncodeSynchsafe(v);
     EXPECT_EQ(v, DecodeSynchsafe(e.data()));
+  }
+}
+
+TEST(Synchsafe, SumDiffersFromOrWhereBit7MeetsTheNextByte) {
+  struct Case {
+    uint8_t bytes[4];
+    uint32_t asOr, asSum;
+  } cases[] = {
+      {{0x00, 0x00, 0x02, 0x01}, 257, 257},
+      {{0x00, 0x00, 0x00, 0x80}, 128, 128},
+      {{0x00, 0x01, 0x80, 0x0A}, 16394, 32778},
+      {{0x00, 0x00, 0x81, 0x80}, 16512, 16640},
+      {{0xFF, 0xFF, 0xFF, 0xFF}, 0x1FFFFFFF, 0x2020407F},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.asOr, DecodeSynchsafe(c.bytes)) << c.asSum;
+    EXPECT_EQ(c.asSum, DecodeSynchsafeSum(c.bytes)) << c.asOr;
   }
 }
 
@@ -61,7 +78,7 @@ TEST(Unsynchronisation, ResyncDropsOnlyZeroAfterFF) {
 }
 
 TEST(TruncateStream, MemoryStreamEndsAtPosition) {
-  TMemoryStream s({1, 2, 3, 4});
+  platform::TMemoryStream s({1, 2, 3, 4});
   s.SetPosition(2);
   TruncateStream(s);
   EXPECT_EQ(2, s.GetSize());

@@ -43,7 +43,7 @@ void PutField(TTagBlock& block, TField field, const TByteString<N>& value) {
 }
 
 // Reads until `count` bytes arrived or the stream ends.
-size_t ReadFully(TStream& stream, char* buffer, size_t count) {
+size_t ReadFully(platform::TStream& stream, char* buffer, size_t count) {
   size_t done = 0;
   while (done < count) {
     const size_t got = stream.Read(buffer + done, count - done);
@@ -55,7 +55,7 @@ size_t ReadFully(TStream& stream, char* buffer, size_t count) {
 
 // True when the stream's last 128 bytes begin with the marker; the stream is
 // then positioned at the start of those bytes.
-bool SeekToTag(TStream& stream) {
+bool SeekToTag(platform::TStream& stream) {
   const int64_t size = stream.GetSize();
   if (size < static_cast<int64_t>(kTagSize)) return false;
   stream.SetPosition(size - static_cast<int64_t>(kTagSize));
@@ -66,27 +66,15 @@ bool SeekToTag(TStream& stream) {
   return true;
 }
 
-// Runs one stream operation; a stream failure is shown to the user and
-// becomes ID3ERR_Unclassified.
-template <typename Operation>
-TMP3Error Guarded(Operation operation) {
-  try {
-    return operation();
-  } catch (const std::exception& error) {
-    ReportTagError(error.what());
-    return ID3ERR_Unclassified;
-  }
-}
-
 // Opens an existing file and runs a stream operation on it. Errors while
 // opening (or anything not caught by the operation) give `openError`.
 template <typename Operation>
-TMP3Error OnFile(const std::string& fileName, TFileMode mode, TMP3Error openError,
+TMP3Error OnFile(const std::string& fileName, platform::TFileMode mode, TMP3Error openError,
                  Operation operation) {
-  if (!FileExists(fileName)) return MP3ERR_NoFile;
-  std::unique_ptr<TFileStream> stream;
+  if (!platform::FileExists(fileName)) return MP3ERR_NoFile;
+  std::unique_ptr<platform::TFileStream> stream;
   try {
-    stream = std::make_unique<TFileStream>(fileName, mode);
+    stream = std::make_unique<platform::TFileStream>(fileName, mode);
   } catch (const std::exception&) {
     return openError;
   }
@@ -106,14 +94,14 @@ void TID3v1Tag::Clear() {
   FExists = false;
 }
 
-TMP3Error TID3v1Tag::ReadFromStream(TStream& stream) {
+TMP3Error TID3v1Tag::ReadFromStream(platform::TStream& stream) {
   Clear();
   const TMP3Error result = Guarded([&] { return ReadTag(stream); });
   if (result != MP3ERR_None) Clear();
   return result;
 }
 
-TMP3Error TID3v1Tag::ReadTag(TStream& stream) {
+TMP3Error TID3v1Tag::ReadTag(platform::TStream& stream) {
   TTagBlock block{};
   const int64_t size = stream.GetSize();
   if (size < static_cast<int64_t>(kTagSize)) return MP3ERR_SRead;
@@ -138,11 +126,11 @@ TMP3Error TID3v1Tag::ReadTag(TStream& stream) {
   return MP3ERR_None;
 }
 
-TMP3Error TID3v1Tag::WriteToStream(TStream& stream) {
+TMP3Error TID3v1Tag::WriteToStream(platform::TStream& stream) {
   return Guarded([&] { return WriteTag(stream); });
 }
 
-TMP3Error TID3v1Tag::WriteTag(TStream& stream) const {
+TMP3Error TID3v1Tag::WriteTag(platform::TStream& stream) const {
   TTagBlock block{};
   std::copy(kMarker.begin(), kMarker.end(), block.begin());
   PutField(block, kTitleField, FTitle);
@@ -161,11 +149,11 @@ TMP3Error TID3v1Tag::WriteTag(TStream& stream) const {
   return stream.Write(block.data(), kTagSize) == kTagSize ? MP3ERR_None : MP3ERR_SWrite;
 }
 
-TMP3Error TID3v1Tag::RemoveFromStream(TStream& stream) {
+TMP3Error TID3v1Tag::RemoveFromStream(platform::TStream& stream) {
   return Guarded([&] { return RemoveTag(stream); });
 }
 
-TMP3Error TID3v1Tag::RemoveTag(TStream& stream) const {
+TMP3Error TID3v1Tag::RemoveTag(platform::TStream& stream) const {
   if (!SeekToTag(stream)) return ID3ERR_NoTag;
   // A stream that cannot be cut still holds the tag: say so rather than
   // report a removal that did not happen.
@@ -173,35 +161,35 @@ TMP3Error TID3v1Tag::RemoveTag(TStream& stream) const {
 }
 
 TMP3Error TID3v1Tag::ReadFromFile(const std::string& fileName) {
-  return OnFile(fileName, TFileMode::fmOpenRead, MP3ERR_FOpenR,
-                [&](TStream& stream) { return ReadFromStream(stream); });
+  return OnFile(fileName, platform::TFileMode::fmOpenRead, MP3ERR_FOpenR,
+                [&](platform::TStream& stream) { return ReadFromStream(stream); });
 }
 
 TMP3Error TID3v1Tag::WriteToFile(const std::string& fileName) {
-  return OnFile(fileName, TFileMode::fmOpenReadWrite, MP3ERR_FOpenRW,
-                [&](TStream& stream) { return WriteToStream(stream); });
+  return OnFile(fileName, platform::TFileMode::fmOpenReadWrite, MP3ERR_FOpenRW,
+                [&](platform::TStream& stream) { return WriteToStream(stream); });
 }
 
 TMP3Error TID3v1Tag::RemoveFromFile(const std::string& fileName) {
-  return OnFile(fileName, TFileMode::fmOpenReadWrite, MP3ERR_FOpenRW,
-                [&](TStream& stream) { return RemoveFromStream(stream); });
+  return OnFile(fileName, platform::TFileMode::fmOpenReadWrite, MP3ERR_FOpenRW,
+                [&](platform::TStream& stream) { return RemoveFromStream(stream); });
 }
 
 std::string TID3v1Tag::ReadText(const String30& field) const {
   if (fAutoCorrectCodepage) {
     std::string text;
-    if (CodePageToUtf8(field.View(), FCharCode.CodePage, text) && !text.empty()) {
-      return TrimControl(text);
+    if (platform::CodePageToUtf8(field.View(), FCharCode.CodePage, text) && !text.empty()) {
+      return platform::TrimControl(text);
     }
   }
-  return TrimControl(AnsiToUtf8(field.View()));
+  return platform::TrimControl(platform::AnsiToUtf8(field.View()));
 }
 
 void TID3v1Tag::WriteText(String30& field, std::string_view value) const {
   std::string bytes;
   if (!(fAutoCorrectCodepage && !value.empty() &&
-        Utf8ToCodePage(value, FCharCode.CodePage, bytes))) {
-    bytes = Utf8ToAnsi(value);
+        platform::Utf8ToCodePage(value, FCharCode.CodePage, bytes))) {
+    bytes = platform::Utf8ToAnsi(value);
   }
   field.AssignPadded(bytes);
 }

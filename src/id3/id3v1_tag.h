@@ -44,11 +44,11 @@ class TID3v1Tag {
   // Empties every field; the code-page settings stay.
   void Clear();
 
-  TMP3Error ReadFromStream(TStream& stream);
+  TMP3Error ReadFromStream(platform::TStream& stream);
   // Overwrites a tag at the end of the stream, or appends one.
-  TMP3Error WriteToStream(TStream& stream);
+  TMP3Error WriteToStream(platform::TStream& stream);
   // Cuts the tag off the end of the stream; the object is left as it is.
-  TMP3Error RemoveFromStream(TStream& stream);
+  TMP3Error RemoveFromStream(platform::TStream& stream);
 
   // A missing file gives MP3ERR_NoFile and is never created.
   TMP3Error ReadFromFile(const std::string& fileName);
@@ -88,9 +88,9 @@ class TID3v1Tag {
   void SetAutoCorrectCodepage(bool value) { fAutoCorrectCodepage = value; }
 
  private:
-  TMP3Error ReadTag(TStream& stream);
-  TMP3Error WriteTag(TStream& stream) const;
-  TMP3Error RemoveTag(TStream& stream) const;
+  TMP3Error ReadTag(platform::TStream& stream);
+  TMP3Error WriteTag(platform::TStream& stream) const;
+  TMP3Error RemoveTag(platform::TStream& stream) const;
   std::string ReadText(const String30& field) const;
   void WriteText(String30& field, std::string_view value) const;
 

@@ -4,11 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
 #include <sstream>
+
+#include "helpers/files.h"
+#include "helpers/temp_folder.h"
+#include "helpers/tools.h"
 
 namespace rillwerk {
 namespace {
@@ -42,13 +43,13 @@ ByteVec Block(const TBlockFields& fields) {
   return block;
 }
 
-TMemoryStream StreamWith(const ByteVec& tail) {
+platform::TMemoryStream StreamWith(const ByteVec& tail) {
   ByteVec all = Audio();
   all.insert(all.end(), tail.begin(), tail.end());
-  return TMemoryStream(all);
+  return platform::TMemoryStream(all);
 }
 
-ByteVec LastBlock(const TMemoryStream& stream) {
+ByteVec LastBlock(const platform::TMemoryStream& stream) {
   const ByteVec& all = stream.Bytes();
   return ByteVec(all.end() - 128, all.end());
 }
@@ -58,7 +59,7 @@ std::string Text(const ByteVec& block, size_t at, size_t length) {
 }
 
 TEST(ID3v1TagTest, StreamWithoutTagGivesNoTagAndClearedFields) {
-  TMemoryStream stream(Audio());
+  platform::TMemoryStream stream(Audio());
   TID3v1Tag tag;
   EXPECT_EQ(ID3ERR_NoTag, tag.ReadFromStream(stream));
   EXPECT_FALSE(tag.Exists());
@@ -75,30 +76,30 @@ TEST(ID3v1TagTest, StreamWithoutTagGivesNoTagAndClearedFields) {
 TEST(ID3v1TagTest, MarkerIsCaseSensitive) {
   ByteVec block = Block({"Title"});
   block[0] = 't';
-  TMemoryStream stream = StreamWith(block);
+  platform::TMemoryStream stream = StreamWith(block);
   TID3v1Tag tag;
   EXPECT_EQ(ID3ERR_NoTag, tag.ReadFromStream(stream));
 }
 
 TEST(ID3v1TagTest, FailedReadLeavesNothingOfAnEarlierTag) {
   TID3v1Tag tag;
-  TMemoryStream tagged = StreamWith(Block({"Old", "Artist", "", "", "", 0, 3, 17}));
+  platform::TMemoryStream tagged = StreamWith(Block({"Old", "Artist", "", "", "", 0, 3, 17}));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(tagged));
   ASSERT_EQ("Old", tag.Title());
 
-  TMemoryStream tooShort(ByteVec(127, 'x'));
+  platform::TMemoryStream tooShort(ByteVec(127, 'x'));
   EXPECT_EQ(MP3ERR_SRead, tag.ReadFromStream(tooShort));
   EXPECT_FALSE(tag.Exists());
   EXPECT_EQ("", tag.Title());
   EXPECT_EQ("0", tag.Track());
   EXPECT_EQ("Blues", tag.Genre());
 
-  TMemoryStream empty;
+  platform::TMemoryStream empty;
   EXPECT_EQ(MP3ERR_SRead, tag.ReadFromStream(empty));
 }
 
 TEST(ID3v1TagTest, ReadsEveryField) {
-  TMemoryStream stream = StreamWith(Block({"Title", "Artist", "Album", "1999", "Comment", 0, 12, 17}));
+  platform::TMemoryStream stream = StreamWith(Block({"Title", "Artist", "Album", "1999", "Comment", 0, 12, 17}));
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
   EXPECT_TRUE(tag.Exists());
@@ -129,7 +130,7 @@ TEST(ID3v1TagTest, Version11OnlyWithZeroAt125AndTrackAt126) {
     TBlockFields fields{"", "", "", "", longComment, c.byte125, c.byte126, 0};
     ByteVec block = Block(fields);
     // Block() writes the comment first; bytes 125/126 overwrite its end.
-    TMemoryStream stream = StreamWith(block);
+    platform::TMemoryStream stream = StreamWith(block);
     TID3v1Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
     SCOPED_TRACE(testing::Message() << c.byte125 << "/" << c.byte126);
@@ -151,7 +152,7 @@ TEST(ID3v1TagTest, TextIsTrimmedOfBlanksAndControlsAtBothEndsOnly) {
       {std::string(30, ' '), ""},
   };
   for (const Case& c : cases) {
-    TMemoryStream stream = StreamWith(Block({c.stored}));
+    platform::TMemoryStream stream = StreamWith(Block({c.stored}));
     TID3v1Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
     EXPECT_EQ(c.read, tag.Title());
@@ -165,7 +166,7 @@ TEST(ID3v1TagTest, GenreByteReadsAsNameOnlyUpTo125) {
   };
   for (const Case& c : {Case{0, "Blues"}, Case{17, "Rock"}, Case{125, "Dance Hall"}, Case{126, ""},
                         Case{147, ""}, Case{255, ""}}) {
-    TMemoryStream stream = StreamWith(Block({"", "", "", "", "", 0, 0, c.byte}));
+    platform::TMemoryStream stream = StreamWith(Block({"", "", "", "", "", 0, 0, c.byte}));
     TID3v1Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
     EXPECT_EQ(c.name, tag.Genre()) << c.byte;
@@ -181,7 +182,7 @@ TEST(ID3v1TagTest, GenreNameIsStoredAsItsNumberOr255) {
                         Case{"Synthpop", 255}, Case{"Polka Metal", 255}, Case{"", 255}}) {
     TID3v1Tag tag;
     tag.SetGenre(c.name);
-    TMemoryStream stream(Audio());
+    platform::TMemoryStream stream(Audio());
     ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
     EXPECT_EQ(c.byte, LastBlock(stream)[127]) << c.name;
   }
@@ -200,7 +201,7 @@ TEST(ID3v1TagTest, TrackTextDecidesTrackByteAndLayout) {
     tag.SetComment(comment);
     tag.SetTrack(c.text);
     EXPECT_EQ(std::to_string(c.byte), tag.Track()) << c.text;
-    TMemoryStream stream(Audio());
+    platform::TMemoryStream stream(Audio());
     ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
     const ByteVec block = LastBlock(stream);
     if (c.byte == 0) {  // ID3v1.0: the comment keeps all 30 bytes
@@ -214,7 +215,7 @@ TEST(ID3v1TagTest, TrackTextDecidesTrackByteAndLayout) {
 }
 
 TEST(ID3v1TagTest, Version11TagWithTrackClearedIsWrittenAsVersion10) {
-  TMemoryStream stream = StreamWith(Block({"T", "", "", "", "28 bytes of comment go here.", 0, 9, 3}));
+  platform::TMemoryStream stream = StreamWith(Block({"T", "", "", "", "28 bytes of comment go here.", 0, 9, 3}));
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
   ASSERT_EQ(1, tag.Version());
@@ -227,7 +228,7 @@ TEST(ID3v1TagTest, Version11TagWithTrackClearedIsWrittenAsVersion10) {
 }
 
 TEST(ID3v1TagTest, WriteAppendsOnceThenOverwrites) {
-  TMemoryStream stream(Audio());
+  platform::TMemoryStream stream(Audio());
   TID3v1Tag tag;
   tag.SetTitle("First");
   tag.SetArtist("Artist");
@@ -257,7 +258,7 @@ TEST(ID3v1TagTest, WriteAppendsOnceThenOverwrites) {
 }
 
 TEST(ID3v1TagTest, WriteToStreamShorterThanATagAppends) {
-  TMemoryStream stream(ByteVec{'T', 'A', 'G', 1, 2});
+  platform::TMemoryStream stream(ByteVec{'T', 'A', 'G', 1, 2});
   TID3v1Tag tag;
   tag.SetTitle("X");
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
@@ -269,7 +270,7 @@ TEST(ID3v1TagTest, TextIsWrittenInWindows1252CutAt30Bytes) {
   tag.SetTitle("Grüße aus Köln");
   tag.SetArtist(std::string(40, 'a'));
   tag.SetAlbum("Ωmega €");  // no Omega in Windows-1252
-  TMemoryStream stream;
+  platform::TMemoryStream stream;
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
   const ByteVec block = LastBlock(stream);
   EXPECT_EQ(std::string("Gr\xFC\xDF" "e aus K\xF6ln") + std::string(16, '\0'), Text(block, 3, 30));
@@ -285,18 +286,18 @@ TEST(ID3v1TagTest, YearIsKeptAsBytes) {
   EXPECT_EQ("2024", tag.Year());
   tag.SetYear("99");
   EXPECT_EQ("99", tag.Year());
-  TMemoryStream stream;
+  platform::TMemoryStream stream;
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
   EXPECT_EQ(std::string("99\0\0", 4), Text(LastBlock(stream), 93, 4));
 
-  TMemoryStream raw = StreamWith(Block({"", "", "", std::string("1\0 9", 4)}));
+  platform::TMemoryStream raw = StreamWith(Block({"", "", "", std::string("1\0 9", 4)}));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(raw));
   EXPECT_EQ(std::string("1\0 9", 4), tag.Year());
 }
 
 TEST(ID3v1TagTest, CodePageIsUsedOnlyWithAutoCorrect) {
   const TCodePage cyrillic{"Cyrillic", 1251, 3};
-  TMemoryStream stream = StreamWith(Block({"\xC0\xE1"}));
+  platform::TMemoryStream stream = StreamWith(Block({"\xC0\xE1"}));
   TID3v1Tag tag;
   EXPECT_EQ(0u, tag.CharCode().CodePage);
   EXPECT_EQ("System default", tag.CharCode().Description);
@@ -325,7 +326,7 @@ TEST(ID3v1TagTest, CodePageIsUsedOnlyWithAutoCorrect) {
 }
 
 TEST(ID3v1TagTest, RemoveCutsExactlyTheTag) {
-  TMemoryStream stream = StreamWith(Block({"Gone"}));
+  platform::TMemoryStream stream = StreamWith(Block({"Gone"}));
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
   EXPECT_EQ(MP3ERR_None, tag.RemoveFromStream(stream));
@@ -334,27 +335,27 @@ TEST(ID3v1TagTest, RemoveCutsExactlyTheTag) {
   EXPECT_EQ(ID3ERR_NoTag, tag.RemoveFromStream(stream));
   EXPECT_EQ(Audio(), stream.Bytes());
 
-  TMemoryStream tiny(ByteVec{'T', 'A', 'G'});
+  platform::TMemoryStream tiny(ByteVec{'T', 'A', 'G'});
   EXPECT_EQ(ID3ERR_NoTag, tag.RemoveFromStream(tiny));
   EXPECT_EQ(3u, tiny.Bytes().size());
 }
 
 // A memory stream that can be told to fail in the ways a device fails.
-class TFaultyStream : public TMemoryStream {
+class TFaultyStream : public platform::TMemoryStream {
  public:
   enum class TFault { kThrowOnRead, kShortWrite, kNoTruncate };
-  TFaultyStream(ByteVec bytes, TFault fault) : TMemoryStream(std::move(bytes)), fault_(fault) {}
+  TFaultyStream(ByteVec bytes, TFault fault) : platform::TMemoryStream(std::move(bytes)), fault_(fault) {}
 
   size_t Read(void* buffer, size_t count) override {
-    if (fault_ == TFault::kThrowOnRead) throw EStreamError("device gone");
-    return TMemoryStream::Read(buffer, count);
+    if (fault_ == TFault::kThrowOnRead) throw platform::EStreamError("device gone");
+    return platform::TMemoryStream::Read(buffer, count);
   }
   size_t Write(const void* buffer, size_t count) override {
-    if (fault_ == TFault::kShortWrite) return TMemoryStream::Write(buffer, count / 2);
-    return TMemoryStream::Write(buffer, count);
+    if (fault_ == TFault::kShortWrite) return platform::TMemoryStream::Write(buffer, count / 2);
+    return platform::TMemoryStream::Write(buffer, count);
   }
   bool TruncateHere() override {
-    return fault_ == TFault::kNoTruncate ? false : TMemoryStream::TruncateHere();
+    return fault_ == TFault::kNoTruncate ? false : platform::TMemoryStream::TruncateHere();
   }
 
  private:
@@ -364,7 +365,7 @@ class TFaultyStream : public TMemoryStream {
 TEST(ID3v1TagTest, StreamErrorIsReportedAndGivesUnclassified) {
   using TFault = TFaultyStream::TFault;
   TID3v1Tag tag;
-  TMemoryStream good = StreamWith(Block({"Before"}));
+  platform::TMemoryStream good = StreamWith(Block({"Before"}));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(good));
 
   TFaultyStream failing(StreamWith(Block({"T"})).Bytes(), TFault::kThrowOnRead);
@@ -393,39 +394,12 @@ TEST(ID3v1TagTest, IncompleteWriteAndImpossibleCutAreFailures) {
 
 class ID3v1FileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("id3v1_test_" + std::to_string(std::random_device{}()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
+  std::string Path(const std::string& name) const { return folder_.File(name); }
 
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  static void WriteFile(const std::string& path, const ByteVec& bytes) { testhelpers::WriteBytes(path, bytes); }
+  static ByteVec ReadFile(const std::string& path) { return testhelpers::ReadBytes(path); }
 
-  static void WriteFile(const std::string& path, const ByteVec& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  static ByteVec ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return ByteVec(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  // Runs a shell command line; its standard output goes to `output`.
-  int Run(const std::string& command, std::string* output = nullptr) const {
-    const std::string outFile = Path("command.out");
-    const int status = std::system((command + " >'" + outFile + "'").c_str());
-    if (output) {
-      const ByteVec bytes = ReadFile(outFile);
-      output->assign(bytes.begin(), bytes.end());
-    }
-    return status;
-  }
-
-  fs::path folder_;
+  testhelpers::TTempFolder folder_{"id3v1_test"};
 };
 
 TEST_F(ID3v1FileTest, MissingFileGivesNoFileAndIsNotCreated) {
@@ -437,7 +411,7 @@ TEST_F(ID3v1FileTest, MissingFileGivesNoFileAndIsNotCreated) {
   EXPECT_EQ(MP3ERR_NoFile, tag.RemoveFromFile(missing));
   EXPECT_FALSE(fs::exists(missing));
   // A folder is not a file either.
-  EXPECT_EQ(MP3ERR_NoFile, tag.WriteToFile(folder_.string()));
+  EXPECT_EQ(MP3ERR_NoFile, tag.WriteToFile(folder_.Path()));
 }
 
 TEST_F(ID3v1FileTest, WriteReadRemoveOnAFile) {
@@ -477,7 +451,7 @@ TEST(ID3v1UnprivilegedTest, DISABLED_FilesThatCannotBeOpened) {
 TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
   // Root opens every file, so the subject runs as nobody: a copy of this
   // test program, in a folder nobody can reach.
-  fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+  fs::permissions(folder_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
   const std::string program = Path("rillwerk_tests");
   fs::copy_file(fs::read_symlink("/proc/self/exe"), program);
@@ -489,14 +463,10 @@ TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
   fs::permissions(unreadable, fs::perms::none);
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::others_read);
 
-  std::string output;
-  const int status = Run("ID3V1_UNREADABLE='" + unreadable + "' ID3V1_READONLY='" + readOnly +
-                             "' setpriv --reuid=nobody --regid=nogroup --clear-groups '" + program +
-                             "' --gtest_also_run_disabled_tests"
-                             " --gtest_filter=ID3v1UnprivilegedTest.* 2>&1",
-                         &output);
-  EXPECT_EQ(0, status) << output;
-  EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
+  const testhelpers::TToolRun run = testhelpers::RunSelfAsNobody(
+      program, "ID3v1UnprivilegedTest.*", {{"ID3V1_UNREADABLE", unreadable}, {"ID3V1_READONLY", readOnly}});
+  EXPECT_EQ(0, run.status) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("[  PASSED  ] 1 test")) << run.out;
   EXPECT_EQ(StreamWith(Block({"Fixed"})).Bytes(), ReadFile(readOnly));
   EXPECT_EQ(StreamWith(Block({"Secret"})).Bytes(), ReadFile(unreadable));
 }
@@ -506,8 +476,10 @@ TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
 TEST_F(ID3v1FileTest, ReadsTheTagTheId3v2ToolWrites) {
   const std::string file = Path("peer.mp3");
   WriteFile(file, Audio());
-  ASSERT_EQ(0, Run("LC_ALL=C.UTF-8 id3v2 -1 -t 'Wärme' -a 'Die Ärzte' -A 'Größte Hits' -y 1998"
-                   " -T 11 -g 125 -c 'Schön laut' '" + file + "'"));
+  ASSERT_EQ(0, testhelpers::RunTool({"env", "LC_ALL=C.UTF-8", "id3v2", "-1", "-t", "Wärme", "-a", "Die Ärzte",
+                                     "-A", "Größte Hits", "-y", "1998", "-T", "11", "-g", "125", "-c",
+                                     "Schön laut", file})
+                   .status);
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromFile(file));
   EXPECT_EQ("Wärme", tag.Title());
@@ -523,12 +495,14 @@ TEST_F(ID3v1FileTest, ReadsTheTagTheId3v2ToolWrites) {
 TEST_F(ID3v1FileTest, ReadsTheTagMutagenMakes) {
   const std::string file = Path("peer.mp3");
   WriteFile(file, Audio());
-  ASSERT_EQ(0, Run("/usr/bin/python3 -c \"import sys, mutagen.id3 as m\n"
-                   "f = {'TIT2': m.TIT2(text=['Übermut']), 'TPE1': m.TPE1(text=['Jürgen']),\n"
-                   "     'TALB': m.TALB(text=['Straße']), 'TDRC': m.TDRC(text=['2003']),\n"
-                   "     'COMM': m.COMM(lang='eng', desc='', text=['ganz schön']),\n"
-                   "     'TRCK': m.TRCK(text=['5']), 'TCON': m.TCON(text=['Jazz'])}\n"
-                   "open(sys.argv[1], 'ab').write(m.MakeID3v1(f))\" '" + file + "'"));
+  ASSERT_EQ(0, testhelpers::RunPython("import sys, mutagen.id3 as m\n"
+                                      "f = {'TIT2': m.TIT2(text=['Übermut']), 'TPE1': m.TPE1(text=['Jürgen']),\n"
+                                      "     'TALB': m.TALB(text=['Straße']), 'TDRC': m.TDRC(text=['2003']),\n"
+                                      "     'COMM': m.COMM(lang='eng', desc='', text=['ganz schön']),\n"
+                                      "     'TRCK': m.TRCK(text=['5']), 'TCON': m.TCON(text=['Jazz'])}\n"
+                                      "open(sys.argv[1], 'ab').write(m.MakeID3v1(f))",
+                                      {file})
+                   .status);
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromFile(file));
   EXPECT_EQ("Übermut", tag.Title());
@@ -553,12 +527,13 @@ TEST_F(ID3v1FileTest, MutagenReadsTheTagWeWrite) {
   tag.SetGenre("gothic rock");
   ASSERT_EQ(MP3ERR_None, tag.WriteToFile(file));
 
-  std::string output;
-  ASSERT_EQ(0, Run("/usr/bin/python3 -c \"import sys, mutagen.id3 as m\n"
-                   "f = m.ParseID3v1(open(sys.argv[1], 'rb').read()[-128:])\n"
-                   "for k in sorted(f): sys.stdout.buffer.write((k + '=' + str(f[k]) + '\\n').encode())\""
-                   " '" + file + "'",
-                   &output));
+  const testhelpers::TToolRun run =
+      testhelpers::RunPython("import sys, mutagen.id3 as m\n"
+                             "f = m.ParseID3v1(open(sys.argv[1], 'rb').read()[-128:])\n"
+                             "for k in sorted(f): sys.stdout.buffer.write((k + '=' + str(f[k]) + '\\n').encode())",
+                             {file});
+  ASSERT_EQ(0, run.status);
+  const std::string& output = run.out;
   std::map<std::string, std::string> frames;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {

@@ -89,7 +89,7 @@ std::string Utf16Units(const uint8_t* p, size_t units, bool bigEndian) {
     const uint8_t hi = bigEndian ? p[2 * i] : p[2 * i + 1];
     text[i] = static_cast<char16_t>((hi << 8) | lo);
   }
-  return Utf16ToUtf8(text);
+  return platform::Utf16ToUtf8(text);
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ void TID3v2Frame::UpdateSizeField(uint64_t length) {
 
 // ---- Reading and writing ----
 
-void TID3v2Frame::ReadFromStream(TStream& aStream) {
+void TID3v2Frame::ReadFromStream(platform::TStream& aStream) {
   fParsable = true;
   const size_t idLength = fVersion == 2 ? kIDLengthV2 : kIDLength;
   // A short header read shows up as a failing body read.
@@ -183,8 +183,8 @@ void TID3v2Frame::ReadFromStream(TStream& aStream) {
   uint64_t size = SizeField();
   fParsable = !(FlagCompression() || FlagEncryption() || FlagUnknownEncoding());
 
-  TMemoryStream resynced;
-  TStream* source = &aStream;
+  platform::TMemoryStream resynced;
+  platform::TStream* source = &aStream;
   if (FlagUnsynchronisation()) {
     const TBuffer raw = ReadExactly(aStream, size);
     RemoveUnsynchronisation(raw.data(), raw.size(), resynced);
@@ -220,15 +220,15 @@ void TID3v2Frame::ReadFromStream(TStream& aStream) {
   }
 }
 
-void TID3v2Frame::WriteHeaderAndBody(TStream& aStream, const TBuffer& body) {
+void TID3v2Frame::WriteHeaderAndBody(platform::TStream& aStream, const TBuffer& body) {
   const uint64_t limit = fVersion == 2 ? kMaxSizeV2 : fVersion == 4 ? kMaxSizeV4 : kMaxSizeV3;
-  if (body.size() > limit) throw EStreamError("Frame " + fIDString + " too large for its tag version");
+  if (body.size() > limit) throw platform::EStreamError("Frame " + fIDString + " too large for its tag version");
   UpdateSizeField(body.size());
   aStream.WriteBuffer(fHeader.data(), fHeader.size());
   AppendBytes(aStream, body.data(), body.size());
 }
 
-void TID3v2Frame::WriteToStream(TStream& aStream) {
+void TID3v2Frame::WriteToStream(platform::TStream& aStream) {
   ClearFlag(kFlagUnsynchronisation);
   if (!fParsable || !FlagGroupingIndentity()) {
     if (fParsable) ClearFlag(kFlagDataLengthIndicator);
@@ -243,20 +243,20 @@ void TID3v2Frame::WriteToStream(TStream& aStream) {
   WriteHeaderAndBody(aStream, body);
 }
 
-void TID3v2Frame::WriteUnsyncedToStream(TStream& aStream) {
+void TID3v2Frame::WriteUnsyncedToStream(platform::TStream& aStream) {
   // Without a frame flag to announce it, unsynchronised bytes would be read back as they are.
   if (FlagMask(kFlagUnsynchronisation) == 0) {
     WriteToStream(aStream);
     return;
   }
-  TMemoryStream raw;
+  platform::TMemoryStream raw;
   if (fParsable) {
     ClearFlag(kFlagDataLengthIndicator);
     if (FlagGroupingIndentity()) raw.WriteBuffer(&fGroupID, 1);
   }
   AppendBytes(raw, fData.data(), fData.size());
   raw.SetPosition(0);
-  TMemoryStream unsynced;
+  platform::TMemoryStream unsynced;
   if (ApplyUnsynchronisation(raw, unsynced))
     SetFlag(kFlagUnsynchronisation);
   else
@@ -264,9 +264,9 @@ void TID3v2Frame::WriteUnsyncedToStream(TStream& aStream) {
   WriteHeaderAndBody(aStream, unsynced.Bytes());
 }
 
-void TID3v2Frame::GetData(TStream& data) const { AppendBytes(data, fData.data(), fData.size()); }
+void TID3v2Frame::GetData(platform::TStream& data) const { AppendBytes(data, fData.data(), fData.size()); }
 
-void TID3v2Frame::SetData(TStream& data) {
+void TID3v2Frame::SetData(platform::TStream& data) {
   fData = ReadWhole(data);
   UpdateSizeField();
 }
@@ -305,7 +305,7 @@ int TID3v2Frame::EncodingOf(uint8_t value) {
 }
 
 bool TID3v2Frame::NeedsUnicode(const std::string& text) {
-  const std::u16string units = Utf8ToUtf16(text);
+  const std::u16string units = platform::Utf8ToUtf16(text);
   return std::any_of(units.begin(), units.end(), [](char16_t c) { return c > 0xFF; });
 }
 
@@ -333,22 +333,22 @@ std::string TID3v2Frame::DecodeText(int64_t first, int64_t last, int encoding) c
       break;
     case kEncodingUtf8:
       // Round trip through UTF-16 so malformed bytes become U+FFFD.
-      text = Utf16ToUtf8(Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(p), n)));
+      text = platform::Utf16ToUtf8(platform::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(p), n)));
       break;
     default: {
       const std::string_view bytes(reinterpret_cast<const char*>(p), n);
-      if (!fAutoCorrectCodepage || !CodePageToUtf8(bytes, fCharCode.CodePage, text) || text.empty())
-        text = AnsiToUtf8(bytes);
+      if (!fAutoCorrectCodepage || !platform::CodePageToUtf8(bytes, fCharCode.CodePage, text) || text.empty())
+        text = platform::AnsiToUtf8(bytes);
       break;
     }
   }
-  return TrimControl(text);
+  return platform::TrimControl(text);
 }
 
 size_t TID3v2Frame::EncodeText(const std::string& text, size_t offset, bool unicode) {
-  if (!unicode) return PutBytes(Utf8ToAnsi(text), offset);
+  if (!unicode) return PutBytes(platform::Utf8ToAnsi(text), offset);
   std::string bytes = {'\xFF', '\xFE'};
-  for (char16_t unit : Utf8ToUtf16(text)) {
+  for (char16_t unit : platform::Utf8ToUtf16(text)) {
     bytes.push_back(static_cast<char>(unit & 0xFF));
     bytes.push_back(static_cast<char>(unit >> 8));
   }

@@ -24,18 +24,18 @@ class TID3v2Frame {
 
   // Reads the header bytes behind the ID (which the tag has just read) and
   // the body. Raises EStreamError when the body cannot be read in full.
-  void ReadFromStream(TStream& aStream);
+  void ReadFromStream(platform::TStream& aStream);
   // Header and body; never with frame-level unsynchronisation or a data
   // length indicator. Raises EStreamError when the body is too large for
   // the version's size field.
-  void WriteToStream(TStream& aStream);
+  void WriteToStream(platform::TStream& aStream);
   // Header and body with frame-level unsynchronisation (version 4 tags).
   // Versions 2 and 3 have no such flag; their frames are written plainly.
-  void WriteUnsyncedToStream(TStream& aStream);
+  void WriteUnsyncedToStream(platform::TStream& aStream);
   // Appends the body to `data` at its position.
-  void GetData(TStream& data) const;
+  void GetData(platform::TStream& data) const;
   // Replaces the body by the whole of `data`; flags stay as they are.
-  void SetData(TStream& data);
+  void SetData(platform::TStream& data);
 
   TID3v2FrameTypes FrameType() const;
   std::string FrameTypeDescription() const;
@@ -66,9 +66,9 @@ class TID3v2Frame {
   void SetCharCode(const TCodePage& value) { fCharCode = value; }
   uint8_t Version() const { return fVersion; }
 
-  // Content accessors. Texts are UTF-8; "8-bit" values (language, MIME type,
-  // e-mail, owner ID, URL) are raw byte strings. Getters give empty values
-  // for frames whose body cannot be interpreted.
+  // Content accessors (id3v2_frame_contents.cpp). Texts are UTF-8; "8-bit"
+  // values (language, MIME type, e-mail, owner ID, URL) are raw byte strings.
+  // Getters give empty values for frames whose body cannot be interpreted.
   std::string GetText() const;
   void SetText(const std::string& value);
   std::string GetUserText(std::string& description) const;
@@ -82,16 +82,16 @@ class TID3v2Frame {
   void SetUserdefinedURL(const std::string& description, const std::string& url);
   // Appends the picture bytes to `pictureData` at its position.
   bool GetPicture(std::string& mime, uint8_t& picType, std::string& description,
-                  TStream& pictureData) const;
+                  platform::TStream& pictureData) const;
   void SetPicture(const std::string& mime, uint8_t picType, const std::string& description,
-                  TStream& pictureData);
+                  platform::TStream& pictureData);
   uint8_t GetRating(std::string& userEMail) const;
   void SetRating(const std::string& userEMail, uint8_t value);
   uint32_t GetPersonalPlayCounter(std::string& userEMail) const;
   void SetPersonalPlayCounter(const std::string& userEMail, uint32_t value);
   // Appends the private data to `data` at its position.
-  bool GetPrivateFrame(std::string& ownerID, TStream& data) const;
-  void SetPrivateFrame(const std::string& ownerID, TStream& data);
+  bool GetPrivateFrame(std::string& ownerID, platform::TStream& data) const;
+  void SetPrivateFrame(const std::string& ownerID, platform::TStream& data);
 
  private:
   // Numbers into the flag mask table.
@@ -117,7 +117,7 @@ class TID3v2Frame {
   void UpdateSizeField();
   void UpdateSizeField(uint64_t length);
   uint64_t SizeField() const;
-  void WriteHeaderAndBody(TStream& aStream, const TBuffer& body);
+  void WriteHeaderAndBody(platform::TStream& aStream, const TBuffer& body);
 
   static int EncodingOf(uint8_t value);
   static bool NeedsUnicode(const std::string& text);

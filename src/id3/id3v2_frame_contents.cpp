@@ -159,7 +159,7 @@ std::string TID3v2Frame::GetUserdefinedURL(std::string& description) const {
   if (!fParsable || fData.size() < kMinUserURLBody) return "";
   size_t next = 0;
   description = TerminatedText(1, EncodingOf(fData[0]), next);
-  return TrimControl(Bytes(next, fData.size()));
+  return platform::TrimControl(Bytes(next, fData.size()));
 }
 
 void TID3v2Frame::SetUserdefinedURL(const std::string& description, const std::string& url) {
@@ -177,7 +177,7 @@ void TID3v2Frame::SetUserdefinedURL(const std::string& description, const std::s
 // ---- Pictures ----
 
 bool TID3v2Frame::GetPicture(std::string& mime, uint8_t& picType, std::string& description,
-                             TStream& pictureData) const {
+                             platform::TStream& pictureData) const {
   mime.clear();
   description.clear();
   const size_t minimum = fVersion == 2 ? kMinPictureBodyV2 : kMinPictureBodyV3;
@@ -208,7 +208,7 @@ bool TID3v2Frame::GetPicture(std::string& mime, uint8_t& picType, std::string& d
 }
 
 void TID3v2Frame::SetPicture(const std::string& mime, uint8_t picType,
-                             const std::string& description, TStream& pictureData) {
+                             const std::string& description, platform::TStream& pictureData) {
   const TBuffer picture = ReadWhole(pictureData);
   if (picType > kMaxPictureType) picType = 0;
   const bool unicode = NeedsUnicode(description);
@@ -281,7 +281,7 @@ void TID3v2Frame::SetPersonalPlayCounter(const std::string& userEMail, uint32_t 
 
 // ---- Private data ----
 
-bool TID3v2Frame::GetPrivateFrame(std::string& ownerID, TStream& data) const {
+bool TID3v2Frame::GetPrivateFrame(std::string& ownerID, platform::TStream& data) const {
   ownerID.clear();
   if (!fParsable) return false;
   const auto nul = std::find(fData.begin(), fData.end(), kNul);
@@ -292,7 +292,7 @@ bool TID3v2Frame::GetPrivateFrame(std::string& ownerID, TStream& data) const {
   return true;
 }
 
-void TID3v2Frame::SetPrivateFrame(const std::string& ownerID, TStream& data) {
+void TID3v2Frame::SetPrivateFrame(const std::string& ownerID, platform::TStream& data) {
   const TBuffer bytes = ReadWhole(data);
   TBuffer body(ownerID.begin(), ownerID.end());
   body.push_back(kNul);

@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "helpers/id3v2_frame_bytes.h"
 #include "id3/id3v2_frame.h"
-#include "id3/id3v2_frame_test_util.h"
 #include "platform/unicode.h"
 
 namespace rillwerk {
 namespace {
 
-using frametest::Body;
-using frametest::Hex;
-using frametest::Raw;
-using frametest::ReadFrame;
-using frametest::WithBody;
-using frametest::Written;
-using frametest::operator+;
+using namespace frametest;
 
 // ---- Text codec, seen through the text frame ----
 
@@ -258,7 +252,7 @@ struct PictureResult {
 
 PictureResult GetPicture(const TID3v2Frame& frame, uint8_t typeBefore = 0xEE) {
   PictureResult r{false, "stale", typeBefore, "stale", {}};
-  TMemoryStream data;
+  platform::TMemoryStream data;
   r.ok = frame.GetPicture(r.mime, r.type, r.description, data);
   r.data = data.Bytes();
   return r;
@@ -276,7 +270,7 @@ TEST(FramePicture, Version2ImageFormats) {
   };
   for (const auto& c : cases) {
     TID3v2Frame frame("PIC", 2);
-    TMemoryStream picture(Hex("89 50 4E 47"));
+    platform::TMemoryStream picture(Hex("89 50 4E 47"));
     picture.SetPosition(4);  // read from the start all the same
     frame.SetPicture(c.mime, c.type, "d", picture);
     EXPECT_EQ(Body(frame), Hex("00") + Raw(c.format) + TBuffer{c.storedType} + Raw("d") +
@@ -294,7 +288,7 @@ TEST(FramePicture, Version2ImageFormats) {
 TEST(FramePicture, Version3And4SetBytesAndGetBack) {
   for (uint8_t version : {3, 4}) {
     TID3v2Frame frame("APIC", version);
-    TMemoryStream picture(Hex("FF D8 FF"));
+    platform::TMemoryStream picture(Hex("FF D8 FF"));
     frame.SetPicture("image/jpeg", 3, "Cover", picture);
     EXPECT_EQ(Body(frame), Hex("00") + Raw("image/jpeg") + Hex("00 03") + Raw("Cover") + Hex("00 FF D8 FF"));
     PictureResult r = GetPicture(frame);
@@ -354,7 +348,7 @@ TEST(FramePicture, MalformedBodies) {
 
 TEST(FramePicture, AppendsAtTheStreamPosition) {
   TID3v2Frame frame = WithBody("APIC", 3, Hex("00 41 00 05 44 00 99 98"));
-  TMemoryStream data(Hex("01 02"));
+  platform::TMemoryStream data(Hex("01 02"));
   data.SetPosition(2);
   std::string mime, description;
   uint8_t type = 0;
@@ -415,12 +409,12 @@ TEST(FramePopularimeter, MalformedBodies) {
 
 TEST(FramePrivate, SetBytesAndGetBack) {
   TID3v2Frame frame("PRIV", 3);
-  TMemoryStream data(Hex("00 01 02"));
+  platform::TMemoryStream data(Hex("00 01 02"));
   data.SetPosition(3);
   frame.SetPrivateFrame("owner", data);
   EXPECT_EQ(Body(frame), Raw("owner") + Hex("00 00 01 02"));
   std::string owner;
-  TMemoryStream out;
+  platform::TMemoryStream out;
   EXPECT_TRUE(frame.GetPrivateFrame(owner, out));
   EXPECT_EQ(owner, "owner");
   EXPECT_EQ(out.Bytes(), Hex("00 01 02"));
@@ -441,7 +435,7 @@ TEST(FramePrivate, MalformedBodies) {
   };
   for (const auto& c : cases) {
     std::string owner = "stale";
-    TMemoryStream out;
+    platform::TMemoryStream out;
     EXPECT_EQ(WithBody("PRIV", 3, Hex(c.body)).GetPrivateFrame(owner, out), c.ok) << c.body;
     EXPECT_EQ(owner, c.owner) << c.body;
     EXPECT_EQ(out.Bytes(), Hex(c.data)) << c.body;
@@ -471,7 +465,7 @@ TEST(FrameContents, CompressedFramesReadAsEmpty) {
     EXPECT_EQ(a, "");
     uint8_t type = 9;
     a = b = "stale";
-    TMemoryStream out;
+    platform::TMemoryStream out;
     EXPECT_FALSE(frame.GetPicture(a, type, b, out));
     EXPECT_EQ(a + b, "");
     EXPECT_EQ(type, 0);
@@ -485,8 +479,6 @@ TEST(FrameContents, CompressedFramesReadAsEmpty) {
     EXPECT_EQ(Body(frame), body);  // still carried as it was
   }
 }
-
-bool IsWellFormedUtf8(const std::string& text) { return Utf16ToUtf8(Utf8ToUtf16(text)) == text; }
 
 // Every short body with awkward bytes through every getter: texts come back
 // as well-formed UTF-8 and nothing is appended that the body did not hold.
@@ -508,22 +500,22 @@ TEST(FrameContents, ShortBodiesThroughEveryGetter) {
       const TID3v2Frame frame = WithBody(version == 2 ? "PIC" : "APIC", version, body);
       std::string a, b;
       uint8_t type = 0;
-      TMemoryStream out;
-      EXPECT_TRUE(IsWellFormedUtf8(frame.GetText()));
-      EXPECT_TRUE(IsWellFormedUtf8(frame.GetUserText(a)) && IsWellFormedUtf8(a));
-      EXPECT_TRUE(IsWellFormedUtf8(frame.GetCommentsLyrics(a, b)) && IsWellFormedUtf8(b));
+      platform::TMemoryStream out;
+      EXPECT_TRUE(platform::IsValidUtf8(frame.GetText()));
+      EXPECT_TRUE(platform::IsValidUtf8(frame.GetUserText(a)) && platform::IsValidUtf8(a));
+      EXPECT_TRUE(platform::IsValidUtf8(frame.GetCommentsLyrics(a, b)) && platform::IsValidUtf8(b));
       EXPECT_LE(a.size(), 3u);
       EXPECT_EQ(frame.GetURL().size(), body.size());
       frame.GetUserdefinedURL(a);
-      EXPECT_TRUE(IsWellFormedUtf8(a));
+      EXPECT_TRUE(platform::IsValidUtf8(a));
       const bool picture = frame.GetPicture(a, type, b, out);
-      EXPECT_TRUE(IsWellFormedUtf8(b));
+      EXPECT_TRUE(platform::IsValidUtf8(b));
       EXPECT_EQ(picture, out.GetSize() > 0);
       EXPECT_LT(out.GetSize(), static_cast<int64_t>(body.size()) + 1);
       frame.GetRating(a);
       EXPECT_LE(a.size(), body.size());
       EXPECT_EQ(frame.GetPersonalPlayCounter(a), 0u);  // never 4 bytes after a rating
-      TMemoryStream priv;
+      platform::TMemoryStream priv;
       const bool ok = frame.GetPrivateFrame(a, priv);
       EXPECT_EQ(a.size() + priv.GetSize() + (ok ? 1 : 0) <= body.size(), true);
     }

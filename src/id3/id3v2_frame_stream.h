@@ -10,22 +10,22 @@
 namespace rillwerk {
 
 // Exactly `count` bytes from the position, or EStreamError.
-inline std::vector<uint8_t> ReadExactly(TStream& stream, uint64_t count) {
+inline std::vector<uint8_t> ReadExactly(platform::TStream& stream, uint64_t count) {
   const int64_t remaining = stream.GetSize() - stream.GetPosition();
   if (remaining < 0 || count > static_cast<uint64_t>(remaining))
-    throw EStreamError("Stream read error");
+    throw platform::EStreamError("Stream read error");
   std::vector<uint8_t> bytes(static_cast<size_t>(count));
   stream.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
 }
 
 // The whole content of `stream`, read from its start.
-inline std::vector<uint8_t> ReadWhole(TStream& stream) {
+inline std::vector<uint8_t> ReadWhole(platform::TStream& stream) {
   stream.SetPosition(0);
   return ReadExactly(stream, static_cast<uint64_t>(stream.GetSize()));
 }
 
-inline void AppendBytes(TStream& target, const uint8_t* bytes, size_t count) {
+inline void AppendBytes(platform::TStream& target, const uint8_t* bytes, size_t count) {
   if (count != 0) target.WriteBuffer(bytes, count);
 }
 

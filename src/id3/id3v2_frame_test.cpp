@@ -4,19 +4,12 @@
 
 #include <cstring>
 
-#include "id3/id3v2_frame_test_util.h"
+#include "helpers/id3v2_frame_bytes.h"
 
 namespace rillwerk {
 namespace {
 
-using frametest::Body;
-using frametest::Hex;
-using frametest::Raw;
-using frametest::ReadFrame;
-using frametest::WithBody;
-using frametest::Written;
-using frametest::WrittenUnsynced;
-using frametest::operator+;
+using namespace frametest;
 
 // ---- Creating ----
 
@@ -222,7 +215,7 @@ TEST(ID3v2Frame, GroupOfAFrameKeptAsItIs) {
 
 TEST(ID3v2Frame, UnsynchronisedFrameIsReadInFullFromTheStream) {
   // The resynchronised body is shorter; the stream must still move past the raw bytes.
-  TMemoryStream stream(Raw("TIT2") + Hex("00 00 00 05 00 02 01 FF 00 E0 41") + Raw("NEXT"));
+  platform::TMemoryStream stream(Raw("TIT2") + Hex("00 00 00 05 00 02 01 FF 00 E0 41") + Raw("NEXT"));
   std::string id(4, '\0');
   stream.Read(id.data(), 4);
   TID3v2Frame frame(id, 4);
@@ -245,7 +238,7 @@ TEST(ID3v2Frame, ShortBodiesRaiseAReadError) {
       {4, Raw("TIT2") + Hex("FF FF FF FF 00 02 00 41")},
       {2, Raw("TT2") + Hex("FF FF FF")},
   };
-  for (const auto& c : cases) EXPECT_THROW(ReadFrame(c.version, c.bytes), EStreamError);
+  for (const auto& c : cases) EXPECT_THROW(ReadFrame(c.version, c.bytes), platform::EStreamError);
 }
 
 TEST(ID3v2Frame, HeaderEndingEarlyGivesAnEmptyFrame) {
@@ -256,11 +249,11 @@ TEST(ID3v2Frame, HeaderEndingEarlyGivesAnEmptyFrame) {
 
 TEST(ID3v2Frame, BodiesTooLargeForTheSizeFieldAreNotWritten) {
   TID3v2Frame frame = WithBody("TT2", 2, TBuffer(0x1000000, 0x41));
-  TMemoryStream out;
-  EXPECT_THROW(frame.WriteToStream(out), EStreamError);
+  platform::TMemoryStream out;
+  EXPECT_THROW(frame.WriteToStream(out), platform::EStreamError);
   EXPECT_EQ(out.GetSize(), 0);
   TID3v2Frame fits = WithBody("TT2", 2, TBuffer(0xFFFFFF, 0x41));
-  TMemoryStream out2;
+  platform::TMemoryStream out2;
   fits.WriteToStream(out2);
   EXPECT_EQ(TBuffer(out2.Bytes().begin(), out2.Bytes().begin() + 6), Raw("TT2") + Hex("FF FF FF"));
 }
@@ -275,7 +268,7 @@ TEST(ID3v2Frame, Version4SizesAreSynchsafe) {
 
 TEST(ID3v2Frame, SetDataKeepsTheFlags) {
   TID3v2Frame frame = ReadFrame(3, Raw("TIT2") + Hex("00 00 00 02 E0 00 00 41"));
-  TMemoryStream data(Hex("00 42 43"));
+  platform::TMemoryStream data(Hex("00 42 43"));
   data.SetPosition(2);  // read from the start all the same
   frame.SetData(data);
   EXPECT_EQ(Written(frame), Raw("TIT2") + Hex("00 00 00 03 E0 00 00 42 43"));
@@ -284,12 +277,12 @@ TEST(ID3v2Frame, SetDataKeepsTheFlags) {
 
 TEST(ID3v2Frame, GetDataAppendsAtThePosition) {
   TID3v2Frame frame = WithBody("TIT2", 3, Hex("00 41"));
-  TMemoryStream out(Hex("AA BB"));
+  platform::TMemoryStream out(Hex("AA BB"));
   out.SetPosition(2);
   frame.GetData(out);
   EXPECT_EQ(out.Bytes(), Hex("AA BB 00 41"));
   TID3v2Frame empty("TIT2", 3);
-  TMemoryStream none;
+  platform::TMemoryStream none;
   empty.GetData(none);
   EXPECT_EQ(none.GetSize(), 0);
 }

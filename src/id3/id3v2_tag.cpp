@@ -52,11 +52,11 @@ uint32_t BigEndian32(const uint8_t b[4]) {
 }
 
 // Copies `count` bytes from `source` to `target`; false when fewer arrived.
-bool CopyExactly(TStream& target, TStream& source, int64_t count) {
+bool CopyExactly(platform::TStream& target, platform::TStream& source, int64_t count) {
   return target.CopyFrom(source, count) == count;
 }
 
-void WriteZeros(TStream& target, uint64_t count) {
+void WriteZeros(platform::TStream& target, uint64_t count) {
   std::vector<uint8_t> zeros(static_cast<size_t>(std::min<uint64_t>(count, 1 << 16)));
   while (count > 0) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(count, zeros.size()));
@@ -66,16 +66,58 @@ void WriteZeros(TStream& target, uint64_t count) {
 }
 
 // 0 when the stream ends in an ID3v1 tag, else the room one will take.
-int64_t ID3v1Reserve(TStream& stream) {
+int64_t ID3v1Reserve(platform::TStream& stream) {
   stream.SetPosition(std::max<int64_t>(0, stream.GetSize() - kID3v1Size));
   char magic[kMagicSize];
   if (stream.Read(magic, kMagicSize) < kMagicSize) return 0;
   return std::memcmp(magic, kID3v1Magic, kMagicSize) == 0 ? 0 : kID3v1Size;
 }
 
-void ReportKeptCopy(const std::string& what, const std::string& copy) {
-  ReportTagError(what + "; the audio is kept in \"" + copy + "\"");
-}
+// The audio behind a tag, parked in a temporary file while the start of the
+// stream changes, and put back behind the new start. Once the stream has
+// begun to change the parked copy may be the only whole one: it then stays
+// in the temporary folder, named in the report, when putting it back fails.
+class TParkedAudio {
+ public:
+  // Copies the stream from `from` to its end; false when fewer bytes arrived.
+  bool Park(platform::TStream& stream, int64_t from) {
+    size_ = std::max<int64_t>(0, stream.GetSize() - from);
+    stream.SetPosition(from);
+    return CopyExactly(file_.Stream(), stream, size_);
+  }
+  int64_t Size() const { return size_; }
+  // Called before the stream changes. An empty copy is not worth keeping.
+  void Hold() { file_.Keep(size_ > 0); }
+  // Writes the audio at `at` and ends the stream behind it. `shortCopy` when
+  // fewer bytes went back, `failed` on any other failure.
+  TMP3Error PutBack(platform::TStream& stream, int64_t at, TMP3Error shortCopy, TMP3Error failed) {
+    try {
+      stream.SetPosition(at);
+      file_.Stream().SetPosition(0);
+      if (!CopyExactly(stream, file_.Stream(), size_)) {
+        ReportKept("The audio could not be copied back");
+        return shortCopy;
+      }
+      TruncateStream(stream);
+    } catch (const std::exception& e) {
+      ReportKept(e.what());
+      return failed;
+    }
+    file_.Keep(false);
+    return MP3ERR_None;
+  }
+  void ReportKept(const std::string& what) const {
+    if (size_ == 0) {
+      ReportTagError(what);
+      return;
+    }
+    ReportTagError(what + "; the audio is kept in \"" + file_.FileName() + "\"");
+  }
+
+ private:
+  TTempFile file_;
+  int64_t size_ = 0;
+};
 
 }  // namespace
 
@@ -104,7 +146,7 @@ void TID3v2Tag::SetAutoCorrectCodepage(bool value) {
 
 // ---------------------------------------------------------------- reading
 
-TMP3Error TID3v2Tag::ReadHeader(TStream& stream) {
+TMP3Error TID3v2Tag::ReadHeader(platform::TStream& stream) {
   try {
     stream.SetPosition(0);
     uint8_t header[kHeaderSize];
@@ -133,11 +175,11 @@ TMP3Error TID3v2Tag::ReadHeader(TStream& stream) {
       uint8_t ext[kExtendedSizeBytes];
       if (stream.Read(ext, kExtendedSizeBytes) < kExtendedSizeBytes) return MP3ERR_SRead;
       if (major == 3) {
-        stream.Seek(BigEndian32(ext), TSeekOrigin::soCurrent);
+        stream.Seek(BigEndian32(ext), platform::TSeekOrigin::soCurrent);
       } else {
-        int64_t whole = DecodeSynchsafe(ext);
+        int64_t whole = DecodeSynchsafeSum(ext);
         stream.Seek(std::max<int64_t>(0, whole - static_cast<int64_t>(kExtendedSizeBytes)),
-                    TSeekOrigin::soCurrent);
+                    platform::TSeekOrigin::soCurrent);
       }
     }
     return MP3ERR_None;
@@ -147,7 +189,7 @@ TMP3Error TID3v2Tag::ReadHeader(TStream& stream) {
   }
 }
 
-TMP3Error TID3v2Tag::ReadFromStream(TStream& stream) {
+TMP3Error TID3v2Tag::ReadFromStream(platform::TStream& stream) {
   Clear();
   TMP3Error result = ReadHeader(stream);
   if (!fExists || result != MP3ERR_None) return result;
@@ -159,7 +201,7 @@ TMP3Error TID3v2Tag::ReadFromStream(TStream& stream) {
     // What the stream holds of the tag, never what the header merely claims.
     std::vector<uint8_t> raw(static_cast<size_t>(std::min(bodySize, available)));
     if (!raw.empty()) raw.resize(stream.Read(raw.data(), raw.size()));
-    TMemoryStream body;
+    platform::TMemoryStream body;
     RemoveUnsynchronisation(raw.data(), raw.size(), body);
     body.SetPosition(0);
     return ReadFrames(body);
@@ -167,14 +209,14 @@ TMP3Error TID3v2Tag::ReadFromStream(TStream& stream) {
   // A header may claim far more than the stream holds. The frames are read
   // straight from the stream: a large picture is then held once, in its
   // frame, and not a second time in a copy of the whole tag.
-  if (bodySize > available) throw EStreamError("Stream read error");
-  TStreamSlice body(stream, position, bodySize);
+  if (bodySize > available) throw platform::EStreamError("Stream read error");
+  platform::TStreamSlice body(stream, position, bodySize);
   TMP3Error framesResult = ReadFrames(body);
   stream.SetPosition(position + bodySize);
   return framesResult;
 }
 
-TMP3Error TID3v2Tag::ReadFrames(TStream& body) {
+TMP3Error TID3v2Tag::ReadFrames(platform::TStream& body) {
   fUsePadding = false;
   Frames.clear();
   const size_t idLength = fVersion.Major == 2 ? 3 : 4;
@@ -198,7 +240,7 @@ TMP3Error TID3v2Tag::ReadFrames(TStream& body) {
       Frames.push_back(std::move(frame));
     }
     return MP3ERR_None;
-  } catch (const EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return MP3ERR_SRead;
   } catch (const std::exception& e) {
     ReportTagError(e.what());
@@ -212,13 +254,13 @@ uint32_t TID3v2Tag::ClusteredPaddingSize(const std::string& filename, bool clust
                                          uint64_t total) {
   uint64_t cluster = kFallbackClusterSize;
   if (clustered && !filename.empty()) {
-    uint32_t reported = ClusterSize(filename);
+    uint32_t reported = platform::ClusterSize(filename);
     if (reported != 0) cluster = reported;
   }
   return static_cast<uint32_t>(cluster * (total / cluster + 1) - total);
 }
 
-void TID3v2Tag::AssembleTag(TStream& target) {
+void TID3v2Tag::AssembleTag(platform::TStream& target) {
   uint8_t header[kHeaderSize] = {};
   std::memcpy(header, kTagMagic, kMagicSize);
   header[kMajorOffset] = fVersion.Major;
@@ -227,7 +269,7 @@ void TID3v2Tag::AssembleTag(TStream& target) {
   target.WriteBuffer(header, kHeaderSize);
 
   if (fFlgUnsynch && fVersion.Major <= 3) {
-    TMemoryStream plain;
+    platform::TMemoryStream plain;
     for (auto& frame : Frames) frame->WriteToStream(plain);
     plain.SetPosition(0);
     ApplyUnsynchronisation(plain, target);
@@ -238,177 +280,166 @@ void TID3v2Tag::AssembleTag(TStream& target) {
   }
 }
 
-TMP3Error TID3v2Tag::WriteToStream(TStream& stream) {
-  try {
-    return WriteTag(stream);
-  } catch (const std::exception& e) {
-    ReportTagError(e.what());
-    return ID3ERR_Unclassified;
-  }
+TMP3Error TID3v2Tag::WriteToStream(platform::TStream& stream) {
+  return Guarded([&] { return WriteTag(stream); });
 }
 
-TMP3Error TID3v2Tag::WriteTag(TStream& stream) {
-  if (Frames.empty()) SetTitle(" ");
+TMP3Error TID3v2Tag::RemoveFromStream(platform::TStream& stream) {
+  return Guarded([&] { return RemoveTag(stream); });
+}
 
-  std::optional<TTempFile> tagFile;
+struct TID3v2Tag::TWritePlan {
+  std::optional<TTempFile> tagFile;  // the assembled tag
+  int64_t newSize = 0;               // header and frames
+  int64_t oldSize = 0;               // the old tag in the stream, 0 when none
+  bool inPlace = false;
+};
+
+TMP3Error TID3v2Tag::WriteTag(platform::TStream& stream) {
+  TWritePlan plan;
+  const TMP3Error planned = PlanWrite(stream, plan);
+  if (planned != MP3ERR_None) return planned;
+  return plan.inPlace ? WriteInPlace(stream, plan) : RewriteStream(stream, plan);
+}
+
+// Assembles the new tag (its size bytes still open), probes the old one and
+// decides between writing in place and rewriting; nothing is changed yet.
+TMP3Error TID3v2Tag::PlanWrite(platform::TStream& stream, TWritePlan& plan) {
+  if (Frames.empty()) SetTitle(" ");
   try {
-    tagFile.emplace();
-  } catch (const EStreamError&) {
+    plan.tagFile.emplace();
+  } catch (const platform::EStreamError&) {
     return MP3ERR_FOpenCrt;
   }
-  TStream& assembled = tagFile->Stream();
   try {
-    AssembleTag(assembled);
-  } catch (const EStreamError&) {
+    AssembleTag(plan.tagFile->Stream());
+  } catch (const platform::EStreamError&) {
     return MP3ERR_SWrite;
   }
-  const int64_t newSize = assembled.GetSize();
-  if (newSize - static_cast<int64_t>(kHeaderSize) > int64_t{kMaxSynchsafe}) {
+  plan.newSize = plan.tagFile->Stream().GetSize();
+  if (plan.newSize - static_cast<int64_t>(kHeaderSize) > int64_t{kMaxSynchsafe}) {
     ReportTagError("The tag is too large for its size field");
     return ID3ERR_Unclassified;
   }
 
   TID3v2Tag probe;
   probe.ReadHeader(stream);
-  const int64_t oldSize = probe.Exists() ? probe.Size() : 0;
-  if (oldSize > stream.GetSize()) return RefuseTagPastEnd();
-  const bool inPlace = fUsePadding && newSize + kInPlaceMinRoom < oldSize &&
-                       oldSize <= newSize + kInPlaceMaxExcess;
+  plan.oldSize = probe.Exists() ? probe.Size() : 0;
+  if (plan.oldSize > stream.GetSize()) return RefuseTagPastEnd("written");
+  plan.inPlace = fUsePadding && plan.newSize + kInPlaceMinRoom < plan.oldSize &&
+                 plan.oldSize <= plan.newSize + kInPlaceMaxExcess;
+  return MP3ERR_None;
+}
 
-  // Rewriting: the audio (and an ID3v1 tag behind it) goes to a second
-  // temporary file first, while the stream is still untouched.
-  std::optional<TTempFile> audioFile;
-  int64_t audioSize = 0;
-  int64_t reserve = 0;
-  if (!inPlace) {
-    try {
-      audioFile.emplace();
-      audioSize = std::max<int64_t>(0, stream.GetSize() - oldSize);
-      stream.SetPosition(oldSize);
-      if (!CopyExactly(audioFile->Stream(), stream, audioSize)) return ID3ERR_Cache;
-      reserve = ID3v1Reserve(stream);
-    } catch (const std::exception&) {
-      return ID3ERR_Cache;
-    }
-  }
-
-  fDataSize = static_cast<uint32_t>(newSize);
+// Fixes padding and tag size for what goes behind the tag (the audio and
+// the room an ID3v1 tag will take) and puts the size into the header.
+TMP3Error TID3v2Tag::SetSizes(TWritePlan& plan, int64_t audioSize, int64_t reserve) {
+  fDataSize = static_cast<uint32_t>(plan.newSize);
   if (!fUsePadding) {
     fPaddingSize = 0;
-  } else if (inPlace) {
-    fPaddingSize = static_cast<uint32_t>(oldSize - newSize);
+  } else if (plan.inPlace) {
+    fPaddingSize = static_cast<uint32_t>(plan.oldSize - plan.newSize);
   } else {
     fPaddingSize = ClusteredPaddingSize(fFilename, fUseClusteredPadding,
-                                        static_cast<uint64_t>(newSize + audioSize + reserve));
+                                        static_cast<uint64_t>(plan.newSize + audioSize + reserve));
   }
-  fTagSize = static_cast<uint32_t>(newSize) + fPaddingSize;
+  fTagSize = static_cast<uint32_t>(plan.newSize) + fPaddingSize;
   if (fTagSize - kHeaderSize > kMaxSynchsafe) {
     ReportTagError("The tag is too large for its size field");
     return ID3ERR_Unclassified;
   }
-
   auto sizeBytes = EncodeSynchsafe(fTagSize - kHeaderSize);
-  assembled.SetPosition(kSizeOffset);
+  platform::TStream& assembled = plan.tagFile->Stream();
   try {
+    assembled.SetPosition(kSizeOffset);
     assembled.WriteBuffer(sizeBytes.data(), sizeBytes.size());
-  } catch (const EStreamError&) {
+  } catch (const platform::EStreamError&) {
     return MP3ERR_SWrite;
-  }
-
-  // From here on the stream changes. When rewriting, the audio's only
-  // complete copy may be the temporary file: it stays until all is back.
-  if (audioFile) audioFile->Keep(true);
-  try {
-    stream.SetPosition(0);
-    assembled.SetPosition(0);
-    if (!CopyExactly(stream, assembled, newSize)) throw EStreamError("Stream read error");
-    WriteZeros(stream, fPaddingSize);
-  } catch (const std::exception& e) {
-    if (audioFile) ReportKeptCopy(e.what(), audioFile->FileName());
-    return MP3ERR_SWrite;
-  }
-  if (audioFile) {
-    try {
-      audioFile->Stream().SetPosition(0);
-      if (!CopyExactly(stream, audioFile->Stream(), audioSize)) {
-        ReportKeptCopy("The audio could not be copied back", audioFile->FileName());
-        return MP3ERR_FOpenR;
-      }
-      TruncateStream(stream);
-    } catch (const std::exception& e) {
-      ReportKeptCopy(e.what(), audioFile->FileName());
-      return MP3ERR_FOpenR;
-    }
-    audioFile->Keep(false);
   }
   return MP3ERR_None;
 }
 
-// ---------------------------------------------------------------- removing
+// The tag and its padding at the start of `target`.
+void TID3v2Tag::PutTag(platform::TStream& target, TWritePlan& plan) {
+  platform::TStream& assembled = plan.tagFile->Stream();
+  target.SetPosition(0);
+  assembled.SetPosition(0);
+  if (!CopyExactly(target, assembled, plan.newSize)) throw platform::EStreamError("Stream read error");
+  WriteZeros(target, fPaddingSize);
+}
 
-TMP3Error TID3v2Tag::RemoveFromStream(TStream& stream) {
+TMP3Error TID3v2Tag::WriteInPlace(platform::TStream& stream, TWritePlan& plan) {
+  const TMP3Error sized = SetSizes(plan, 0, 0);
+  if (sized != MP3ERR_None) return sized;
   try {
-    return RemoveTag(stream);
-  } catch (const std::exception& e) {
-    ReportTagError(e.what());
-    return ID3ERR_Unclassified;
+    PutTag(stream, plan);
+  } catch (const std::exception&) {
+    return MP3ERR_SWrite;
   }
+  return MP3ERR_None;
+}
+
+// The audio goes to a temporary file first, while the stream is still
+// untouched; then the tag is written and the audio put back behind it.
+TMP3Error TID3v2Tag::RewriteStream(platform::TStream& stream, TWritePlan& plan) {
+  std::optional<TParkedAudio> audio;
+  int64_t reserve = 0;
+  try {
+    audio.emplace();
+    if (!audio->Park(stream, plan.oldSize)) return ID3ERR_Cache;
+    reserve = ID3v1Reserve(stream);
+  } catch (const std::exception&) {
+    return ID3ERR_Cache;
+  }
+  const TMP3Error sized = SetSizes(plan, audio->Size(), reserve);
+  if (sized != MP3ERR_None) return sized;
+
+  audio->Hold();
+  try {
+    PutTag(stream, plan);
+  } catch (const std::exception& e) {
+    audio->ReportKept(e.what());
+    return MP3ERR_SWrite;
+  }
+  return audio->PutBack(stream, fTagSize, MP3ERR_FOpenR, MP3ERR_FOpenR);
 }
 
 // The old header claims more bytes than the stream holds: where the audio
 // begins is unknown, and replacing or cutting "the tag" would take it along.
-TMP3Error TID3v2Tag::RefuseTagPastEnd() {
-  ReportTagError("The old tag claims to reach past the end of the file; the file is left unchanged");
+TMP3Error TID3v2Tag::RefuseTagPastEnd(const char* notDone) {
+  ReportTagError(std::string("The old ID3v2 tag claims to reach past the end of the file; the tag was not ") +
+                 notDone);
   return ID3ERR_Cache;
 }
 
-TMP3Error TID3v2Tag::RemoveTag(TStream& stream) {
+TMP3Error TID3v2Tag::RemoveTag(platform::TStream& stream) {
   TID3v2Tag probe;
   probe.ReadHeader(stream);
   if (!probe.Exists()) return ID3ERR_NoTag;
-  if (probe.Size() > stream.GetSize()) return RefuseTagPastEnd();
+  if (probe.Size() > stream.GetSize()) return RefuseTagPastEnd("removed");
 
-  std::optional<TTempFile> audioFile;
+  std::optional<TParkedAudio> audio;
   try {
-    audioFile.emplace();
-  } catch (const EStreamError&) {
+    audio.emplace();
+  } catch (const platform::EStreamError&) {
     return MP3ERR_FOpenCrt;
   }
-  const int64_t tagSize = probe.Size();
-  const int64_t audioSize = std::max<int64_t>(0, stream.GetSize() - tagSize);
   try {
-    stream.SetPosition(std::min<int64_t>(tagSize, stream.GetSize()));
-    if (!CopyExactly(audioFile->Stream(), stream, audioSize)) return ID3ERR_Cache;
-  } catch (const EStreamError&) {
+    if (!audio->Park(stream, probe.Size())) return ID3ERR_Cache;
+  } catch (const platform::EStreamError&) {
     return MP3ERR_SWrite;
   }
-
-  // Shortening the stream leaves the temporary file as the only whole copy.
-  audioFile->Keep(true);
-  try {
-    stream.SetPosition(audioSize);
-    TruncateStream(stream);
-    stream.SetPosition(0);
-    audioFile->Stream().SetPosition(0);
-    if (!CopyExactly(stream, audioFile->Stream(), audioSize)) {
-      ReportKeptCopy("The audio could not be copied back", audioFile->FileName());
-      return ID3ERR_Cache;
-    }
-  } catch (const std::exception& e) {
-    ReportKeptCopy(e.what(), audioFile->FileName());
-    return MP3ERR_SWrite;
-  }
-  audioFile->Keep(false);
-  return MP3ERR_None;
+  audio->Hold();
+  return audio->PutBack(stream, 0, ID3ERR_Cache, MP3ERR_SWrite);
 }
 
 // ---------------------------------------------------------------- files
 
 TMP3Error TID3v2Tag::ReadFromFile(const std::string& filename) {
-  if (!FileExists(filename)) return MP3ERR_NoFile;
+  if (!platform::FileExists(filename)) return MP3ERR_NoFile;
   fFilename = filename;
   try {
-    TFileStream file(filename, TFileMode::fmOpenRead);
+    platform::TFileStream file(filename, platform::TFileMode::fmOpenRead);
     return ReadFromStream(file);
   } catch (const std::exception&) {
     return MP3ERR_FOpenR;
@@ -416,25 +447,96 @@ TMP3Error TID3v2Tag::ReadFromFile(const std::string& filename) {
 }
 
 TMP3Error TID3v2Tag::WriteToFile(const std::string& filename) {
-  if (!FileExists(filename)) return MP3ERR_NoFile;
+  if (!platform::FileExists(filename)) return MP3ERR_NoFile;
   fFilename = filename;
   try {
-    TFileStream file(filename, TFileMode::fmOpenReadWrite);
-    return WriteToStream(file);
+    platform::TFileStream file(filename, platform::TFileMode::fmOpenReadWrite);
+    return Guarded([&] { return WriteFileTag(file); });
   } catch (const std::exception&) {
     return MP3ERR_FOpenRW;
   }
 }
 
 TMP3Error TID3v2Tag::RemoveFromFile(const std::string& filename) {
-  if (!FileExists(filename)) return MP3ERR_NoFile;
+  if (!platform::FileExists(filename)) return MP3ERR_NoFile;
   fFilename = filename;
   try {
-    TFileStream file(filename, TFileMode::fmOpenReadWrite);
-    return RemoveFromStream(file);
+    platform::TFileStream file(filename, platform::TFileMode::fmOpenReadWrite);
+    return Guarded([&] { return RemoveFileTag(file); });
   } catch (const std::exception&) {
     return MP3ERR_FOpenRW;
   }
+}
+
+// A file is not rewritten through a parked copy of its audio, which a crash
+// would leave detached from it: its new version is built beside it and put
+// in its place when complete. A tag that fits stays an in-place write.
+TMP3Error TID3v2Tag::WriteFileTag(platform::TFileStream& file) {
+  TWritePlan plan;
+  const TMP3Error planned = PlanWrite(file, plan);
+  if (planned != MP3ERR_None) return planned;
+  if (plan.inPlace) return WriteInPlace(file, plan);
+
+  std::optional<TReplacementFile> next;
+  const TMP3Error created = CreateReplacement(next, "written");
+  if (created != MP3ERR_None) return created;
+  const int64_t audioSize = std::max<int64_t>(0, file.GetSize() - plan.oldSize);
+  int64_t reserve = 0;
+  try {
+    reserve = ID3v1Reserve(file);
+  } catch (const std::exception&) {
+    return ID3ERR_Cache;
+  }
+  const TMP3Error sized = SetSizes(plan, audioSize, reserve);
+  if (sized != MP3ERR_None) return sized;
+  try {
+    PutTag(next->Stream(), plan);
+  } catch (const std::exception& e) {
+    return NotDone(e.what(), "written", MP3ERR_SWrite);
+  }
+  return FinishReplacement(file, *next, plan.oldSize, "written");
+}
+
+TMP3Error TID3v2Tag::RemoveFileTag(platform::TFileStream& file) {
+  TID3v2Tag probe;
+  probe.ReadHeader(file);
+  if (!probe.Exists()) return ID3ERR_NoTag;
+  if (probe.Size() > file.GetSize()) return RefuseTagPastEnd("removed");
+  std::optional<TReplacementFile> next;
+  const TMP3Error created = CreateReplacement(next, "removed");
+  if (created != MP3ERR_None) return created;
+  return FinishReplacement(file, *next, probe.Size(), "removed");
+}
+
+TMP3Error TID3v2Tag::CreateReplacement(std::optional<TReplacementFile>& next, const char* notDone) {
+  try {
+    next.emplace(fFilename);
+  } catch (const platform::EStreamError& e) {
+    return NotDone(e.what(), notDone, MP3ERR_FOpenCrt);
+  }
+  return MP3ERR_None;
+}
+
+// Copies the audio behind `audioStart` into the new version and puts that
+// in the file's place.
+TMP3Error TID3v2Tag::FinishReplacement(platform::TFileStream& file, TReplacementFile& next,
+                                       int64_t audioStart, const char* notDone) {
+  const int64_t audioSize = std::max<int64_t>(0, file.GetSize() - audioStart);
+  try {
+    file.SetPosition(audioStart);
+    if (!CopyExactly(next.Stream(), file, audioSize)) {
+      return NotDone("The audio could not be read in full", notDone, ID3ERR_Cache);
+    }
+    next.Commit(file);
+  } catch (const std::exception& e) {
+    return NotDone(e.what(), notDone, MP3ERR_SWrite);
+  }
+  return MP3ERR_None;
+}
+
+TMP3Error TID3v2Tag::NotDone(const std::string& why, const char* notDone, TMP3Error code) {
+  ReportTagError(why + "; the ID3v2 tag was not " + notDone);
+  return code;
 }
 
 }  // namespace rillwerk

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "platform/stream.h"
 
 namespace rillwerk {
+
+class TReplacementFile;
 
 struct TID3Version {
   uint8_t Major;
@@ -34,16 +37,20 @@ class TID3v2Tag {
 
   // Replaces the contents with the tag at the start of `stream`. A tag
   // (without tag-level unsynchronisation) that claims more bytes than the
-  // stream holds raises EStreamError, before anything of that size is held.
-  TMP3Error ReadFromStream(TStream& stream);
+  // stream holds raises platform::EStreamError, before anything of that size is held.
+  TMP3Error ReadFromStream(platform::TStream& stream);
   // Writes the tag to the start of `stream`, keeping the audio behind the
   // old tag. When the stream has been changed and the audio could not be
   // put back, the copy of the audio stays in the temporary folder (its name
   // is reported) and a failure code is returned.
-  TMP3Error WriteToStream(TStream& stream);
+  TMP3Error WriteToStream(platform::TStream& stream);
   // Removes the tag at the start of `stream`; the object is not changed.
-  TMP3Error RemoveFromStream(TStream& stream);
+  TMP3Error RemoveFromStream(platform::TStream& stream);
   TMP3Error ReadFromFile(const std::string& filename);
+  // Writing and removing on a file: a tag that fits the old one's room is
+  // written in place; otherwise the file's new version is built beside it
+  // and put in its place only when complete (see TReplacementFile), so the
+  // file is the old one or the new one whenever the program stops.
   TMP3Error WriteToFile(const std::string& filename);
   TMP3Error RemoveFromFile(const std::string& filename);
 
@@ -95,19 +102,19 @@ class TID3v2Tag {
   void SetLyrics(const std::string& language, const std::string& description,
                  const std::string& value);
   // Appends the picture bytes to `stream`; returns the MIME type.
-  std::string GetPicture(TStream& stream, const std::string& description) const;
+  std::string GetPicture(platform::TStream& stream, const std::string& description) const;
   // `stream` null: delete the picture found; see the accessor file for "*".
   void SetPicture(const std::string& mimeTyp, uint8_t picType, const std::string& description,
-                  TStream* stream);
+                  platform::TStream* stream);
   std::string GetUserDefinedURL(const std::string& description) const;
   void SetUserDefinedURL(const std::string& description, const std::string& value);
   uint8_t GetRating(const std::string& aEMail) const;
   uint32_t GetPersonalPlayCounter(const std::string& aEMail) const;
   // -1 leaves a value unchanged; other negative values are stored as 0.
   void SetRatingAndCounter(const std::string& aEMail, int64_t aRating, int64_t aCounter);
-  bool GetPrivateFrame(const std::string& aOwnerID, TStream& content) const;
+  bool GetPrivateFrame(const std::string& aOwnerID, platform::TStream& content) const;
   // `content` null or empty deletes the frame.
-  void SetPrivateFrame(const std::string& aOwnerID, TStream* content);
+  void SetPrivateFrame(const std::string& aOwnerID, platform::TStream* content);
 
   std::string Title() const { return GetText(IDv2_TITEL); }
   void SetTitle(const std::string& v) { SetText(IDv2_TITEL, v); }
@@ -199,12 +206,27 @@ class TID3v2Tag {
   void DeleteFrame(TID3v2Frame* aFrame);
 
  private:
-  TMP3Error ReadHeader(TStream& stream);
-  TMP3Error ReadFrames(TStream& body);
-  TMP3Error WriteTag(TStream& stream);
-  TMP3Error RemoveTag(TStream& stream);
-  static TMP3Error RefuseTagPastEnd();
-  void AssembleTag(TStream& target);
+  TMP3Error ReadHeader(platform::TStream& stream);
+  TMP3Error ReadFrames(platform::TStream& body);
+  // Writing: plan (assemble, probe, decide), fix the sizes, then either put
+  // the tag in place, or rewrite: a stream through a parked copy of its
+  // audio, a file through a new version built beside it.
+  struct TWritePlan;
+  TMP3Error WriteTag(platform::TStream& stream);
+  TMP3Error PlanWrite(platform::TStream& stream, TWritePlan& plan);
+  TMP3Error SetSizes(TWritePlan& plan, int64_t audioSize, int64_t reserve);
+  void PutTag(platform::TStream& target, TWritePlan& plan);
+  TMP3Error WriteInPlace(platform::TStream& stream, TWritePlan& plan);
+  TMP3Error RewriteStream(platform::TStream& stream, TWritePlan& plan);
+  TMP3Error WriteFileTag(platform::TFileStream& file);
+  TMP3Error RemoveTag(platform::TStream& stream);
+  TMP3Error RemoveFileTag(platform::TFileStream& file);
+  TMP3Error CreateReplacement(std::optional<TReplacementFile>& next, const char* notDone);
+  static TMP3Error FinishReplacement(platform::TFileStream& file, TReplacementFile& next,
+                                     int64_t audioStart, const char* notDone);
+  static TMP3Error NotDone(const std::string& why, const char* notDone, TMP3Error code);
+  static TMP3Error RefuseTagPastEnd(const char* notDone);
+  void AssembleTag(platform::TStream& target);
 
   // Finders: index into Frames of the first match, or -1.
   std::string IDOf(TFrameIDs frameID) const;

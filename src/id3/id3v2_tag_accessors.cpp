@@ -25,25 +25,11 @@ constexpr int kYearMax = 9999;
 constexpr size_t kYearDigits = 4;
 constexpr long kGenreNotANumber = 255;
 
-// Lower case for the scripts tag descriptions are commonly written in:
-// Latin (with Latin-1 and Extended-A), Greek and Cyrillic.
-char32_t FoldCase(char32_t c) {
-  if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-  if (c >= 0x100 && c <= 0x137 && c % 2 == 0) return c + 1;
-  if (c >= 0x139 && c <= 0x148 && c % 2 == 1) return c + 1;
-  if (c >= 0x14A && c <= 0x177 && c % 2 == 0) return c + 1;
-  if (c == 0x179 || c == 0x17B || c == 0x17D) return c + 1;
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
-  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-  return c;
-}
-
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-  std::u32string x = Utf8ToUtf32(a), y = Utf8ToUtf32(b);
+  std::u32string x = platform::Utf8ToUtf32(a), y = platform::Utf8ToUtf32(b);
   return x.size() == y.size() &&
          std::equal(x.begin(), x.end(), y.begin(),
-                    [](char32_t p, char32_t q) { return FoldCase(p) == FoldCase(q); });
+                    [](char32_t p, char32_t q) { return platform::ToLowerCase(p) == platform::ToLowerCase(q); });
 }
 
 // A decimal integer with optional leading blanks and sign; false otherwise.
@@ -110,7 +96,7 @@ int TID3v2Tag::FindPicture(const std::string& description) const {
     if (description == kAnyValue) return static_cast<int>(i);
     std::string mime, foundDescription;
     uint8_t picType = 0;
-    TMemoryStream scratch;
+    platform::TMemoryStream scratch;
     Frames[i]->GetPicture(mime, picType, foundDescription, scratch);
     if (foundDescription == description) return static_cast<int>(i);
   }
@@ -144,7 +130,7 @@ int TID3v2Tag::FindPrivate(const std::string& ownerID) const {
   for (size_t i = 0; i < Frames.size(); ++i) {
     if (Frames[i]->FrameIDString() != id) continue;
     std::string found;
-    TMemoryStream scratch;
+    platform::TMemoryStream scratch;
     Frames[i]->GetPrivateFrame(found, scratch);
     if (found == ownerID) return static_cast<int>(i);
   }
@@ -357,7 +343,7 @@ void TID3v2Tag::SetLyrics(const std::string& language, const std::string& descri
 
 // ---------------------------------------------------------------- pictures
 
-std::string TID3v2Tag::GetPicture(TStream& stream, const std::string& description) const {
+std::string TID3v2Tag::GetPicture(platform::TStream& stream, const std::string& description) const {
   int i = FindPicture(description);
   if (i == kNotFound) return {};
   std::string mime, foundDescription;
@@ -367,7 +353,7 @@ std::string TID3v2Tag::GetPicture(TStream& stream, const std::string& descriptio
 }
 
 void TID3v2Tag::SetPicture(const std::string& mimeTyp, uint8_t picType,
-                           const std::string& description, TStream* stream) {
+                           const std::string& description, platform::TStream* stream) {
   std::string mime = mimeTyp, text = description;
   int i = FindPicture(description);
   if (i != kNotFound) {
@@ -379,7 +365,7 @@ void TID3v2Tag::SetPicture(const std::string& mimeTyp, uint8_t picType,
     if (text == kAnyValue || mime == kAnyValue || empty) {
       std::string oldMime, oldDescription;
       uint8_t oldType = 0;
-      TMemoryStream scratch;
+      platform::TMemoryStream scratch;
       Frames[i]->GetPicture(oldMime, oldType, oldDescription, empty ? *stream : scratch);
       if (text == kAnyValue) text = oldDescription;
       if (mime == kAnyValue) mime = oldMime;
@@ -440,14 +426,14 @@ void TID3v2Tag::SetRatingAndCounter(const std::string& aEMail, int64_t aRating, 
 
 // ---------------------------------------------------------------- private frames
 
-bool TID3v2Tag::GetPrivateFrame(const std::string& aOwnerID, TStream& content) const {
+bool TID3v2Tag::GetPrivateFrame(const std::string& aOwnerID, platform::TStream& content) const {
   int i = FindPrivate(aOwnerID);
   if (i == kNotFound) return false;
   std::string found;
   return Frames[i]->GetPrivateFrame(found, content);
 }
 
-void TID3v2Tag::SetPrivateFrame(const std::string& aOwnerID, TStream* content) {
+void TID3v2Tag::SetPrivateFrame(const std::string& aOwnerID, platform::TStream* content) {
   const bool hasContent = content && content->GetSize() > 0;
   int i = FindPrivate(aOwnerID);
   if (i != kNotFound) {
@@ -477,7 +463,7 @@ void TID3v2Tag::SetGenre(const std::string& value) {
 }
 
 void TID3v2Tag::SetYear(const std::string& value) {
-  std::string year = TrimControl(value);
+  std::string year = platform::TrimControl(value);
   long number = 0;
   if (!ParseDecimal(year, number)) number = 0;
   if (number < kYearMin || number > kYearMax) year.clear();

@@ -10,7 +10,7 @@ namespace {
 
 // An empty tag of the given major version, as read from a stream.
 std::unique_ptr<TID3v2Tag> EmptyTag(uint8_t major) {
-  TMemoryStream s(Bytes{'I', 'D', '3', major, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0});
+  platform::TMemoryStream s(Bytes{'I', 'D', '3', major, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0});
   auto tag = std::make_unique<TID3v2Tag>();
   EXPECT_EQ(MP3ERR_None, tag->ReadFromStream(s));
   EXPECT_EQ(major, tag->Version().Major);
@@ -143,6 +143,9 @@ TEST(TagAccessors, UserTextIgnoresCase) {
   EXPECT_EQ("Neu", tag->GetUserText("MYKEY"));
   tag->SetUserText("MyKey", "");
   EXPECT_EQ(1u, tag->Frames.size());
+  // ÿ is the one Latin-1 letter whose capital lies outside Latin-1.
+  tag->SetUserText("ŸSER ŁÓDŹ", "Latin");
+  EXPECT_EQ("Latin", tag->GetUserText("ÿser łódź"));
 }
 
 TEST(TagAccessors, UserDefinedURLs) {
@@ -161,36 +164,36 @@ TEST(TagAccessors, UserDefinedURLs) {
 
 TEST(TagAccessors, Pictures) {
   auto tag = EmptyTag(3);
-  TMemoryStream png(Bytes{0x89, 'P', 'N', 'G', 0, 0xFF});
+  platform::TMemoryStream png(Bytes{0x89, 'P', 'N', 'G', 0, 0xFF});
   tag->SetPicture("image/png", 3, "Cover", &png);
-  TMemoryStream empty;
+  platform::TMemoryStream empty;
   tag->SetPicture("*", 4, "Leer", &empty);  // nothing to create from
   EXPECT_EQ(1u, tag->GetAllPictureFrames().size());
 
   // "*", "*" and an empty stream change only the picture type.
-  TMemoryStream copy;
+  platform::TMemoryStream copy;
   tag->SetPicture("*", 6, "*", &copy);
   EXPECT_EQ(png.Bytes(), copy.Bytes());
   std::string mime, desc;
   uint8_t type = 0;
-  TMemoryStream data;
+  platform::TMemoryStream data;
   ASSERT_TRUE(tag->Frames[0]->GetPicture(mime, type, desc, data));
   EXPECT_EQ("image/png", mime);
   EXPECT_EQ(6, type);
   EXPECT_EQ("Cover", desc);
   EXPECT_EQ(png.Bytes(), data.Bytes());
 
-  TMemoryStream got;
+  platform::TMemoryStream got;
   EXPECT_EQ("image/png", tag->GetPicture(got, "Cover"));
   EXPECT_EQ(png.Bytes(), got.Bytes());
   EXPECT_FALSE(tag->ValidNewPictureFrame("*"));
   EXPECT_TRUE(tag->ValidNewPictureFrame("Back"));
 
-  TMemoryStream jpg(Bytes{0xFF, 0xD8, 0xFF});
+  platform::TMemoryStream jpg(Bytes{0xFF, 0xD8, 0xFF});
   tag->SetPicture("*", 0, "*", &jpg);  // updates the first picture: "*" keeps
   auto other = EmptyTag(3);
   other->SetPicture("*", 0, "*", &jpg);  // a new one: MIME image/jpeg, no description
-  TMemoryStream ignored;
+  platform::TMemoryStream ignored;
   ASSERT_TRUE(other->Frames[0]->GetPicture(mime, type, desc, ignored));
   EXPECT_EQ("image/jpeg", mime);
   EXPECT_EQ("", desc);
@@ -230,14 +233,14 @@ TEST(TagAccessors, RatingAndCounter) {
 
 TEST(TagAccessors, PrivateFrames) {
   auto tag = EmptyTag(4);
-  TMemoryStream data(Bytes{1, 2, 3});
+  platform::TMemoryStream data(Bytes{1, 2, 3});
   tag->SetPrivateFrame("owner", &data);
-  TMemoryStream got;
+  platform::TMemoryStream got;
   EXPECT_TRUE(tag->GetPrivateFrame("owner", got));
   EXPECT_EQ(data.Bytes(), got.Bytes());
   EXPECT_FALSE(tag->GetPrivateFrame("*", got));
   EXPECT_EQ(1u, tag->GetAllPrivateFrames().size());
-  TMemoryStream empty;
+  platform::TMemoryStream empty;
   tag->SetPrivateFrame("owner", &empty);
   EXPECT_TRUE(tag->Frames.empty());
   tag->SetPrivateFrame("owner", &empty);
@@ -285,7 +288,7 @@ TEST(TagAccessors, FrameListAddAndDelete) {
 TEST(TagAccessors, CharacterSettingsReachTheFrames) {
   const TCodePage cyrillic{"Cyrillic", 1251, 3};
   // A tag read with the code page set decodes 8-bit text with it.
-  TMemoryStream s(Bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 13, 'T', 'I', 'T', '2', 0, 0, 0, 3,
+  platform::TMemoryStream s(Bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 13, 'T', 'I', 'T', '2', 0, 0, 0, 3,
                         0, 0, 0, 0xC0, 0xE1});
   TID3v2Tag tag;
   tag.SetCharCode(cyrillic);

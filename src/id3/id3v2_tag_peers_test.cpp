@@ -4,7 +4,11 @@
 
 #include <filesystem>
 
+#include "helpers/audio_fixtures.h"
+#include "helpers/files.h"
 #include "helpers/tag_tools.h"
+#include "helpers/temp_folder.h"
+#include "helpers/tools.h"
 #include "id3/id3v2_tag.h"
 #include "platform/files.h"
 
@@ -28,9 +32,12 @@ const Bytes kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0x0D, 
 class PeerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new tagtools::TempDir;
-    ASSERT_TRUE(tagtools::MakeMp3(dir_->File("plain.mp3")));
-    tagtools::WriteBytes(dir_->File("cover.png"), kPng);
+    dir_ = new testhelpers::TTempFolder;
+    // One second of untagged mono audio.
+    ASSERT_FALSE(testhelpers::EncodeWithFfmpeg(dir_->File("plain.mp3"), {44100, 1, 1.0},
+                                               {"-c:a", "libmp3lame", "-b:a", "64k", "-id3v2_version", "0"})
+                     .empty());
+    testhelpers::WriteBytes(dir_->File("cover.png"), kPng);
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -45,9 +52,7 @@ class PeerTest : public ::testing::Test {
   }
 
   static void Run(const std::vector<std::string>& args) {
-    int status = -1;
-    tagtools::Run(args, &status);
-    ASSERT_EQ(0, status) << args.front();
+    ASSERT_EQ(0, testhelpers::RunTool(args).status) << args.front();
   }
 
   static std::unique_ptr<TID3v2Tag> Read(const std::string& path, uint8_t major) {
@@ -57,17 +62,17 @@ class PeerTest : public ::testing::Test {
     return tag;
   }
 
-  static tagtools::TempDir* dir_;
-  tagtools::TempDir work_;
+  static testhelpers::TTempFolder* dir_;
+  testhelpers::TTempFolder work_;
 };
 
-tagtools::TempDir* PeerTest::dir_ = nullptr;
+testhelpers::TTempFolder* PeerTest::dir_ = nullptr;
 
 std::string Picture(const TID3v2Tag& tag, uint8_t& type, std::string& desc, Bytes& data) {
   auto pictures = tag.GetAllPictureFrames();
   if (pictures.size() != 1) return "no single picture";
   std::string mime;
-  TMemoryStream stream;
+  platform::TMemoryStream stream;
   pictures[0]->GetPicture(mime, type, desc, stream);
   data = stream.Bytes();
   return mime;
@@ -113,7 +118,7 @@ TEST_F(PeerTest, Mid3v2Version4) {
 TEST_F(PeerTest, EyeD3Version3) {
   const std::string path = Copy("eyed3.mp3");
   const std::string lyrics = work_.File("lyrics.txt");
-  tagtools::WriteBytes(lyrics, Bytes(kLyrics.begin(), kLyrics.end()));
+  testhelpers::WriteBytes(lyrics, Bytes(kLyrics.begin(), kLyrics.end()));
   Run({"eyeD3", "-Q", "--no-config", "--to-v2.3", "-t", kTitle, "-a", kArtist, "-A", kAlbum, "--recording-date",
        "2021", "--text-frame", "TRCK:3/12", "-G", "Rock", "--add-comment",
        kComment + ":Beschr:deu", "--add-lyrics", lyrics + ":Lyr:deu", "--user-text-frame",
@@ -141,7 +146,7 @@ TEST_F(PeerTest, Id3v2ToolVersion3Latin1WithID3v1) {
   EXPECT_EQ("Rock", tag->Genre());
   EXPECT_EQ("Kommentär", tag->GetExtendedComment("deu", "Beschr"));
   EXPECT_EQ("Wert ü", tag->GetUserText("MyKey"));
-  const Bytes file = tagtools::ReadBytes(path);
+  const Bytes file = testhelpers::ReadBytes(path);
   ASSERT_GT(file.size(), 128u);
   EXPECT_EQ('T', file[file.size() - 128]);  // the tool wrote an ID3v1 tag too
 }
@@ -185,9 +190,7 @@ t.save(sys.argv[1], v2_version=v)
   for (int version : {3, 4}) {
     SCOPED_TRACE(version);
     const std::string path = Copy("mutagen" + std::to_string(version) + ".mp3");
-    int status = -1;
-    tagtools::Python(kScript, {path, std::to_string(version), kTitle}, &status);
-    ASSERT_EQ(0, status);
+    ASSERT_EQ(0, testhelpers::RunPython(kScript, {path, std::to_string(version), kTitle}).status);
     auto tag = Read(path, static_cast<uint8_t>(version));
     EXPECT_EQ(kTitle, tag->Title());
     EXPECT_EQ("Grüße", tag->Artist());
@@ -197,7 +200,7 @@ t.save(sys.argv[1], v2_version=v)
     }
     EXPECT_EQ(196, tag->GetRating("a@b.c"));
     EXPECT_EQ(7u, tag->GetPersonalPlayCounter("a@b.c"));
-    TMemoryStream data;
+    platform::TMemoryStream data;
     EXPECT_TRUE(tag->GetPrivateFrame("org.example", data));
     EXPECT_EQ((Bytes{0xFF, 0x00, 0xFE, 0xE0, 0xFF}), data.Bytes());
   }
@@ -245,41 +248,40 @@ TEST_F(PeerTest, RoundTripsThatMutagenAccepts) {
     const std::string path = work_.File("round.mp3");
     fs::remove(path);
     fs::copy_file(dir_->File("plain.mp3"), path);
-    Bytes file = tagtools::ReadBytes(path);
+    Bytes file = testhelpers::ReadBytes(path);
     const Bytes v1 = ID3v1Tag();
     file.insert(file.end(), v1.begin(), v1.end());
-    tagtools::WriteBytes(path, file);
-    int status = -1;
-    tagtools::Python(
-        "import sys\nfrom mutagen.id3 import ID3, TIT2\nt = ID3()\nt.add(TIT2(encoding=3 if "
-        "sys.argv[2] == '4' else 1, text='Alt'))\nt.save(sys.argv[1], v2_version=int(sys.argv[2]))",
-        {path, std::to_string(c.version)}, &status);
-    ASSERT_EQ(0, status);
+    testhelpers::WriteBytes(path, file);
+    ASSERT_EQ(0, testhelpers::RunPython(
+                     "import sys\nfrom mutagen.id3 import ID3, TIT2\nt = ID3()\nt.add(TIT2(encoding=3 if "
+                     "sys.argv[2] == '4' else 1, text='Alt'))\nt.save(sys.argv[1], v2_version=int(sys.argv[2]))",
+                     {path, std::to_string(c.version)})
+                     .status);
 
     auto tag = Read(path, c.version);
     ASSERT_TRUE(tag->UsePadding());
     const uint32_t oldSize = tag->Size();
-    const Bytes before = tagtools::ReadBytes(path);
-    const uint64_t audio = tagtools::Digest(before, oldSize);
+    const Bytes before = testhelpers::ReadBytes(path);
+    const uint64_t audio = testhelpers::Digest(before, oldSize);
     const size_t audioLength = before.size() - oldSize;
 
     tag->SetFlgUnsynch(c.unsynch);
     tag->SetTitle(kTitle);
     tag->SetArtist("Grüße");
     tag->SetExtendedComment("deu", "Beschr", kComment);
-    TMemoryStream priv(privateData);
+    platform::TMemoryStream priv(privateData);
     tag->SetPrivateFrame("org.example", &priv);
     tag->SetRatingAndCounter("a@b.c", 255, 0x01020304);
     if (c.mode != RoundTrip::kInPlace) {
-      TMemoryStream cover(Bytes(5000, 0xFF));  // more than any padding mutagen leaves
+      platform::TMemoryStream cover(Bytes(5000, 0xFF));  // more than any padding mutagen leaves
       tag->SetPicture("image/jpeg", 3, kPictureDesc, &cover);
     }
     if (c.mode == RoundTrip::kRewriteUnpadded) tag->SetUsePadding(false);
     ASSERT_EQ(MP3ERR_None, tag->WriteToFile(path));
 
-    const Bytes after = tagtools::ReadBytes(path);
+    const Bytes after = testhelpers::ReadBytes(path);
     ASSERT_EQ(tag->Size() + audioLength, after.size());
-    EXPECT_EQ(audio, tagtools::Digest(after, tag->Size()));
+    EXPECT_EQ(audio, testhelpers::Digest(after, tag->Size()));
     // mutagen brought the ID3v1 tag up to date; it is kept as mutagen left it.
     EXPECT_EQ(Bytes(before.end() - 128, before.end()), Bytes(after.end() - 128, after.end()));
     EXPECT_EQ('T', after[after.size() - 128]);
@@ -289,7 +291,7 @@ TEST_F(PeerTest, RoundTripsThatMutagenAccepts) {
         EXPECT_EQ(oldSize, tag->Size());
         break;
       case RoundTrip::kRewriteClustered:
-        EXPECT_EQ(0u, after.size() % ClusterSize(path));  // the ID3v1 tag is there: no reserve
+        EXPECT_EQ(0u, after.size() % platform::ClusterSize(path));  // the ID3v1 tag is there: no reserve
         break;
       case RoundTrip::kRewriteUnpadded:
         EXPECT_EQ(0u, tag->PaddingSize());
@@ -305,11 +307,11 @@ TEST_F(PeerTest, RoundTripsThatMutagenAccepts) {
     EXPECT_EQ(kComment, again.GetExtendedComment("deu", "Beschr"));
     EXPECT_EQ(255, again.GetRating("a@b.c"));
     EXPECT_EQ(0x01020304u, again.GetPersonalPlayCounter("a@b.c"));
-    TMemoryStream got;
+    platform::TMemoryStream got;
     EXPECT_TRUE(again.GetPrivateFrame("org.example", got));
     EXPECT_EQ(privateData, got.Bytes());
 
-    auto values = tagtools::MutagenValues(
+    auto values = testhelpers::MutagenValues(
         path, {"t.version[1]", "t.f_unsynch", "t['TIT2'].text[0]", "t['TPE1'].text[0]",
                "t.getall('COMM')[0].text[0]", "t.getall('COMM')[0].lang",
                "t.getall('COMM')[0].desc", "t.getall('PRIV')[0].data",
@@ -332,15 +334,15 @@ TEST_F(PeerTest, RoundTripsThatMutagenAccepts) {
 
 TEST_F(PeerTest, RemoveLeavesWhatMutagenSeesAsUntagged) {
   const std::string path = Copy("remove.mp3");
-  const Bytes audio = tagtools::ReadBytes(path);
+  const Bytes audio = testhelpers::ReadBytes(path);
   Run({"mid3v2", "-t", kTitle, path});
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.RemoveFromFile(path));
-  EXPECT_EQ(audio, tagtools::ReadBytes(path));
-  int status = -1;
-  std::string out = tagtools::Python(
-      "import sys\nfrom mutagen.id3 import ID3, ID3NoHeaderError\ntry:\n    ID3(sys.argv[1])\n"
-      "    print('tag')\nexcept ID3NoHeaderError:\n    print('none')",
-      {path}, &status);
+  EXPECT_EQ(audio, testhelpers::ReadBytes(path));
+  const std::string out = testhelpers::RunPython(
+                              "import sys\nfrom mutagen.id3 import ID3, ID3NoHeaderError\ntry:\n    ID3(sys.argv[1])\n"
+                              "    print('tag')\nexcept ID3NoHeaderError:\n    print('none')",
+                              {path})
+                              .out;
   EXPECT_EQ("none\n", out);
 }

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "helpers/tag_tools.h"
+#include "helpers/files.h"
+#include "helpers/temp_folder.h"
+#include "helpers/tools.h"
 #include "id3/id3_bytes.h"
 #include "platform/files.h"
 
@@ -78,7 +80,7 @@ Bytes Audio(size_t size, bool withID3v1 = false) {
   return out;
 }
 
-Bytes Tail(const TMemoryStream& s, size_t from) {
+Bytes Tail(const platform::TMemoryStream& s, size_t from) {
   return Bytes(s.Bytes().begin() + static_cast<long>(std::min(from, s.Bytes().size())),
                s.Bytes().end());
 }
@@ -86,13 +88,13 @@ Bytes Tail(const TMemoryStream& s, size_t from) {
 // ---- streams that misbehave
 
 // Writes fail (short) once `budget` bytes have been written.
-class TFailingStream : public TMemoryStream {
+class TFailingStream : public platform::TMemoryStream {
  public:
-  TFailingStream(std::vector<uint8_t> bytes, size_t budget) : TMemoryStream(std::move(bytes)), budget_(budget) {}
+  TFailingStream(std::vector<uint8_t> bytes, size_t budget) : platform::TMemoryStream(std::move(bytes)), budget_(budget) {}
   size_t Write(const void* buffer, size_t count) override {
     size_t n = std::min(count, budget_);
     budget_ -= n;
-    return n == 0 ? 0 : TMemoryStream::Write(buffer, n);
+    return n == 0 ? 0 : platform::TMemoryStream::Write(buffer, n);
   }
 
  private:
@@ -100,12 +102,12 @@ class TFailingStream : public TMemoryStream {
 };
 
 // Records the largest read asked of it.
-class TWatchedStream : public TMemoryStream {
+class TWatchedStream : public platform::TMemoryStream {
  public:
-  using TMemoryStream::TMemoryStream;
+  using platform::TMemoryStream::TMemoryStream;
   size_t Read(void* buffer, size_t count) override {
     largest = std::max(largest, count);
-    return TMemoryStream::Read(buffer, count);
+    return platform::TMemoryStream::Read(buffer, count);
   }
   size_t largest = 0;
 };
@@ -116,7 +118,7 @@ class TagTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* old = std::getenv("TMPDIR")) saved_ = old;
-    ::setenv("TMPDIR", temp_.Path().c_str(), 1);
+    ::setenv("TMPDIR", temp_.Folder().c_str(), 1);
   }
   void TearDown() override {
     if (saved_) ::setenv("TMPDIR", saved_->c_str(), 1);
@@ -124,12 +126,12 @@ class TagTest : public ::testing::Test {
   }
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(temp_.Path())) names.push_back(e.path().string());
+    for (const auto& e : fs::directory_iterator(temp_.Folder())) names.push_back(e.path().string());
     return names;
   }
 
-  tagtools::TempDir temp_;
-  tagtools::TempDir work_;
+  testhelpers::TTempFolder temp_;
+  testhelpers::TTempFolder work_;
   std::optional<std::string> saved_;
 };
 
@@ -161,7 +163,7 @@ TEST_F(TagTest, HeaderIsDecodedPerVersion) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TMemoryStream s(c.bytes);
+    platform::TMemoryStream s(c.bytes);
     TID3v2Tag tag;
     EXPECT_EQ(c.result, tag.ReadFromStream(s));
     EXPECT_EQ(c.exists, tag.Exists());
@@ -184,7 +186,7 @@ TEST_F(TagTest, ExtendedHeaderIsSkipped) {
   Bytes v3 = Cat({{0, 0, 0, 6}, Bytes(6, 0xEE), Frame(3, "TIT2", Latin1("Drei"))});
   Bytes v4 = Cat({{0, 0, 0, 6}, Bytes(2, 0xEE), Frame(4, "TIT2", Latin1("Vier"))});
   for (auto [major, body, title] : {std::tuple{3, v3, "Drei"}, std::tuple{4, v4, "Vier"}}) {
-    TMemoryStream s(Tag(static_cast<uint8_t>(major), body, 0, 0x40));
+    platform::TMemoryStream s(Tag(static_cast<uint8_t>(major), body, 0, 0x40));
     TID3v2Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
     EXPECT_TRUE(tag.FlgExtended());
@@ -194,16 +196,41 @@ TEST_F(TagTest, ExtendedHeaderIsSkipped) {
   }
 }
 
+TEST_F(TagTest, Version4ExtendedHeaderSizeIsASumOfItsBytes) {
+  // 00 01 80 0A: 2^14 + 2^14 + 10 = 32778 bytes. Read as an OR of the
+  // shifted bytes it would be 16394, and the zeros in the middle of the
+  // extended header would pass for padding, hiding both frames.
+  Bytes extended = {0x00, 0x01, 0x80, 0x0A};
+  extended.resize(32778, 0x00);
+  const Bytes frames = Cat({Frame(4, "TIT2", Latin1("Vier")), Frame(4, "TPE1", Latin1("Band"))});
+  const Bytes audio = Audio(500);
+  platform::TMemoryStream s(Cat({Tag(4, Cat({extended, frames}), 0, 0x40), audio}));
+  TID3v2Tag tag;
+  ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
+  EXPECT_EQ("Vier", tag.Title());
+  EXPECT_EQ("Band", tag.Artist());
+  EXPECT_EQ(0u, tag.PaddingSize());
+
+  // Written back with a new title, the other frame stays.
+  tag.SetTitle("Neu");
+  ASSERT_EQ(MP3ERR_None, tag.WriteToStream(s));
+  TID3v2Tag again;
+  ASSERT_EQ(MP3ERR_None, again.ReadFromStream(s));
+  EXPECT_EQ("Neu", again.Title());
+  EXPECT_EQ("Band", again.Artist());
+  EXPECT_EQ(audio, Tail(s, again.Size()));
+}
+
 TEST_F(TagTest, PaddingIsWhatFollowsTheLastFrame) {
   Bytes frames = ThreeFramesV3();
   TID3v2Tag tag;
-  TMemoryStream full(Tag(3, frames));
+  platform::TMemoryStream full(Tag(3, frames));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(full));
   EXPECT_EQ(3u, tag.Frames.size());
   EXPECT_FALSE(tag.UsePadding());
   EXPECT_EQ(0u, tag.PaddingSize());
 
-  TMemoryStream padded(Cat({Tag(3, frames, 1000), Audio(50)}));
+  platform::TMemoryStream padded(Cat({Tag(3, frames, 1000), Audio(50)}));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(padded));
   EXPECT_EQ(3u, tag.Frames.size());
   EXPECT_TRUE(tag.UsePadding());
@@ -215,7 +242,7 @@ TEST_F(TagTest, PaddingIsWhatFollowsTheLastFrame) {
 TEST_F(TagTest, FrameRunningPastTheTagEndsTheScan) {
   Bytes broken = Frame(3, "TPE1", Latin1("Interpret"));
   broken[7] = 200;  // size far beyond the tag, though not beyond the audio behind it
-  TMemoryStream s(Cat({Tag(3, Cat({Frame(3, "TIT2", Latin1("Titel")), broken})), Audio(500)}));
+  platform::TMemoryStream s(Cat({Tag(3, Cat({Frame(3, "TIT2", Latin1("Titel")), broken})), Audio(500)}));
   TID3v2Tag tag;
   EXPECT_EQ(MP3ERR_SRead, tag.ReadFromStream(s));
   EXPECT_TRUE(tag.Exists());
@@ -229,7 +256,7 @@ TEST_F(TagTest, DeclaredSizeBeyondTheStreamAllocatesNothingOfIt) {
   Bytes bytes = Cat({Header(3, 0, 0x0FFFFFFF), Frame(3, "TIT2", Latin1("Titel")), Bytes(1000)});
   TWatchedStream plain(bytes);
   TID3v2Tag tag;
-  EXPECT_THROW(tag.ReadFromStream(plain), EStreamError);
+  EXPECT_THROW(tag.ReadFromStream(plain), platform::EStreamError);
   EXPECT_LE(plain.largest, bytes.size());
 
   bytes[5] = 0x80;  // tag-level unsynchronisation: what is there is read
@@ -240,7 +267,7 @@ TEST_F(TagTest, DeclaredSizeBeyondTheStreamAllocatesNothingOfIt) {
 
   bytes[5] = 0;
   const std::string path = work_.File("claims.mp3");
-  tagtools::WriteBytes(path, bytes);
+  testhelpers::WriteBytes(path, bytes);
   EXPECT_EQ(MP3ERR_FOpenR, tag.ReadFromFile(path));
 }
 
@@ -251,16 +278,16 @@ TEST_F(TagTest, TagLevelUnsynchronisationVersion3) {
   Bytes onDisk = Frame(3, "PRIV", body);
   onDisk.resize(onDisk.size() - data.size());
   onDisk.insert(onDisk.end(), {0xFF, 0x00, 0xE0, 0x00, 0xFF, 0x00});
-  TMemoryStream s(Cat({Tag(3, onDisk, 0, 0x80), Audio(20)}));
+  platform::TMemoryStream s(Cat({Tag(3, onDisk, 0, 0x80), Audio(20)}));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
   EXPECT_TRUE(tag.FlgUnsynch());
-  TMemoryStream got;
+  platform::TMemoryStream got;
   ASSERT_TRUE(tag.GetPrivateFrame("o", got));
   EXPECT_EQ(data, got.Bytes());
 
   // Written back the same way, the frame's bytes are unsynchronised again.
-  TMemoryStream out(Audio(20));
+  platform::TMemoryStream out(Audio(20));
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(out));
   EXPECT_EQ(0x80, out.Bytes()[5]);
   Bytes written(out.Bytes().begin() + 10, out.Bytes().begin() + 10 + onDisk.size());
@@ -270,21 +297,21 @@ TEST_F(TagTest, TagLevelUnsynchronisationVersion3) {
 TEST_F(TagTest, FrameLevelUnsynchronisationVersion4) {
   // Format flag 0x02: body 61 00 FF E0 goes out as 61 00 FF 00 E0.
   Bytes onDisk = Frame(4, "PRIV", {'a', 0x00, 0xFF, 0x00, 0xE0}, 0x02);
-  TMemoryStream s(Tag(4, onDisk));
+  platform::TMemoryStream s(Tag(4, onDisk));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
-  TMemoryStream got;
+  platform::TMemoryStream got;
   ASSERT_TRUE(tag.GetPrivateFrame("a", got));
   EXPECT_EQ((Bytes{0xFF, 0xE0}), got.Bytes());
 
   tag.SetFlgUnsynch(true);
-  TMemoryStream out;
+  platform::TMemoryStream out;
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(out));
   EXPECT_EQ(0x80, out.Bytes()[5]);
   EXPECT_EQ(onDisk, Bytes(out.Bytes().begin() + 10, out.Bytes().begin() + 10 + onDisk.size()));
 
   tag.SetFlgUnsynch(false);
-  TMemoryStream plain;
+  platform::TMemoryStream plain;
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(plain));
   EXPECT_EQ(Frame(4, "PRIV", {'a', 0x00, 0xFF, 0xE0}),
             Bytes(plain.Bytes().begin() + 10, plain.Bytes().begin() + 10 + onDisk.size() - 1));
@@ -294,7 +321,7 @@ TEST_F(TagTest, FrameLevelUnsynchronisationVersion4) {
 
 TEST_F(TagTest, InPlaceWhenTheOldTagHasRoom) {
   const Bytes audio = Audio(3000, true);
-  TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), 1000), audio}));
+  platform::TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), 1000), audio}));
   const int64_t length = s.GetSize();
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
@@ -319,7 +346,7 @@ TEST_F(TagTest, RewriteWhenRoomIsTooSmallOrTooLarge) {
   for (size_t padding : {size_t{20}, size_t{600000}}) {
     SCOPED_TRACE(padding);
     const Bytes audio = Audio(5000);
-    TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), padding), audio}));
+    platform::TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), padding), audio}));
     TID3v2Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
     ASSERT_TRUE(tag.UsePadding());
@@ -338,7 +365,7 @@ TEST_F(TagTest, RewriteWhenRoomIsTooSmallOrTooLarge) {
 
 TEST_F(TagTest, NoPaddingMeansAlwaysRewriteWithoutPadding) {
   const Bytes audio = Audio(700, true);
-  TMemoryStream s(Cat({Tag(3, ThreeFramesV3()), audio}));
+  platform::TMemoryStream s(Cat({Tag(3, ThreeFramesV3()), audio}));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
   tag.SetTitle("Längerer Titel");
@@ -355,7 +382,7 @@ TEST_F(TagTest, NoPaddingMeansAlwaysRewriteWithoutPadding) {
 
 TEST_F(TagTest, Version2TagsAreWrittenAsVersion2) {
   const Bytes audio = Audio(900);
-  TMemoryStream s(Cat({Tag(2, Frame(2, "TT2", Latin1("Alt")), 300), audio}));
+  platform::TMemoryStream s(Cat({Tag(2, Frame(2, "TT2", Latin1("Alt")), 300), audio}));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
   tag.SetArtist("Über");
@@ -376,7 +403,7 @@ TEST_F(TagTest, Version2TagsAreWrittenAsVersion2) {
 TEST_F(TagTest, ReserveDependsOnAnID3v1TagAtTheEnd) {
   for (bool withV1 : {false, true}) {
     const Bytes audio = Audio(4000, withV1);
-    TMemoryStream s(audio);
+    platform::TMemoryStream s(audio);
     TID3v2Tag tag;
     tag.SetUsePadding(true);
     tag.SetArtist("A");
@@ -388,7 +415,7 @@ TEST_F(TagTest, ReserveDependsOnAnID3v1TagAtTheEnd) {
 }
 
 TEST_F(TagTest, EmptyTagIsWrittenWithABlankTitle) {
-  TMemoryStream s(Audio(100));
+  platform::TMemoryStream s(Audio(100));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(s));
   TID3v2Tag again;
@@ -404,7 +431,7 @@ TEST_F(TagTest, OldTagClaimingPastTheEndIsNeitherReplacedNorRemoved) {
   // begins is unknown, so writing or removing must leave every byte alone.
   const Bytes old = Cat({Header(3, 0, 3990), Frame(3, "TIT2", Latin1("Alt")), Bytes(975, 0xAB)});
   for (const bool remove : {false, true}) {
-    TMemoryStream s(old);
+    platform::TMemoryStream s(old);
     TID3v2Tag tag;
     tag.SetTitle("Neu");
     EXPECT_EQ(ID3ERR_Cache, remove ? tag.RemoveFromStream(s) : tag.WriteToStream(s)) << remove;
@@ -414,7 +441,7 @@ TEST_F(TagTest, OldTagClaimingPastTheEndIsNeitherReplacedNorRemoved) {
 
 TEST_F(TagTest, UnusableHeaderCountsAsNoTagWhenWriting) {
   const Bytes old = Cat({Header(5, 0, 10), Bytes(10, 0x11)});
-  TMemoryStream s(old);
+  platform::TMemoryStream s(old);
   TID3v2Tag tag;
   EXPECT_EQ(ID3ERR_Invalid_Header, tag.ReadFromStream(s));
   tag.SetTitle("Neu");
@@ -424,7 +451,7 @@ TEST_F(TagTest, UnusableHeaderCountsAsNoTagWhenWriting) {
 
 TEST_F(TagTest, TagOnlyStreams) {
   TID3v2Tag tag;
-  TMemoryStream s(Tag(4, Frame(4, "TIT2", Latin1("Alt")), 100));
+  platform::TMemoryStream s(Tag(4, Frame(4, "TIT2", Latin1("Alt")), 100));
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
   tag.SetTitle("Neu");
   tag.SetUsePadding(false);
@@ -437,7 +464,7 @@ TEST_F(TagTest, TagOnlyStreams) {
 
 TEST_F(TagTest, RemoveMovesTheRestToTheFront) {
   const Bytes audio = Audio(3000, true);
-  TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), 77), audio}));
+  platform::TMemoryStream s(Cat({Tag(3, ThreeFramesV3(), 77), audio}));
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.RemoveFromStream(s));
   EXPECT_EQ(audio, s.Bytes());
@@ -451,12 +478,12 @@ TEST_F(TagTest, RemoveMovesTheRestToTheFront) {
 TEST_F(TagTest, RewriteFailureKeepsTheAudioInATemporaryFile) {
   const Bytes audio = Audio(4000, true);
   const Bytes original = Cat({Tag(3, ThreeFramesV3(), 5), audio});
-  auto prepare = [&](TStream& s, TID3v2Tag& tag) {
+  auto prepare = [&](platform::TStream& s, TID3v2Tag& tag) {
     ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
     tag.SetTitle("Neuer Titel");
   };
   // A dry run tells how long the new tag with its padding is.
-  TMemoryStream dry(original);
+  platform::TMemoryStream dry(original);
   TID3v2Tag sized;
   prepare(dry, sized);
   ASSERT_EQ(MP3ERR_None, sized.WriteToStream(dry));
@@ -480,7 +507,7 @@ TEST_F(TagTest, RewriteFailureKeepsTheAudioInATemporaryFile) {
     std::string report = testing::internal::GetCapturedStderr();
     auto files = TempFiles();
     ASSERT_EQ(1u, files.size());
-    EXPECT_EQ(audio, tagtools::ReadBytes(files[0]));
+    EXPECT_EQ(audio, testhelpers::ReadBytes(files[0]));
     EXPECT_NE(std::string::npos, report.find(files[0])) << report;
   }
 }
@@ -506,14 +533,14 @@ TEST_F(TagTest, RemoveFailureKeepsTheAudioInATemporaryFile) {
   EXPECT_NE(MP3ERR_None, result);
   auto files = TempFiles();
   ASSERT_EQ(1u, files.size());
-  EXPECT_EQ(audio, tagtools::ReadBytes(files[0]));
+  EXPECT_EQ(audio, testhelpers::ReadBytes(files[0]));
   EXPECT_NE(std::string::npos, report.find(files[0])) << report;
 }
 
 TEST_F(TagTest, NoTemporaryFolderLeavesTheStreamUnchanged) {
   ::setenv("TMPDIR", work_.File("missing").c_str(), 1);
   const Bytes original = Cat({Tag(3, ThreeFramesV3(), 5), Audio(100)});
-  TMemoryStream s(original);
+  platform::TMemoryStream s(original);
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(s));
   EXPECT_EQ(MP3ERR_FOpenCrt, tag.WriteToStream(s));
@@ -525,8 +552,8 @@ TEST_F(TagTest, NoTemporaryFolderLeavesTheStreamUnchanged) {
 
 TEST_F(TagTest, ClusteredPaddingSize) {
   const std::string file = work_.File("x.mp3");
-  tagtools::WriteBytes(file, {1});
-  const uint32_t cluster = ClusterSize(file);
+  testhelpers::WriteBytes(file, {1});
+  const uint32_t cluster = platform::ClusterSize(file);
   ASSERT_GT(cluster, 0u);
   struct Case {
     std::string name;
@@ -549,15 +576,15 @@ TEST_F(TagTest, WriteToFilePadsToTheFileSystemsClusters) {
   for (bool withV1 : {false, true}) {
     SCOPED_TRACE(withV1);
     const Bytes audio = Audio(9000, withV1);
-    tagtools::WriteBytes(path, Cat({Tag(3, ThreeFramesV3(), 10), audio}));
+    testhelpers::WriteBytes(path, Cat({Tag(3, ThreeFramesV3(), 10), audio}));
     TID3v2Tag tag;
     ASSERT_EQ(MP3ERR_None, tag.ReadFromFile(path));
     ASSERT_EQ(MP3ERR_None, tag.WriteToFile(path));
-    const uint64_t cluster = ClusterSize(path);
+    const uint64_t cluster = platform::ClusterSize(path);
     const uint64_t length = static_cast<uint64_t>(fs::file_size(path));
     EXPECT_EQ(0u, (length + (withV1 ? 0 : 128)) % cluster);
     EXPECT_EQ(tag.Size() + audio.size(), length);
-    const Bytes file = tagtools::ReadBytes(path);
+    const Bytes file = testhelpers::ReadBytes(path);
     EXPECT_EQ(audio, Bytes(file.begin() + tag.Size(), file.end()));
     EXPECT_EQ(path, tag.Filename());
   }
@@ -569,21 +596,19 @@ TEST_F(TagTest, FileOperationsReportTheirOwnCodes) {
   EXPECT_EQ(MP3ERR_NoFile, tag.ReadFromFile(missing));
   EXPECT_EQ(MP3ERR_NoFile, tag.WriteToFile(missing));
   EXPECT_EQ(MP3ERR_NoFile, tag.RemoveFromFile(missing));
-  EXPECT_EQ(MP3ERR_NoFile, tag.ReadFromFile(work_.Path()));
+  EXPECT_EQ(MP3ERR_NoFile, tag.ReadFromFile(work_.Folder()));
 
   // A socket is a file that cannot be opened, even by root.
   const std::string socket = work_.File("sock");
-  int status = -1;
-  tagtools::Python("import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", {socket},
-                   &status);
-  ASSERT_EQ(0, status);
-  ASSERT_TRUE(FileExists(socket));
+  ASSERT_EQ(0, testhelpers::RunPython("import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", {socket})
+                   .status);
+  ASSERT_TRUE(platform::FileExists(socket));
   EXPECT_EQ(MP3ERR_FOpenR, tag.ReadFromFile(socket));
   EXPECT_EQ(MP3ERR_FOpenRW, tag.WriteToFile(socket));
   EXPECT_EQ(MP3ERR_FOpenRW, tag.RemoveFromFile(socket));
 
   const std::string plain = work_.File("plain.mp3");
-  tagtools::WriteBytes(plain, Audio(300));
+  testhelpers::WriteBytes(plain, Audio(300));
   EXPECT_EQ(ID3ERR_NoTag, tag.RemoveFromFile(plain));
   EXPECT_EQ(ID3ERR_NoTag, tag.ReadFromFile(plain));
   EXPECT_EQ(plain, tag.Filename());

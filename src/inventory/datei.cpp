@@ -2,14 +2,14 @@
 
 #include <exception>
 
-#include "app/laufzustand.h"
 #include "mpeg/mp3_file.h"
 #include "platform/files.h"
 
 namespace sondrel {
 
-TDatei::TDatei(const std::string& aFilename) {
-  if (!GetData(aFilename)) Clear();
+TDatei::TDatei(const std::string& aFilename, const std::string& aInordner,
+               const std::string& aOutordner) {
+  if (!GetData(aFilename, aInordner, aOutordner)) Clear();
 }
 
 void TDatei::Clear() {
@@ -21,8 +21,9 @@ void TDatei::Clear() {
   FValid = false;
 }
 
-bool TDatei::GetData(const std::string& aFilename) {
-  if (!rillwerk::FileExists(aFilename)) return false;
+bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
+                     const std::string& aOutordner) {
+  if (!platform::FileExists(aFilename)) return false;
   int32_t bitrate = 0;
   int32_t samplerate = 0;
   try {
@@ -35,10 +36,10 @@ bool TDatei::GetData(const std::string& aFilename) {
     return false;
   }
   FIndatei = aFilename;
-  // The walk only hands in paths below Inordner, so the prefix is cut by length.
-  FOutdatei = Outordner + (aFilename.size() > Inordner.size()
-                               ? aFilename.substr(Inordner.size())
-                               : std::string());
+  // The walk only hands in paths below aInordner, so the prefix is cut by length.
+  FOutdatei = aOutordner + (aFilename.size() > aInordner.size()
+                                ? aFilename.substr(aInordner.size())
+                                : std::string());
   FBitrate = bitrate;
   FSamplerate = samplerate;
   FBitSampleString = std::to_string(FBitrate) + " " + std::to_string(FSamplerate);

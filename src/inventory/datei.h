@@ -11,11 +11,15 @@ class TDatei {
  public:
   TDatei() = default;
   // Probes the file; the record is cleared when that fails (see Valid()).
-  explicit TDatei(const std::string& aFilename);
+  // `aFilename` lies below `aInordner`; its copy goes to the same place below
+  // `aOutordner` (both end in '/').
+  TDatei(const std::string& aFilename, const std::string& aInordner,
+         const std::string& aOutordner);
 
   void Clear();
   // Probes the file and fills the record; a failure leaves it unchanged.
-  bool GetData(const std::string& aFilename);
+  bool GetData(const std::string& aFilename, const std::string& aInordner,
+               const std::string& aOutordner);
 
   const std::string& BitSampleString() const { return FBitSampleString; }
   const std::string& Indatei() const { return FIndatei; }

@@ -1,11 +1,12 @@
 #include "inventory/dateien.h"
 
-#include "app/laufzustand.h"
 #include "console/konsole.h"
-#include "convert/konvertierung.h"
 #include "platform/folders.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
+
+std::unique_ptr<TDateien> Dateien;
 
 TDateien::TDateien() { Clear(); }
 
@@ -27,16 +28,16 @@ void TDateien::Add(std::unique_ptr<TDatei> aDatei) {
 }
 
 void TDateien::ReadMp3sFromPath(const std::string& aPath) {
-  std::vector<rillwerk::TFolderEntry> eintraege;
-  rillwerk::ListFolder(aPath, eintraege);
+  std::vector<platform::TFolderEntry> eintraege;
+  platform::ListFolder(aPath, eintraege);
   for (const auto& e : eintraege) {
-    if (e.Kind != rillwerk::TEntryKind::File || !rillwerk::MatchesMp3(e.Name)) continue;
+    if (e.Kind != platform::TEntryKind::File || !platform::MatchesMp3(e.Name)) continue;
     if (Abbruch || EscapeGedrueckt()) {
       Abbruch = true;
       return;
     }
     ++AnzGefunden;
-    auto datei = std::make_unique<TDatei>(aPath + e.Name);
+    auto datei = std::make_unique<TDatei>(aPath + e.Name, Inordner, Outordner);
     if (datei->Valid()) {
       Add(std::move(datei));
     } else {

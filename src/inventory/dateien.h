@@ -1,5 +1,10 @@
 // The inventory of the group being handled: its file records, their
 // combination statistics, and the progress fields of the running conversion.
+//
+// TDateien is one class in two rooms: the members below live in
+// inventory/dateien.cpp, except its batch StarteBearbeitung, which lives in
+// convert/bearbeitung.cpp beside the conversion it drives. The walk that
+// fills and empties the inventory group by group is in durchsuche.h.
 #pragma once
 
 #include <atomic>
@@ -10,10 +15,13 @@
 
 #include "inventory/counter.h"
 #include "inventory/datei.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 
-class TDateien {
+// The progress fields (FConvertMaxDauer, ...) come from the base, which
+// the conversion worker writes.
+class TDateien : public TKonvertierungsfortschritt {
  public:
   TDateien();
   ~TDateien();
@@ -31,16 +39,12 @@ class TDateien {
   void ReadMp3sFromPath(const std::string& aPath);
   // Drops every record that already has the group's target combination.
   void ClearBestBitSampleFiles();
-  // Converts every record left to `counterRec`'s combination.
+  // Converts every record left to `counterRec`'s combination. Defined in
+  // convert/bearbeitung.cpp.
   void StarteBearbeitung(const TCounterRec& counterRec);
 
   const std::string& Statusmeldung() const { return FStatusmeldung; }
   void SetStatusmeldung(const std::string& s) { FStatusmeldung = s; }
-
-  // Written by the conversion worker, read by the main thread.
-  std::atomic<int32_t> FConvertMaxDauer{0};
-  std::atomic<int32_t> FConvertProzentMaxDauer{0};
-  std::atomic<int32_t> FConvertProzentAktDauer{0};
 
  private:
   std::string FStatusmeldung;
@@ -48,9 +52,7 @@ class TDateien {
   std::vector<std::unique_ptr<TDatei>> FList;
 };
 
-// The recursive walk over `aPath` (a full folder path ending in '/').
-void DurchsucheOrdner(const std::string& aPath);
-// Folder level of `aPfad` below `aBasis`: aBasis itself is level 1.
-int32_t Pfadebene(const std::string& aBasis, const std::string& aPfad);
+// The inventory of the group in hand; exists only while Hauptablauf runs.
+extern std::unique_ptr<TDateien> Dateien;
 
 }  // namespace sondrel

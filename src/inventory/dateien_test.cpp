@@ -1,13 +1,15 @@
 #include "inventory/dateien.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "app/laufzustand.h"
-#include "mpeg/mpeg_test_frames.h"
+#include "inventory/durchsuche.h"
+#include "runstate/laufzustand.h"
+#include "helpers/files.h"
+#include "helpers/mpeg_frames.h"
+#include "helpers/temp_folder.h"
 
 namespace sondrel {
 namespace {
@@ -18,9 +20,7 @@ namespace tf = rillwerk::testframes;
 class InventarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char vorlage[] = "/tmp/sondrel-inventar-XXXXXX";
-    ASSERT_NE(::mkdtemp(vorlage), nullptr);
-    wurzel_ = vorlage;
+    wurzel_ = ordner_.Path();
     Inordner = wurzel_ + "/in/";
     Outordner = wurzel_ + "/out/";
     fs::create_directories(Inordner);
@@ -28,23 +28,22 @@ class InventarTest : public ::testing::Test {
   }
   void TearDown() override {
     LogListe.reset();
-    fs::remove_all(wurzel_);
   }
   // A file of ten frames of the given kind; returns its path.
   std::string Mp3(const std::string& name, const tf::THeaderBits& h, int laenge) {
     const std::string pfad = Inordner + name;
     fs::create_directories(fs::path(pfad).parent_path());
     const auto bytes = tf::TBytes().Frames(h, static_cast<size_t>(laenge), 10).Get();
-    std::ofstream(pfad, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testhelpers::WriteBytes(pfad, bytes);
     return pfad;
   }
+  testhelpers::TTempFolder ordner_{"sondrel-inventar"};
   std::string wurzel_;
 };
 
 TEST_F(InventarTest, RecordTakesRatesAndOutputPath) {
   const std::string pfad = Mp3("Pop/A/Lied Eins.MP3", tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);
-  TDatei d(pfad);
+  TDatei d(pfad, Inordner, Outordner);
   ASSERT_TRUE(d.Valid());
   EXPECT_EQ(d.Bitrate(), 128);
   EXPECT_EQ(d.Samplerate(), 48000);
@@ -63,24 +62,24 @@ TEST_F(InventarTest, ProbeStartsBehindAnId3v2Tag) {
   bytes.append(koerper.begin(), koerper.end());
   bytes.append(audio.begin(), audio.end());
   std::ofstream(Inordner + "tag.mp3", std::ios::binary) << bytes;
-  TDatei d(Inordner + "tag.mp3");
+  TDatei d(Inordner + "tag.mp3", Inordner, Outordner);
   ASSERT_TRUE(d.Valid());
   EXPECT_EQ(d.BitSampleString(), "128 48000");
 }
 
 TEST_F(InventarTest, FailedProbe) {
   std::ofstream(Inordner + "kein.mp3") << "no audio in here";
-  TDatei leer(Inordner + "kein.mp3");
+  TDatei leer(Inordner + "kein.mp3", Inordner, Outordner);
   EXPECT_FALSE(leer.Valid());
   EXPECT_EQ(leer.BitSampleString(), "");
   EXPECT_EQ(leer.Indatei(), "");
   EXPECT_EQ(leer.Bitrate(), 0);
 
   // A second probe that fails leaves what the record holds.
-  TDatei d(Mp3("gut.mp3", tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000));
+  TDatei d(Mp3("gut.mp3", tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000), Inordner, Outordner);
   ASSERT_TRUE(d.Valid());
-  EXPECT_FALSE(d.GetData(Inordner + "kein.mp3"));
-  EXPECT_FALSE(d.GetData(Inordner + "fehlt.mp3"));
+  EXPECT_FALSE(d.GetData(Inordner + "kein.mp3", Inordner, Outordner));
+  EXPECT_FALSE(d.GetData(Inordner + "fehlt.mp3", Inordner, Outordner));
   EXPECT_TRUE(d.Valid());
   EXPECT_EQ(d.BitSampleString(), "64 24000");
   EXPECT_FALSE(TDatei().Valid());
@@ -91,7 +90,7 @@ TEST_F(InventarTest, ClearBestBitSampleFilesKeepsTheOthersInOrder) {
   const auto a = Mp3("a.mp3", tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100);
   const auto b = Mp3("b.mp3", tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);
   const auto c = Mp3("c.mp3", tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000);
-  for (const auto& p : {a, b, a, c, a}) dateien.Add(std::make_unique<TDatei>(p));
+  for (const auto& p : {a, b, a, c, a}) dateien.Add(std::make_unique<TDatei>(p, Inordner, Outordner));
   dateien.ClearBestBitSampleFiles();
   ASSERT_EQ(dateien.Count(), 2);
   EXPECT_EQ(dateien.Items(0).Indatei(), b);
@@ -103,8 +102,8 @@ TEST_F(InventarTest, ClearBestBitSampleFilesKeepsTheOthersInOrder) {
 TEST_F(InventarTest, ClearBestBitSampleFilesEmptiesAConformingGroup) {
   TDateien dateien;
   const auto a = Mp3("a.mp3", tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100);
-  dateien.Add(std::make_unique<TDatei>(a));
-  dateien.Add(std::make_unique<TDatei>(a));
+  dateien.Add(std::make_unique<TDatei>(a, Inordner, Outordner));
+  dateien.Add(std::make_unique<TDatei>(a, Inordner, Outordner));
   dateien.ClearBestBitSampleFiles();
   EXPECT_EQ(dateien.Count(), 0);
   EXPECT_TRUE(dateien.Counter().List().empty());

@@ -1,11 +1,12 @@
 #include <set>
 
-#include "app/laufzustand.h"
 #include "console/konsole.h"
 #include "inventory/dateien.h"
+#include "inventory/durchsuche.h"
 #include "inventory/worte.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -47,10 +48,10 @@ void Gruppenschritt() {
 
 // `besucht` holds the folders entered so far, so a link back into the tree
 // is followed only once.
-void Durchsuche(const std::string& aPath, std::set<rillwerk::TFolderId>& besucht) {
+void Durchsuche(const std::string& aPath, std::set<platform::TFolderId>& besucht) {
   if (AbbruchGewuenscht()) return;
-  rillwerk::TFolderId id;
-  if (rillwerk::GetFolderId(aPath, id) && !besucht.insert(id).second) return;
+  platform::TFolderId id;
+  if (platform::GetFolderId(aPath, id) && !besucht.insert(id).second) return;
 
   const int32_t ebene = Pfadebene(Inordner, aPath);
   if (ebene >= Ordnerebene) {
@@ -60,11 +61,11 @@ void Durchsuche(const std::string& aPath, std::set<rillwerk::TFolderId>& besucht
     }
     Dateien->ReadMp3sFromPath(aPath);
   }
-  std::vector<rillwerk::TFolderEntry> eintraege;
-  rillwerk::ListFolder(aPath, eintraege);
+  std::vector<platform::TFolderEntry> eintraege;
+  platform::ListFolder(aPath, eintraege);
   for (const auto& e : eintraege) {
-    if (e.Kind == rillwerk::TEntryKind::Folder)
-      Durchsuche(rillwerk::IncludeTrailingDelimiter(aPath + e.Name), besucht);
+    if (e.Kind == platform::TEntryKind::Folder)
+      Durchsuche(platform::IncludeTrailingDelimiter(aPath + e.Name), besucht);
     if (AbbruchGewuenscht()) break;
   }
   if (Abbruch || ebene != Ordnerebene) return;
@@ -75,11 +76,11 @@ void Durchsuche(const std::string& aPath, std::set<rillwerk::TFolderId>& besucht
 
 int32_t Pfadebene(const std::string& aBasis, const std::string& aPfad) {
   const std::string rest = aPfad.size() > aBasis.size() ? aPfad.substr(aBasis.size()) : "";
-  return ZaehleWorte(rest, std::string(1, rillwerk::kPathDelimiter)) + 1;
+  return ZaehleWorte(rest, std::string(1, platform::kPathDelimiter)) + 1;
 }
 
 void DurchsucheOrdner(const std::string& aPath) {
-  std::set<rillwerk::TFolderId> besucht;
+  std::set<platform::TFolderId> besucht;
   Durchsuche(aPath, besucht);
 }
 

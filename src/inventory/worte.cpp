@@ -2,27 +2,14 @@
 
 #include <vector>
 
+#include "platform/unicode.h"
+
 namespace sondrel {
 namespace {
 
-// Length of the UTF-8 sequence starting at `i` (1 for stray bytes).
-size_t CharLength(const std::string& s, size_t i) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  size_t len = 1;
-  if (lead >= 0xF0) len = 4;
-  else if (lead >= 0xE0) len = 3;
-  else if (lead >= 0xC0) len = 2;
-  size_t n = 1;
-  while (n < len && i + n < s.size() &&
-         (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) {
-    ++n;
-  }
-  return n;
-}
-
 bool IsSeparator(const std::string& ch, const std::string& trenner) {
   for (size_t i = 0; i < trenner.size();) {
-    const size_t len = CharLength(trenner, i);
+    const size_t len = platform::Utf8CharLength(trenner, i);
     if (trenner.compare(i, len, ch) == 0) return true;
     i += len;
   }
@@ -33,7 +20,7 @@ std::vector<std::string> Words(const std::string& text, const std::string& trenn
   std::vector<std::string> words;
   std::string current;
   for (size_t i = 0; i < text.size();) {
-    const size_t len = CharLength(text, i);
+    const size_t len = platform::Utf8CharLength(text, i);
     const std::string ch = text.substr(i, len);
     if (IsSeparator(ch, trenner)) {
       if (!current.empty()) words.push_back(std::move(current));

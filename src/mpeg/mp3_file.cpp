@@ -36,10 +36,10 @@ void TMP3File::Clear() {
 
 TAudioError TMP3File::ReadFromFile(const std::string& aFilename) {
   Clear();
-  if (!FileExists(aFilename)) return FileErr_NoFile;
+  if (!platform::FileExists(aFilename)) return FileErr_NoFile;
   TMP3Error tagResult = MP3ERR_None;
   try {
-    TFileStream stream(aFilename, TFileMode::fmOpenRead);
+    platform::TFileStream stream(aFilename, platform::TFileMode::fmOpenRead);
     fFileSize = stream.GetSize();
     fID3v1Tag.ReadFromStream(stream);
     stream.SetPosition(0);
@@ -63,7 +63,7 @@ std::string TMP3File::Title() const { return Either(fID3v2Tag.Title(), fID3v1Tag
 std::string TMP3File::Artist() const { return Either(fID3v2Tag.Artist(), fID3v1Tag.Artist()); }
 std::string TMP3File::Album() const { return Either(fID3v2Tag.Album(), fID3v1Tag.Album()); }
 std::string TMP3File::Year() const {
-  return Either(fID3v2Tag.Year(), AnsiToUtf8(fID3v1Tag.Year()));
+  return Either(fID3v2Tag.Year(), platform::AnsiToUtf8(fID3v1Tag.Year()));
 }
 std::string TMP3File::Track() const { return Either(fID3v2Tag.Track(), fID3v1Tag.Track()); }
 std::string TMP3File::Genre() const { return Either(fID3v2Tag.Genre(), fID3v1Tag.Genre()); }
@@ -84,7 +84,7 @@ void TMP3File::SetAlbum(const std::string& value) {
   fID3v2Tag.SetAlbum(value);
 }
 void TMP3File::SetYear(const std::string& value) {
-  fID3v1Tag.SetYear(Utf8ToAnsi(value));
+  fID3v1Tag.SetYear(platform::Utf8ToAnsi(value));
   fID3v2Tag.SetYear(value);
 }
 void TMP3File::SetTrack(const std::string& value) {

@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "helpers/tag_tools.h"
+#include "helpers/audio_fixtures.h"
+#include "helpers/files.h"
+#include "helpers/temp_folder.h"
+#include "helpers/tools.h"
 #include "id3/id3_bytes.h"
 
 namespace rillwerk {
 namespace {
 
-using tagtools::ReadBytes;
-using tagtools::WriteBytes;
+using testhelpers::ReadBytes;
+using testhelpers::WriteBytes;
 
 constexpr size_t kTagHeaderSize = 10;
 constexpr size_t kSizeFieldOffset = 6;
@@ -27,20 +30,17 @@ constexpr size_t kID3v1Size = 128;
 class MP3FileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = std::make_unique<tagtools::TempDir>();
+    dir_ = std::make_unique<testhelpers::TTempFolder>();
     ASSERT_TRUE(Encode(dir_->File("stereo.mp3"), 2));
     ASSERT_TRUE(Encode(dir_->File("mono.mp3"), 1));
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
   static bool Encode(const std::string& path, int channels) {
-    int status = -1;
-    tagtools::Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-         "sine=frequency=440:duration=2", "-ac", std::to_string(channels), "-ar", "44100",
-         "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-id3v2_version", "0",
-         "-y", path},
-        &status);
-    return status == 0 && std::filesystem::exists(path);
+    return !testhelpers::EncodeWithFfmpeg(path, {44100, channels, 2.0},
+                                          {"-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0",
+                                           "-id3v2_version", "0"})
+                .empty();
   }
 
   // A fresh copy of one of the suite's audio files.
@@ -52,9 +52,7 @@ class MP3FileTest : public ::testing::Test {
   }
 
   static void Tool(const std::vector<std::string>& args) {
-    int status = -1;
-    tagtools::Run(args, &status);
-    ASSERT_EQ(status, 0) << args.front();
+    ASSERT_EQ(testhelpers::RunTool(args).status, 0) << args.front();
   }
 
   static uint32_t DeclaredTagSize(const std::vector<uint8_t>& bytes) {
@@ -80,10 +78,10 @@ class MP3FileTest : public ::testing::Test {
     EXPECT_EQ(file.FileSize(), fileSize);
   }
 
-  static std::unique_ptr<tagtools::TempDir> dir_;
+  static std::unique_ptr<testhelpers::TTempFolder> dir_;
 };
 
-std::unique_ptr<tagtools::TempDir> MP3FileTest::dir_;
+std::unique_ptr<testhelpers::TTempFolder> MP3FileTest::dir_;
 
 TEST_F(MP3FileTest, FileWithoutTagsHasTheClearedFieldValues) {
   const std::string path = Copy("stereo.mp3", "plain.mp3");
@@ -246,9 +244,10 @@ TEST_F(MP3FileTest, ExistingModeWithoutTagsWritesBoth) {
   ASSERT_EQ(file.TagDefaultMode(), id3_def_both);
   EXPECT_EQ(file.WriteToFile(path), FileErr_None);
 
-  const std::string title = tagtools::Python(
-      "import sys, mutagen.id3\nprint(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0], end='')",
-      {path});
+  const std::string title =
+      testhelpers::RunPython("import sys, mutagen.id3\nprint(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0], end='')",
+                             {path})
+          .out;
   EXPECT_EQ(title, "Neuer Titel");
 
   TMP3File again;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mpeg/mpeg_test_frames.h"
+#include "helpers/mpeg_frames.h"
 
 using namespace rillwerk;
 using namespace rillwerk::testframes;

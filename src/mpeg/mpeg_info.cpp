@@ -44,7 +44,7 @@ bool HasSync(const uint8_t* bytes) { return bytes[0] == kSyncByte0 && bytes[1] >
 // buffer for frames that reach beyond them.
 class TMpegInfo::TWindow {
  public:
-  void Load(TStream& stream, int64_t from) {
+  void Load(platform::TStream& stream, int64_t from) {
     stream.SetPosition(from);
     start_ = from;
     length_ = stream.Read(bytes_.data(), bytes_.size());
@@ -66,7 +66,7 @@ class TMpegInfo::TWindow {
   std::vector<uint8_t> scratch_;
 };
 
-TMP3Error TMpegInfo::LoadFromStream(TStream& stream) {
+TMP3Error TMpegInfo::LoadFromStream(platform::TStream& stream) {
   Fvalid = false;
   FfirstHeaderPosition = -1;
   const int64_t start = stream.GetPosition();
@@ -103,7 +103,7 @@ TMP3Error TMpegInfo::LoadFromStream(TStream& stream) {
   return MPEGERR_NoFrame;
 }
 
-bool TMpegInfo::TryCandidate(TStream& stream, TWindow& window, int64_t p, int64_t size) {
+bool TMpegInfo::TryCandidate(platform::TStream& stream, TWindow& window, int64_t p, int64_t size) {
   const TMpegFrameHeader first = DecodeHeader(window.Data(), static_cast<size_t>(p - window.Start()));
   if (!first.valid) return false;
   const int64_t l1 = first.framelength;
@@ -143,7 +143,7 @@ bool TMpegInfo::TryCandidate(TStream& stream, TWindow& window, int64_t p, int64_
   return vbr.found ? ComputeVbr(vbr, size - p - l1) : ComputeCbr(first, size - p);
 }
 
-bool TMpegInfo::ThirdSyncPresent(TStream& stream, const TWindow& window, int64_t third, int64_t size,
+bool TMpegInfo::ThirdSyncPresent(platform::TStream& stream, const TWindow& window, int64_t third, int64_t size,
                                  int64_t back) {
   const int64_t header = static_cast<int64_t>(kMpegHeaderSize);
   if (third + header > size) return false;
@@ -193,9 +193,9 @@ bool TMpegInfo::ComputeCbr(const TMpegFrameHeader& header, int64_t audioBytes) {
 }
 
 TMP3Error TMpegInfo::LoadFromFile(const std::string& fileName) {
-  if (!FileExists(fileName)) return MP3ERR_NoFile;
+  if (!platform::FileExists(fileName)) return MP3ERR_NoFile;
   try {
-    TFileStream file(fileName, TFileMode::fmOpenRead);
+    platform::TFileStream file(fileName, platform::TFileMode::fmOpenRead);
     return LoadFromStream(file);
   } catch (...) {
     return MP3ERR_FOpenR;

@@ -18,7 +18,7 @@ class TMpegInfo {
   TMpegInfo() = default;
 
   // Searches from the stream's position to its end. Stream errors propagate.
-  TMP3Error LoadFromStream(TStream& stream);
+  TMP3Error LoadFromStream(platform::TStream& stream);
   // Never raises: a missing file is MP3ERR_NoFile, any other failure MP3ERR_FOpenR.
   TMP3Error LoadFromFile(const std::string& fileName);
 
@@ -44,8 +44,8 @@ class TMpegInfo {
   class TWindow;
 
   // Checks the candidate at `position`; true when it is accepted.
-  bool TryCandidate(TStream& stream, TWindow& window, int64_t position, int64_t size);
-  bool ThirdSyncPresent(TStream& stream, const TWindow& window, int64_t third, int64_t size, int64_t back);
+  bool TryCandidate(platform::TStream& stream, TWindow& window, int64_t position, int64_t size);
+  bool ThirdSyncPresent(platform::TStream& stream, const TWindow& window, int64_t third, int64_t size, int64_t back);
   void TakeHeader(const TMpegFrameHeader& header);
   bool ComputeVbr(const TVbrHeaderInfo& vbr, int64_t audioBytes);
   bool ComputeCbr(const TMpegFrameHeader& header, int64_t audioBytes);

@@ -9,11 +9,14 @@
 #include <fstream>
 
 #include "helpers/audio_fixtures.h"
+#include "helpers/files.h"
+#include "helpers/temp_folder.h"
+#include "helpers/tools.h"
 #include "mpeg/mpeg_info.h"
 #include "platform/files.h"
 
 using namespace rillwerk;
-using namespace audiofixtures;
+using namespace testhelpers;
 
 namespace {
 
@@ -142,7 +145,7 @@ TEST_P(EncodedCbr, MatchesWhatTheEncoderWasTold) {
   const char* extension = c.layer == 2 ? ".mp2" : ".mp3";
   std::string path = Encode(c.tool, folder.File(std::string(c.name) + extension), c.sound, c.args);
   ASSERT_FALSE(path.empty()) << "encoder failed";
-  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  const std::vector<uint8_t> bytes = ReadBytes(path);
   const int64_t size = static_cast<int64_t>(bytes.size());
   const TOwnReading own = ReadFirstFrame(bytes);
 
@@ -210,7 +213,7 @@ TEST_P(EncodedVbr, AverageFromTheXingCount) {
   TTempFolder folder("mpeg_vbr");
   std::string path = Encode(c.tool, folder.File(std::string(c.name) + ".mp3"), c.sound, c.args);
   ASSERT_FALSE(path.empty()) << "encoder failed";
-  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  const std::vector<uint8_t> bytes = ReadBytes(path);
   const int64_t size = static_cast<int64_t>(bytes.size());
   const TOwnReading own = ReadFirstFrame(bytes);
   ASSERT_EQ("Xing", own.tag);
@@ -256,7 +259,7 @@ TEST(MpegInfoFile, NamedPipeIsOpenErrorWithoutWaiting) {
   SKIP_WITHOUT_TOOL("mkfifo");
   TTempFolder folder("mpeg_fifo");
   const std::string path = folder.File("pipe.mp3");
-  ASSERT_TRUE(RunTool({"mkfifo", path}));
+  ASSERT_EQ(0, RunTool({"mkfifo", path}).status);
   TMpegInfo info;
   EXPECT_EQ(MP3ERR_FOpenR, info.LoadFromFile(path));
 }
@@ -287,11 +290,9 @@ TEST(MpegInfoFile, UnreadableFileIsOpenError) {
   }
   // Root reads through the permission bits: ask an unprivileged user instead.
   SKIP_WITHOUT_TOOL("setpriv");
-  std::string command = std::string(kProbeVariable) + "='" + path + "' setpriv --reuid=nobody --regid=nogroup --clear-groups '" +
-                        ProgramPath() +
-                        "' --gtest_also_run_disabled_tests --gtest_filter=MpegInfoFile.DISABLED_LoadAsUnprivilegedUser"
-                        " >/dev/null 2>&1";
-  EXPECT_EQ(0, std::system(command.c_str())) << command;
+  const TToolRun run =
+      RunSelfAsNobody(platform::ProgramPath(), "MpegInfoFile.DISABLED_LoadAsUnprivilegedUser", {{kProbeVariable, path}});
+  EXPECT_EQ(0, run.status) << run.out;
   // The same file is fine for a reader who may read it.
   EXPECT_EQ(MP3ERR_None, info.LoadFromFile(path));
 }

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "mpeg/mpeg_test_frames.h"
+#include "helpers/mpeg_frames.h"
 
 using namespace rillwerk;
 using namespace rillwerk::testframes;
@@ -21,7 +21,7 @@ struct TSearchCase {
 };
 
 TMpegInfo Search(const std::vector<uint8_t>& bytes, int64_t start, TMP3Error* result = nullptr) {
-  TMemoryStream stream(bytes);
+  platform::TMemoryStream stream(bytes);
   stream.SetPosition(start);
   TMpegInfo info;
   TMP3Error r = info.LoadFromStream(stream);
@@ -257,11 +257,11 @@ TEST(MpegInfo, FailedSearchClearsOnlyValidityAndPosition) {
   TMpegInfo info;
   TBytes good;
   good.Frames(kGood, kLen, 3);
-  TMemoryStream s1(good.Get());
+  platform::TMemoryStream s1(good.Get());
   ASSERT_EQ(MP3ERR_None, info.LoadFromStream(s1));
   TBytes junk;
   junk.Junk(2000, 0x33);
-  TMemoryStream s2(junk.Get());
+  platform::TMemoryStream s2(junk.Get());
   EXPECT_EQ(MPEGERR_NoFrame, info.LoadFromStream(s2));
   EXPECT_FALSE(info.Valid());
   EXPECT_EQ(-1, info.FirstHeaderPosition());
@@ -271,12 +271,12 @@ TEST(MpegInfo, FailedSearchClearsOnlyValidityAndPosition) {
 }
 
 // A stream whose reads fail after some bytes.
-class TFailingStream : public TMemoryStream {
+class TFailingStream : public platform::TMemoryStream {
  public:
-  TFailingStream(std::vector<uint8_t> bytes, int64_t failFrom) : TMemoryStream(std::move(bytes)), failFrom_(failFrom) {}
+  TFailingStream(std::vector<uint8_t> bytes, int64_t failFrom) : platform::TMemoryStream(std::move(bytes)), failFrom_(failFrom) {}
   size_t Read(void* buffer, size_t count) override {
-    if (GetPosition() + static_cast<int64_t>(count) > failFrom_) throw EStreamError("read failed");
-    return TMemoryStream::Read(buffer, count);
+    if (GetPosition() + static_cast<int64_t>(count) > failFrom_) throw platform::EStreamError("read failed");
+    return platform::TMemoryStream::Read(buffer, count);
   }
 
  private:
@@ -288,7 +288,7 @@ TEST(MpegInfo, StreamErrorsReachTheCaller) {
   junk.Junk(3000, 0x00);
   TFailingStream stream(junk.Get(), 1500);
   TMpegInfo info;
-  EXPECT_THROW(info.LoadFromStream(stream), EStreamError);
+  EXPECT_THROW(info.LoadFromStream(stream), platform::EStreamError);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace rillwerk {
+namespace platform {
 
 // The code page that stands for "the system's ANSI code page".
 constexpr uint32_t kAnsiCodePage = 1252;
@@ -23,4 +23,4 @@ bool Utf8ToCodePage(std::string_view text, uint32_t codePage, std::string& out);
 std::string AnsiToUtf8(std::string_view bytes);
 std::string Utf8ToAnsi(std::string_view text);
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -7,7 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/unicode.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the five the code page leaves undefined map
@@ -157,4 +157,4 @@ std::string Utf8ToAnsi(std::string_view text) {
   return out;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/unicode.h"
-
-using namespace rillwerk;
+using namespace platform;
 
 TEST(CodePage, AnsiIsWindows1252) {
   EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e", AnsiToUtf8("Gr\xFC\xDF" "e"));
@@ -24,13 +22,4 @@ TEST(CodePage, ChosenCodePageAndUnknownOne) {
   EXPECT_TRUE(out.empty());
   ASSERT_TRUE(CodePageToUtf8("\x82\xA0", 932, out));  // Shift-JIS hiragana a
   EXPECT_EQ("\xE3\x81\x82", out);
-}
-
-TEST(Unicode, ConversionsReplaceMalformedInput) {
-  EXPECT_EQ(u"A\u00FC\U0001F600", Utf8ToUtf16("A\xC3\xBC\xF0\x9F\x98\x80"));
-  EXPECT_EQ("A\xC3\xBC\xF0\x9F\x98\x80", Utf16ToUtf8(u"A\u00FC\U0001F600"));
-  EXPECT_EQ("\xEF\xBF\xBD" "A", Utf16ToUtf8(std::u16string{0xD800, u'A'}));
-  EXPECT_EQ(u"\uFFFDA", Utf8ToUtf16("\xC3" "A"));
-  EXPECT_EQ(u"\uFFFD\uFFFD", Utf8ToUtf16("\xE2\x82"));  // one per stray byte
-  EXPECT_EQ("Rock", TrimControl(std::string("  Rock\0", 7)));
 }

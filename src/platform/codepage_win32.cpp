@@ -1,7 +1,7 @@
 #include "platform/codepage.h"
 #include "platform/wide_win32.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 UINT Resolve(uint32_t codePage) { return codePage == 0 ? ::GetACP() : codePage; }
@@ -67,4 +67,4 @@ std::string Utf8ToAnsi(std::string_view text) {
   return out;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -3,7 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/wide_win32.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 struct TCase {
@@ -49,4 +49,4 @@ TEST(CodePageWin32, UnknownCodePageFailsAndUnmappableBecomesQuestionMark) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace rillwerk {
+namespace platform {
 
 #ifdef _WIN32
 constexpr char kSwitchChar = '/';
@@ -56,4 +56,4 @@ class TQuietCriticalErrors {
   TQuietCriticalErrors& operator=(const TQuietCriticalErrors&) = delete;
 };
 
-}  // namespace rillwerk
+}  // namespace platform

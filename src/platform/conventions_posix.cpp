@@ -1,6 +1,6 @@
 #include "platform/conventions.h"
 
-namespace rillwerk {
+namespace platform {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -11,4 +11,4 @@ std::string SystemText(const std::string& utf8) { return utf8; }
 TQuietCriticalErrors::TQuietCriticalErrors() = default;
 TQuietCriticalErrors::~TQuietCriticalErrors() = default;
 
-}  // namespace rillwerk
+}  // namespace platform

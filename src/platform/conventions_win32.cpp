@@ -4,7 +4,7 @@
 #include "platform/conventions.h"
 #include "platform/wide_win32.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 UINT gModeBefore = 0;
@@ -65,4 +65,4 @@ TQuietCriticalErrors::TQuietCriticalErrors() {
 
 TQuietCriticalErrors::~TQuietCriticalErrors() { RestoreErrorMode(); }
 
-}  // namespace rillwerk
+}  // namespace platform

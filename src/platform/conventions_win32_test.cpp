@@ -2,7 +2,7 @@
 
 #include "platform/conventions.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 TEST(CommandLineWin32, SplitsByTheProgramsOwnRules) {
@@ -24,4 +24,4 @@ TEST(CommandLineWin32, SplitsByTheProgramsOwnRules) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

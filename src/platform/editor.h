@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace rillwerk {
+namespace platform {
 
 // The whole step: on Windows an open editor window showing a file of this
 // name, else the chosen editor, not waited for; elsewhere the desktop's
@@ -38,4 +38,4 @@ bool ShowInOpenEditor(const std::string& file);
 
 #endif
 
-}  // namespace rillwerk
+}  // namespace platform

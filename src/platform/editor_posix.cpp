@@ -3,10 +3,10 @@
 
 #include "platform/editor.h"
 #include "platform/files.h"
-#include "platform/launch.h"
+#include "platform/process.h"
 #include "platform/terminal.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 // Editors tried when neither VISUAL nor EDITOR names one.
@@ -23,7 +23,7 @@ bool Grafisch() { return !Umgebung("DISPLAY").empty() || !Umgebung("WAYLAND_DISP
 // it; the file always arrives as the one argument "$1", never as command text.
 bool StarteEditorVariable(const std::string& befehl, const std::string& datei) {
   if (befehl.empty()) return false;
-  return StarteUndWarte({"/bin/sh", "-c", befehl + " \"$1\"", "sh", datei}) != -1;
+  return RunAndWait({"/bin/sh", "-c", befehl + " \"$1\"", "sh", datei}) != -1;
 }
 
 void StarteTerminalEditor(const std::string& datei) {
@@ -34,8 +34,8 @@ void StarteTerminalEditor(const std::string& datei) {
   if (StarteEditorVariable(Umgebung("VISUAL"), datei)) return;
   if (StarteEditorVariable(Umgebung("EDITOR"), datei)) return;
   for (const char* editor : kTerminalEditoren) {
-    std::string pfad = SucheImPfad(editor);
-    if (!pfad.empty() && StarteUndWarte({pfad, datei}) != -1) return;
+    std::string pfad = FindInPath(editor);
+    if (!pfad.empty() && RunAndWait({pfad, datei}) != -1) return;
   }
 }
 
@@ -46,13 +46,13 @@ bool OpenInEditor(const std::string& datei) {
   // Absolute, so that a name beginning with '-' is never taken for an option.
   std::string pfad = FullPath(datei);
   if (pfad.empty()) pfad = datei[0] == '-' ? "./" + datei : datei;
-  std::string xdgOpen = Grafisch() ? SucheImPfad("xdg-open") : std::string();
+  std::string xdgOpen = Grafisch() ? FindInPath("xdg-open") : std::string();
   if (!xdgOpen.empty()) {
-    StarteLosgeloest({xdgOpen, pfad});
+    StartDetached({xdgOpen, pfad});
     return true;
   }
   StarteTerminalEditor(pfad);
   return true;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -6,7 +6,7 @@
 
 #include <shellapi.h>
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 std::string Environment(const wchar_t* name) {
@@ -161,4 +161,4 @@ bool OpenInEditor(const std::string& file) {
   return true;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

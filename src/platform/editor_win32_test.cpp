@@ -3,7 +3,7 @@
 #include "platform/editor.h"
 #include "platform/win32_test_util.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 // A prepared set of places with the editors that a case needs.
@@ -70,4 +70,4 @@ TEST(EditorWin32, TheRealSearchFindsWordPad) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace rillwerk {
+namespace platform {
 
 #ifdef _WIN32
 constexpr char kPathDelimiter = '\\';
@@ -35,6 +35,23 @@ bool DeleteFileAt(const std::string& path);
 // Size in bytes, or -1 when there is no such file.
 int64_t FileSizeOf(const std::string& path);
 
+// What putting a new file in an old one's place has to know of the old one.
+struct TFileFacts {
+  bool regular = false;  // a plain file (not a device, pipe or socket)
+  uint64_t links = 0;    // the number of names (hard links) it has
+  uint32_t mode = 0;     // permission bits
+  uint32_t owner = 0;
+  uint32_t group = 0;
+};
+// Facts of the file `path` names, links followed; false when there is none.
+bool FileFactsOf(const std::string& path, TFileFacts& facts);
+// `path` with every link in it resolved; "" when that fails.
+std::string ResolvedPath(const std::string& path);
+// Puts the file `from` in the place of `to` in one step (a reader sees the
+// old file or the new one, never a mix) and flushes the folder's entry to
+// the disk. On failure `error` says why and both files are as they were.
+bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
+
 // Free bytes available to the calling user on the file system holding
 // `path` (or its nearest existing parent); -1 when the query fails.
 int64_t FreeBytes(const std::string& path);
@@ -48,4 +65,4 @@ std::string TempFolder();
 // Full path of the running program file.
 std::string ProgramPath();
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -1,17 +1,19 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/files.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 bool StatOf(const std::string& path, struct stat& st) {
@@ -152,6 +154,40 @@ int64_t FileSizeOf(const std::string& path) {
   return st.st_size;
 }
 
+bool FileFactsOf(const std::string& path, TFileFacts& facts) {
+  struct stat st;
+  if (!StatOf(path, st)) return false;
+  facts.regular = S_ISREG(st.st_mode);
+  facts.links = st.st_nlink;
+  facts.mode = st.st_mode & 07777;
+  facts.owner = st.st_uid;
+  facts.group = st.st_gid;
+  return true;
+}
+
+std::string ResolvedPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  std::string out(resolved);
+  ::free(resolved);
+  return out;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    error = "Cannot put \"" + from + "\" in the place of \"" + to + "\": " + std::strerror(errno);
+    return false;
+  }
+  // The rename itself must survive a power cut, not only the file's bytes.
+  std::string folder = ExtractFilePath(to);
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return true;
+}
+
 int64_t FreeBytes(const std::string& path) {
   struct statvfs vfs;
   if (::statvfs(NearestExisting(path).c_str(), &vfs) != 0) return -1;
@@ -199,4 +235,4 @@ std::string ProgramPath() {
   return std::string(buf.data(), static_cast<size_t>(n));
 }
 
-}  // namespace rillwerk
+}  // namespace platform

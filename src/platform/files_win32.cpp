@@ -3,7 +3,10 @@
 #include "platform/files.h"
 #include "platform/wide_win32.h"
 
-namespace rillwerk {
+// <windows.h> names ReplaceFileW so; the platform function of that name is meant here.
+#undef ReplaceFile
+
+namespace platform {
 namespace {
 
 bool AttributesOf(const std::string& path, DWORD& attributes) {
@@ -50,6 +53,13 @@ std::wstring DriveRoot(const std::string& path) {
   std::string drive = DrivePart(FullPath(path));
   if (drive.empty()) return {};
   return Widen(IncludeTrailingDelimiter(drive));
+}
+
+// Opens a file or folder for its facts only (no read or write access).
+THandle OpenForFacts(const std::string& path) {
+  return THandle(::CreateFileW(ApiPath(path).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 }  // namespace
@@ -134,6 +144,43 @@ int64_t FileSizeOf(const std::string& path) {
   return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// Windows has no permission bits of this kind: the attributes stand in for
+// them, and the owner of a new file is its creator.
+bool FileFactsOf(const std::string& path, TFileFacts& facts) {
+  THandle h = OpenForFacts(path);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h.Valid() || !::GetFileInformationByHandle(h.Get(), &info)) return false;
+  facts.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
+                  ::GetFileType(h.Get()) == FILE_TYPE_DISK;
+  facts.links = info.nNumberOfLinks;
+  facts.mode = info.dwFileAttributes;
+  facts.owner = 0;
+  facts.group = 0;
+  return true;
+}
+
+std::string ResolvedPath(const std::string& path) {
+  THandle h = OpenForFacts(path);
+  if (!h.Valid()) return {};
+  std::vector<wchar_t> buf(32768);
+  DWORD n = ::GetFinalPathNameByHandleW(h.Get(), buf.data(), static_cast<DWORD>(buf.size()),
+                                        FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= buf.size()) return {};
+  std::wstring final(buf.data(), n);
+  if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) final = L"\\\\" + final.substr(8);
+  else if (final.rfind(L"\\\\?\\", 0) == 0) final = final.substr(4);
+  return Narrow(final);
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
+  if (::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  error = "Cannot put \"" + from + "\" in the place of \"" + to + "\": " +
+          SystemMessage(::GetLastError());
+  return false;
+}
+
 int64_t FreeBytes(const std::string& path) {
   TQuietDrives quiet;
   std::wstring root = DriveRoot(path);
@@ -176,4 +223,4 @@ std::string ProgramPath() {
   }
 }
 
-}  // namespace rillwerk
+}  // namespace platform

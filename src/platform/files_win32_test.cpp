@@ -5,7 +5,7 @@
 #include "platform/stream.h"
 #include "platform/win32_test_util.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 TEST(FilesWin32, PathPartsUseBackslashAndDriveLetters) {
@@ -93,4 +93,4 @@ TEST(FilesWin32, ProgramPathIsThisExecutable) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

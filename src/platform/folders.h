@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace rillwerk {
+namespace platform {
 
 enum class TEntryKind { File, Folder, Other };
 
@@ -20,7 +20,8 @@ struct TFolderEntry {
 // no entries) when the folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries);
 
-// True for a name ending in ".mp3" in any letter case.
+// True for a name ending in ".mp3" in any letter case: the one test of what
+// counts as an MP3 file, for the harmoniser's walk and for sondrel-info.
 bool MatchesMp3(const std::string& name);
 
 // Identity of a folder (links followed), to notice one reached twice.
@@ -40,4 +41,4 @@ std::string ResolvedFolder(const std::string& folder);
 // True when both paths lead to the same existing file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
 
-}  // namespace rillwerk
+}  // namespace platform

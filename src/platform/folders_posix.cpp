@@ -6,7 +6,7 @@
 
 #include "platform/folders.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 struct DirCloser {
@@ -42,18 +42,6 @@ bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
       default: entry.Kind = TEntryKind::Other; break;
     }
     entries.push_back(std::move(entry));
-  }
-  return true;
-}
-
-bool MatchesMp3(const std::string& name) {
-  static const char kExt[] = ".mp3";
-  constexpr size_t kLen = sizeof kExt - 1;
-  if (name.size() < kLen) return false;
-  for (size_t i = 0; i < kLen; ++i) {
-    char c = name[name.size() - kLen + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kExt[i]) return false;
   }
   return true;
 }
@@ -94,4 +82,4 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -1,14 +1,15 @@
 #include "platform/folders.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
-namespace rillwerk {
+#include "helpers/temp_folder.h"
+
+namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,9 +26,8 @@ TEST(FoldersTest, MatchesMp3InAnyCase) {
 }
 
 TEST(FoldersTest, ListsKindsIncludingHiddenAndLinks) {
-  char vorlage[] = "/tmp/sondrel-folders-XXXXXX";
-  ASSERT_NE(::mkdtemp(vorlage), nullptr);
-  const std::string d = vorlage;
+  const testhelpers::TTempFolder folder("sondrel-folders");
+  const std::string d = folder.Path();
   fs::create_directories(d + "/sub/x.mp3");
   std::ofstream(d + "/a.mp3") << "x";
   std::ofstream(d + "/.versteckt.MP3") << "x";
@@ -70,8 +70,7 @@ TEST(FoldersTest, ListsKindsIncludingHiddenAndLinks) {
 
   EXPECT_FALSE(ListFolder(d + "/nicht-da/", entries));
   EXPECT_TRUE(entries.empty());
-  fs::remove_all(d);
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

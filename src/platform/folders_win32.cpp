@@ -2,7 +2,7 @@
 #include "platform/folders.h"
 #include "platform/wide_win32.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 class TFind {
@@ -53,18 +53,6 @@ bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
   return true;
 }
 
-bool MatchesMp3(const std::string& name) {
-  static const char kExt[] = ".mp3";
-  constexpr size_t kLen = sizeof kExt - 1;
-  if (name.size() < kLen) return false;
-  for (size_t i = 0; i < kLen; ++i) {
-    char c = name[name.size() - kLen + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kExt[i]) return false;
-  }
-  return true;
-}
-
 bool GetFolderId(const std::string& path, TFolderId& id) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!IdentityOf(path, info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
@@ -104,4 +92,4 @@ bool SameFile(const std::string& a, const std::string& b) {
          ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include "platform/folders.h"
 #include "platform/win32_test_util.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 TEST(FoldersWin32, ListsUmlautNamesWithTheirKinds) {
@@ -61,4 +61,4 @@ TEST(FoldersWin32, ResolvedFolderKeepsTheMissingRest) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

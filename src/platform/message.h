@@ -3,11 +3,11 @@
 
 #include <string>
 
-namespace rillwerk {
+namespace platform {
 
 // Windows: a task-modal message box with the error icon, brought to the
 // front, that waits for its OK. Elsewhere: one line "<caption>: <message>"
 // on standard error.
 void ShowErrorMessage(const std::string& caption, const std::string& message);
 
-}  // namespace rillwerk
+}  // namespace platform

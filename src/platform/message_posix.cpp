@@ -2,10 +2,10 @@
 
 #include "platform/message.h"
 
-namespace rillwerk {
+namespace platform {
 
 void ShowErrorMessage(const std::string& caption, const std::string& message) {
   std::cerr << caption << ": " << message << std::endl;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

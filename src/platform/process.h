@@ -1,6 +1,7 @@
-// Runs an outside program as a child process: argument vector (no shell),
-// standard input a pipe, standard output discarded, standard error a pipe
-// that is read without blocking.
+// Starting other programs, always with an argument vector and never through
+// a command text with a path spliced in. One runner serves the encoder run
+// (a child with pipes, followed while it works) and the editor launch (a
+// program on the terminal, waited for, or one left running on its own).
 #pragma once
 
 #include <atomic>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace rillwerk {
+namespace platform {
 
 #ifdef _WIN32
 // The command-line text a child is started with: the arguments joined by
@@ -16,6 +17,8 @@ namespace rillwerk {
 std::string CommandLineOf(const std::vector<std::string>& argv);
 #endif
 
+// A child with standard input a pipe, standard output discarded and
+// standard error a pipe that is read without blocking.
 class TChildProcess {
  public:
   TChildProcess() = default;
@@ -49,7 +52,6 @@ class TChildProcess {
   int ErrorCode() const { return errorCode_; }
 
  private:
-  void Reap(int status);
   bool TryReap();  // true once the child has ended
   void CloseAll();
 
@@ -68,4 +70,18 @@ class TChildProcess {
   int errorCode_ = 0;
 };
 
-}  // namespace rillwerk
+// Starts argv[0] (searched on PATH when it has no '/') in a session of its own
+// with standard input and output on /dev/null, and does not wait for it.
+// False when it could not be started.
+bool StartDetached(const std::vector<std::string>& argv);
+
+// Runs argv[0] (searched on PATH when it has no '/') on this process's
+// terminal and waits for it; Ctrl+C and Ctrl+\ reach only the child meanwhile.
+// Its exit status, 128 + signal when a signal ended it, -1 when it could not
+// be started.
+int RunAndWait(const std::vector<std::string>& argv);
+
+// The first executable file `name` in the folders of PATH; "" when none.
+std::string FindInPath(const std::string& name);
+
+}  // namespace platform

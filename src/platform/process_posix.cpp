@@ -2,24 +2,225 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "platform/process.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 // Used when the kernel offers no process descriptor to wait on.
 constexpr int kFallbackPollMs = 5;
 constexpr size_t kReadChunk = 4096;
+constexpr int kSignalBase = 128;
 constexpr int kStatusUnknown = 255;
+constexpr int kNotStarted = -1;
+constexpr int kExecFailed = 127;
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// A descriptor closed with its owner.
+struct TFd {
+  TFd() = default;
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  ~TFd() { CloseFd(fd); }
+  int fd = -1;
+};
+
+// Both ends close with it unless taken.
+class TPipe {
+ public:
+  TPipe() = default;
+  TPipe(const TPipe&) = delete;
+  TPipe& operator=(const TPipe&) = delete;
+  ~TPipe() {
+    CloseFd(read_);
+    CloseFd(write_);
+  }
+  bool Open() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    read_ = fds[0];
+    write_ = fds[1];
+    return true;
+  }
+  int ReadEnd() const { return read_; }
+  int WriteEnd() const { return write_; }
+  int TakeReadEnd() { return Take(read_); }
+  int TakeWriteEnd() { return Take(write_); }
+  void CloseWriteEnd() { CloseFd(write_); }
+
+ private:
+  static int Take(int& fd) {
+    const int taken = fd;
+    fd = -1;
+    return taken;
+  }
+  int read_ = -1;
+  int write_ = -1;
+};
+
+// What a child's standard stream is. Nothing here reads a child's standard
+// output, so it has no pipe.
+enum class TChildStream { Inherit, Null, Pipe };
+
+struct TSpawnPlan {
+  bool searchPath = false;  // argv[0] without '/' is looked up on PATH
+  // A session of its own, and nobody's child here: a middle process starts
+  // the program and ends at once, so no zombie is left behind.
+  bool detached = false;
+  TChildStream input = TChildStream::Inherit;
+  TChildStream output = TChildStream::Inherit;
+  TChildStream error = TChildStream::Inherit;
+};
+
+// Descriptors the child puts in place of its standard streams; -1 keeps one.
+struct TChildFds {
+  int input = -1;
+  int output = -1;
+  int error = -1;
+};
+
+struct TSpawned {
+  int pid = -1;       // the middle process for a detached start, reaped by then
+  int inputFd = -1;   // write end of the child's input when it is a pipe
+  int errorFd = -1;   // read end of the child's error output when it is a pipe
+};
+
+std::vector<char*> ArgvOf(const std::vector<std::string>& argv) {
+  std::vector<char*> out;
+  out.reserve(argv.size() + 1);
+  for (const auto& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+int ExitStatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return kSignalBase + WTERMSIG(status);
+  return kStatusUnknown;
+}
+
+int WaitFor(int pid, int& status) {
+  pid_t r;
+  do {
+    r = ::waitpid(pid, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
+// Everything from here to the exec runs in the child of a fork, which may
+// have been made from a process with threads: only async-signal-safe calls.
+
+// What this process ignores, catches or blocks is not the new program's
+// business.
+void ResetSignals() {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  ::sigemptyset(&standard.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &standard, nullptr);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void Redirect(int from, int to) {
+  if (from < 0) return;
+  if (from == to) {
+    ::fcntl(to, F_SETFD, 0);  // it already is the stream: keep it open across exec
+  } else {
+    ::dup2(from, to);
+  }
+}
+
+[[noreturn]] void Report(int reportFd, int err) {
+  ssize_t ignored = ::write(reportFd, &err, sizeof err);
+  (void)ignored;
+  ::_exit(kExecFailed);
+}
+
+[[noreturn]] void ExecChild(const TSpawnPlan& plan, char* const* args, const TChildFds& fds,
+                            int reportFd) {
+  if (plan.detached) {
+    ::setsid();
+    const pid_t program = ::fork();
+    if (program < 0) Report(reportFd, errno);
+    if (program > 0) ::_exit(0);
+  }
+  ResetSignals();
+  Redirect(fds.input, STDIN_FILENO);
+  Redirect(fds.output, STDOUT_FILENO);
+  Redirect(fds.error, STDERR_FILENO);
+  if (plan.searchPath) {
+    ::execvp(args[0], args);
+  } else {
+    ::execv(args[0], args);
+  }
+  Report(reportFd, errno);
+}
+
+// The child's report on its exec: 0 when the pipe closed empty (the exec
+// closed it), otherwise the error number it sent.
+int ExecResult(int reportFd) {
+  int err = 0;
+  ssize_t n;
+  do {
+    n = ::read(reportFd, &err, sizeof err);
+  } while (n < 0 && errno == EINTR);
+  if (n == 0) return 0;
+  return n == static_cast<ssize_t>(sizeof err) ? err : EIO;
+}
+
+int StreamFd(TChildStream kind, int pipeEnd, int null) {
+  if (kind == TChildStream::Pipe) return pipeEnd;
+  if (kind == TChildStream::Null) return null;
+  return -1;
+}
+
+// The one way a program is started here. 0, or the error number of what
+// failed: a pipe, the fork, or the exec in the child.
+int Spawn(const std::vector<std::string>& argv, const TSpawnPlan& plan, TSpawned& out) {
+  if (argv.empty()) return EINVAL;
+  const std::vector<char*> args = ArgvOf(argv);
+  TPipe report, input, error;
+  if (!report.Open()) return errno;
+  if (plan.input == TChildStream::Pipe && !input.Open()) return errno;
+  if (plan.error == TChildStream::Pipe && !error.Open()) return errno;
+  TFd null;
+  const bool needsNull = plan.input == TChildStream::Null ||
+                         plan.output == TChildStream::Null || plan.error == TChildStream::Null;
+  if (needsNull && (null.fd = ::open("/dev/null", O_RDWR | O_CLOEXEC)) < 0) return errno;
+  const TChildFds fds{StreamFd(plan.input, input.ReadEnd(), null.fd),
+                      StreamFd(plan.output, -1, null.fd),
+                      StreamFd(plan.error, error.WriteEnd(), null.fd)};
+  const pid_t pid = ::fork();
+  if (pid == 0) ExecChild(plan, args.data(), fds, report.WriteEnd());
+  if (pid < 0) return errno;
+  report.CloseWriteEnd();
+  const int err = ExecResult(report.ReadEnd());
+  int status = 0;
+  // A detached start leaves only its middle process to reap; a failed exec
+  // leaves a child that has ended.
+  if (plan.detached || err != 0) WaitFor(pid, status);
+  if (err != 0) return err;
+  out.pid = pid;
+  out.inputFd = input.TakeWriteEnd();
+  out.errorFd = error.TakeReadEnd();
+  return 0;
+}
 
 int OpenPidFd(int pid) {
 #ifdef SYS_pidfd_open
@@ -31,33 +232,36 @@ int OpenPidFd(int pid) {
 #endif
 }
 
-void CloseFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
+void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-class SpawnSetup {
+// Ignores one signal in this process while it lives.
+class TIgnoredSignal {
  public:
-  SpawnSetup() {
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawnattr_init(&attr);
+  explicit TIgnoredSignal(int sig) : sig_(sig) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(sig_, &ignore, &old_);
   }
-  ~SpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attr);
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
+  ~TIgnoredSignal() { ::sigaction(sig_, &old_, nullptr); }
+  TIgnoredSignal(const TIgnoredSignal&) = delete;
+  TIgnoredSignal& operator=(const TIgnoredSignal&) = delete;
+
+ private:
+  int sig_;
+  struct sigaction old_ {};
 };
 
 }  // namespace
+
+// ------------------------------------------------------------ child process
 
 TChildProcess::~TChildProcess() {
   if (pid_ > 0 && !ended_) {
     // Never leave a child behind unreaped.
     ::kill(pid_, SIGKILL);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    WaitFor(pid_, status);
   }
   CloseAll();
 }
@@ -69,75 +273,32 @@ void TChildProcess::CloseAll() {
 }
 
 bool TChildProcess::Start(const std::vector<std::string>& argv) {
-  if (argv.empty() || pid_ > 0) {
+  if (pid_ > 0) {
     errorCode_ = EINVAL;
     return false;
   }
-  int in[2];
-  int err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) {
-    errorCode_ = errno;
-    return false;
-  }
-  if (::pipe2(err, O_CLOEXEC) != 0) {
-    errorCode_ = errno;
-    ::close(in[0]);
-    ::close(in[1]);
-    return false;
-  }
-  SpawnSetup setup;
-  ::posix_spawn_file_actions_adddup2(&setup.actions, in[0], STDIN_FILENO);
-  ::posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&setup.actions, err[1], STDERR_FILENO);
-  // The child starts with default signal handling and nothing blocked,
-  // whatever this process has set for itself.
-  sigset_t all;
-  sigset_t none;
-  ::sigfillset(&all);
-  ::sigemptyset(&none);
-  ::posix_spawnattr_setsigdefault(&setup.attr, &all);
-  ::posix_spawnattr_setsigmask(&setup.attr, &none);
-  ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, argv[0].c_str(), &setup.actions, &setup.attr,
-                               args.data(), environ);
-  ::close(in[0]);
-  ::close(err[1]);
-  if (rc != 0) {
-    errorCode_ = rc;
-    ::close(in[1]);
-    ::close(err[0]);
-    return false;
-  }
-  pid_ = pid;
-  inputFd_ = in[1];
-  errorFd_ = err[0];
-  ::fcntl(inputFd_, F_SETFL, ::fcntl(inputFd_, F_GETFL) | O_NONBLOCK);
-  ::fcntl(errorFd_, F_SETFL, ::fcntl(errorFd_, F_GETFL) | O_NONBLOCK);
+  TSpawnPlan plan;
+  plan.input = TChildStream::Pipe;
+  plan.output = TChildStream::Null;
+  plan.error = TChildStream::Pipe;
+  TSpawned child;
+  errorCode_ = Spawn(argv, plan, child);
+  if (errorCode_ != 0) return false;
+  pid_ = child.pid;
+  inputFd_ = child.inputFd;
+  errorFd_ = child.errorFd;
+  SetNonBlocking(inputFd_);
+  SetNonBlocking(errorFd_);
   pidFd_ = OpenPidFd(pid_);
   return true;
-}
-
-void TChildProcess::Reap(int status) {
-  if (WIFEXITED(status)) {
-    exitCode_ = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    exitCode_ = 128 + WTERMSIG(status);
-  }
-  ended_ = true;
 }
 
 bool TChildProcess::TryReap() {
   int status = 0;
   const pid_t r = ::waitpid(pid_, &status, WNOHANG);
   if (r == pid_) {
-    Reap(status);
+    exitCode_ = ExitStatusOf(status);
+    ended_ = true;
   } else if (r < 0 && errno == ECHILD) {
     // Reaped elsewhere (SIGCHLD ignored): the status is lost, count it as failed.
     exitCode_ = kStatusUnknown;
@@ -211,4 +372,44 @@ bool TChildProcess::Terminate(bool force) {
   return ::kill(pid_, force ? SIGKILL : SIGTERM) == 0;
 }
 
-}  // namespace rillwerk
+// ------------------------------------------------------------ launching
+
+bool StartDetached(const std::vector<std::string>& argv) {
+  TSpawnPlan plan;
+  plan.searchPath = true;
+  plan.detached = true;
+  plan.input = TChildStream::Null;
+  plan.output = TChildStream::Null;
+  TSpawned child;
+  return Spawn(argv, plan, child) == 0;
+}
+
+int RunAndWait(const std::vector<std::string>& argv) {
+  TIgnoredSignal keepInterrupt(SIGINT);
+  TIgnoredSignal keepQuit(SIGQUIT);
+  TSpawnPlan plan;
+  plan.searchPath = true;
+  TSpawned child;
+  if (Spawn(argv, plan, child) != 0) return kNotStarted;
+  int status = 0;
+  if (WaitFor(child.pid, status) != child.pid) return kNotStarted;
+  return ExitStatusOf(status);
+}
+
+std::string FindInPath(const std::string& name) {
+  const char* path = ::getenv("PATH");
+  if (name.empty() || path == nullptr) return {};
+  std::stringstream in(path);
+  std::string folder;
+  while (std::getline(in, folder, ':')) {
+    if (folder.empty()) continue;
+    std::string candidate = folder + (folder.back() == '/' ? "" : "/") + name;
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return {};
+}
+
+}  // namespace platform

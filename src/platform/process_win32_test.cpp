@@ -4,7 +4,7 @@
 #include "platform/process.h"
 #include "platform/wide_win32.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 std::string Cmd() {
@@ -56,4 +56,4 @@ TEST(ProcessWin32, StartFailureGivesTheSystemErrorCode) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace rillwerk {
+namespace platform {
 
 int64_t TStream::Seek(int64_t offset, TSeekOrigin origin) {
   int64_t base = 0;
@@ -18,7 +18,7 @@ void TStream::ReadBuffer(void* buffer, size_t count) {
 }
 
 void TStream::WriteBuffer(const void* buffer, size_t count) {
-  if (count != 0 && Write(buffer, count) != count) throw EStreamError("Stream write error");
+  if (count != 0 && Write(buffer, count) != count) throw EStreamError(WriteFailure());
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
@@ -87,4 +87,4 @@ size_t TStreamSlice::Read(void* buffer, size_t count) {
   return got;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

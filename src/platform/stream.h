@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace rillwerk {
+namespace platform {
 
 // Every failure of a stream (open, read, write, seek) raises this.
 class EStreamError : public std::runtime_error {
@@ -31,6 +31,8 @@ class TStream {
   virtual size_t Write(const void* buffer, size_t count) = 0;
   // Ends the stream at its position. False when this kind of stream cannot.
   virtual bool TruncateHere() { return false; }
+  // Why the last Write wrote fewer bytes than asked.
+  virtual std::string WriteFailure() const { return "Stream write error"; }
 
   int64_t Seek(int64_t offset, TSeekOrigin origin);
   // Reads exactly `count` bytes or raises EStreamError.
@@ -107,6 +109,16 @@ class TFileStream : public TStream {
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
   bool TruncateHere() override;
+  std::string WriteFailure() const override { return writeFailure_; }
+
+  // Puts everything written so far on the disk, not only in the system's
+  // cache; raises EStreamError when the disk refuses it (full, failing).
+  void Flush();
+  // Gives the file these permission bits and, where the system allows it,
+  // this owner and group; false when the owner could not be given (the
+  // set-user and set-group bits are then left off). Raises EStreamError
+  // when the permission bits cannot be set.
+  bool SetModeAndOwner(uint32_t mode, uint32_t owner, uint32_t group);
 
   const std::string& FileName() const { return path_; }
 
@@ -119,6 +131,7 @@ class TFileStream : public TStream {
   mutable int64_t size_ = -1;  // cached; -1 = unknown
   std::vector<uint8_t> buffer_;
   int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+  std::string writeFailure_ = "Stream write error";
 };
 
-}  // namespace rillwerk
+}  // namespace platform

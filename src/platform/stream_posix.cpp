@@ -8,7 +8,7 @@
 
 #include "platform/stream.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 constexpr size_t kReadBufferSize = 64 * 1024;
@@ -112,6 +112,7 @@ size_t TFileStream::Write(const void* in, size_t count) {
   while (done < count) {
     ssize_t put = ::pwrite(fd_, src + done, count - done, position_);
     if (put < 0 && errno == EINTR) continue;
+    if (put < 0) writeFailure_ = ErrorText("Cannot write", path_);
     if (put <= 0) break;
     done += static_cast<size_t>(put);
     position_ += put;
@@ -126,4 +127,21 @@ bool TFileStream::TruncateHere() {
   return true;
 }
 
-}  // namespace rillwerk
+void TFileStream::Flush() {
+  int result;
+  do {
+    result = ::fsync(fd_);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) throw EStreamError(ErrorText("Cannot write", path_));
+}
+
+bool TFileStream::SetModeAndOwner(uint32_t mode, uint32_t owner, uint32_t group) {
+  // The owner goes first: changing it clears the set-user and set-group bits.
+  const bool ownerKept = ::fchown(fd_, owner, group) == 0;
+  mode_t bits = mode & 07777;
+  if (!ownerKept) bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  if (::fchmod(fd_, bits) != 0) throw EStreamError(ErrorText("Cannot set the permissions of", path_));
+  return ownerKept;
+}
+
+}  // namespace platform

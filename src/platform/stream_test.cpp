@@ -1,21 +1,13 @@
 #include "platform/stream.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <numeric>
 
-using namespace rillwerk;
+#include "helpers/temp_folder.h"
 
-namespace {
-
-std::string TempPath(const char* name) {
-  return testing::TempDir() + "/stream_test_" + std::to_string(getpid()) + "_" + name;
-}
-
-}  // namespace
+using namespace platform;
 
 TEST(MemoryStream, ReadWriteSeek) {
   TMemoryStream s;
@@ -38,7 +30,8 @@ TEST(MemoryStream, ReadWriteSeek) {
 }
 
 TEST(FileStream, BufferedReadsSeeWritesAndTruncation) {
-  std::string path = TempPath("rw");
+  const testhelpers::TTempFolder folder("stream_test");
+  const std::string path = folder.File("rw");
   std::vector<uint8_t> bytes(200000);
   std::iota(bytes.begin(), bytes.end(), 0);
   {
@@ -68,16 +61,15 @@ TEST(FileStream, BufferedReadsSeeWritesAndTruncation) {
   EXPECT_EQ(100, f.GetSize());
   f.SetPosition(99);
   EXPECT_EQ(1u, f.Read(b, 10));
-  std::remove(path.c_str());
 }
 
 TEST(FileStream, OpenFailuresRaise) {
   EXPECT_THROW(TFileStream("/nonexistent/dir/x", TFileMode::fmOpenRead), EStreamError);
   EXPECT_THROW(TFileStream("/", TFileMode::fmOpenRead), EStreamError);
-  std::string path = TempPath("excl");
+  const testhelpers::TTempFolder folder("stream_test");
+  const std::string path = folder.File("excl");
   { TFileStream f(path, TFileMode::fmCreateNew); }
   EXPECT_THROW(TFileStream(path, TFileMode::fmCreateNew), EStreamError);
-  std::remove(path.c_str());
 }
 
 TEST(Stream, CopyFromStopsAtSourceEnd) {

@@ -7,7 +7,7 @@
 #include "platform/stream.h"
 #include "platform/wide_win32.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 constexpr size_t kReadBufferSize = 64 * 1024;
@@ -128,9 +128,11 @@ size_t TFileStream::Write(const void* in, size_t count) {
     OVERLAPPED o = At(position_);
     DWORD put = 0;
     if (!::WriteFile(Os(fd_), src + done, static_cast<DWORD>(std::min(count - done, kMaxTransfer)),
-                     &put, &o) ||
-        put == 0)
+                     &put, &o)) {
+      writeFailure_ = ErrorText("Cannot write", path_, ::GetLastError());
       break;
+    }
+    if (put == 0) break;
     done += put;
     position_ += put;
   }
@@ -147,4 +149,22 @@ bool TFileStream::TruncateHere() {
   return true;
 }
 
-}  // namespace rillwerk
+void TFileStream::Flush() {
+  if (!::FlushFileBuffers(Os(fd_)))
+    throw EStreamError(ErrorText("Cannot write", path_, ::GetLastError()));
+}
+
+// The "mode" of a file here is its attribute set (see FileFactsOf); the
+// owner of a new file is its creator and is left so.
+bool TFileStream::SetModeAndOwner(uint32_t mode, uint32_t, uint32_t) {
+  constexpr uint32_t kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  FILE_BASIC_INFO info{};  // times left 0: unchanged
+  info.FileAttributes = (mode & kSettable) != 0 ? mode & kSettable : FILE_ATTRIBUTE_NORMAL;
+  if (!::SetFileInformationByHandle(Os(fd_), FileBasicInfo, &info, sizeof info))
+    throw EStreamError(ErrorText("Cannot set the attributes of", path_, ::GetLastError()));
+  return true;
+}
+
+}  // namespace platform

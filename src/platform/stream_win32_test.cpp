@@ -3,7 +3,7 @@
 #include "platform/stream.h"
 #include "platform/win32_test_util.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 // Another program opening the file while one of ours is open.
@@ -67,4 +67,4 @@ TEST(StreamWin32, ExclusiveCreationAndOpenErrors) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

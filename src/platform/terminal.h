@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace rillwerk {
+namespace platform {
 
 bool StdinIsTerminal();
 bool StdoutIsTerminal();
@@ -25,12 +25,12 @@ void RingBell();
 // exit and by a terminating signal; a stop (Ctrl+Z) hands the terminal back
 // in its old mode and takes it again on continue. Broken pipes no longer kill
 // the process: the write fails instead.
-class TTerminalModus {
+class TTerminalMode {
  public:
-  TTerminalModus();
-  ~TTerminalModus();
-  TTerminalModus(const TTerminalModus&) = delete;
-  TTerminalModus& operator=(const TTerminalModus&) = delete;
+  TTerminalMode();
+  ~TTerminalMode();
+  TTerminalMode(const TTerminalMode&) = delete;
+  TTerminalMode& operator=(const TTerminalMode&) = delete;
 };
 
 // Hands the terminal back in its original mode for the object's lifetime
@@ -66,4 +66,4 @@ bool QueryCursor(int& row, int& col);
 // Moves the cursor on standard output to a position QueryCursor gave (1-based).
 bool SetCursor(int row, int col);
 
-}  // namespace rillwerk
+}  // namespace platform

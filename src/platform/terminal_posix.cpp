@@ -10,15 +10,16 @@
 #include <cstdint>
 
 #include "platform/terminal.h"
+#include "platform/unicode.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 // How long the rest of an escape sequence or a UTF-8 character may lag
 // behind its first byte; a lone ESC is Escape once this has passed.
-constexpr int kFolgeWarteMs = 50;
+constexpr int kSequenceWaitMs = 50;
 // How long the terminal may take to answer the cursor query.
-constexpr int kCursorAntwortMs = 500;
+constexpr int kCursorAnswerMs = 500;
 
 constexpr int kTimeout = -1;
 constexpr int kEnd = -2;
@@ -108,41 +109,31 @@ void PushBack(int b) {
 TKey SwallowSequence(int introducer) {
   if (introducer == '[') {
     for (;;) {
-      int c = ReadByte(kFolgeWarteMs);
+      int c = ReadByte(kSequenceWaitMs);
       if (c < 0 || (c >= 0x40 && c <= 0x7E)) break;
     }
   } else {
-    ReadByte(kFolgeWarteMs);  // SS3: one more byte
+    ReadByte(kSequenceWaitMs);  // SS3: one more byte
   }
   return TKey{false, 0};
 }
 
-TKey DecodeUtf8(int lead) {
-  int length;
-  char32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return TKey{false, 0};
-  }
-  for (int i = 1; i < length; ++i) {
-    int c = ReadByte(kFolgeWarteMs);
+// The rest of a UTF-8 character after its lead byte, read as it arrives.
+TKey CharacterKey(int lead) {
+  const size_t length = Utf8LengthByLead(static_cast<unsigned char>(lead));
+  if (length < 2) return TKey{false, 0};
+  std::string bytes(1, static_cast<char>(lead));
+  while (bytes.size() < length) {
+    int c = ReadByte(kSequenceWaitMs);
     if (c < 0 || (c & 0xC0) != 0x80) {
       PushBack(c);
       return TKey{false, 0};
     }
-    cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
+    bytes += static_cast<char>(c);
   }
-  bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return TKey{false, 0};
-  return TKey{false, cp};
+  size_t i = 0;
+  char32_t cp;
+  return DecodeUtf8(bytes, i, cp) ? TKey{false, cp} : TKey{false, 0};
 }
 
 // Finds "ESC [ row ; col R" in `buf`; cuts it out when found.
@@ -206,7 +197,7 @@ void RingBell() {
   }
 }
 
-TTerminalModus::TTerminalModus() {
+TTerminalMode::TTerminalMode() {
   ::signal(SIGPIPE, SIG_IGN);
   if (!StdinIsTerminal() || ::tcgetattr(STDIN_FILENO, &gSaved) != 0) return;
   gRaw = gSaved;
@@ -224,7 +215,7 @@ TTerminalModus::TTerminalModus() {
   ApplyRaw();
 }
 
-TTerminalModus::~TTerminalModus() {
+TTerminalMode::~TTerminalMode() {
   if (!gRawActive) return;
   gRawActive = 0;
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gSaved);
@@ -255,7 +246,7 @@ TKey ReadKey() {
   int b = ReadByte(-1);
   if (b < 0) return TKey{true, 0};
   if (b == 0x1B) {
-    int next = ReadByte(kFolgeWarteMs);
+    int next = ReadByte(kSequenceWaitMs);
     if (next == '[' || next == 'O') return SwallowSequence(next);
     PushBack(next);
     return TKey{false, kKeyEscape};
@@ -268,7 +259,7 @@ TKey ReadKey() {
   }
   if (b == '\n') return TKey{false, kKeyEnter};
   if (b < 0x80) return TKey{false, static_cast<char32_t>(b)};
-  return DecodeUtf8(b);
+  return CharacterKey(b);
 }
 
 bool KeyWaiting() {
@@ -282,7 +273,7 @@ bool QueryCursor(int& row, int& col) {
   if (!gRawActive || !StdinIsTerminal() || !StdoutIsTerminal()) return false;
   if (WriteStdout("\x1b[6n") != 0) return false;
   std::string got;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAntwortMs);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorAnswerMs);
   bool found = false;
   while (!found) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -306,4 +297,4 @@ bool SetCursor(int row, int col) {
   return WriteStdout("\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H") == 0;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -1,36 +1,17 @@
 #include "platform/terminal.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <vector>
 
-namespace rillwerk {
+#include "platform/stdin_feed.h"
+
+namespace platform {
 namespace {
 
-// Standard input replaced by a pipe holding `bytes`, closed behind them.
-class PipedStdin {
- public:
-  explicit PipedStdin(const std::string& bytes) {
-    int p[2];
-    EXPECT_EQ(::pipe(p), 0);
-    EXPECT_EQ(::write(p[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(p[1]);
-    saved_ = ::dup(STDIN_FILENO);
-    ::dup2(p[0], STDIN_FILENO);
-    ::close(p[0]);
-  }
-  ~PipedStdin() {
-    ::dup2(saved_, STDIN_FILENO);
-    ::close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
 std::vector<char32_t> AllKeys(const std::string& bytes) {
-  PipedStdin in(bytes);
+  TStdinFeed in(bytes);
+  EXPECT_TRUE(in.Ok());
   std::vector<char32_t> keys;
   for (int i = 0; i < 100; ++i) {
     TKey k = ReadKey();
@@ -64,13 +45,15 @@ TEST(ReadKey, DecodesCharactersAndSwallowsSequences) {
 }
 
 TEST(ReadKey, EndOfInputIsReportedEveryTime) {
-  PipedStdin in("");
+  TStdinFeed in("");
+  EXPECT_TRUE(in.Ok());
   EXPECT_TRUE(ReadKey().end);
   EXPECT_TRUE(ReadKey().end);
 }
 
 TEST(Terminal, NothingWaitsAndNoCursorWithoutTerminal) {
-  PipedStdin in("abc");
+  TStdinFeed in("abc");
+  EXPECT_TRUE(in.Ok());
   EXPECT_FALSE(KeyWaiting());
   int row = 0, col = 0;
   EXPECT_FALSE(QueryCursor(row, col));
@@ -78,4 +61,4 @@ TEST(Terminal, NothingWaitsAndNoCursorWithoutTerminal) {
 }
 
 }  // namespace
-}  // namespace rillwerk
+}  // namespace platform

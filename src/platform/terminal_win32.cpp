@@ -3,7 +3,7 @@
 #include "platform/unicode.h"
 #include "platform/wide_win32.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 HANDLE In() { return ::GetStdHandle(STD_INPUT_HANDLE); }
@@ -111,12 +111,12 @@ int WriteStdout(std::string_view data) {
 void RingBell() { ::MessageBeep(MB_OK); }
 
 // Ctrl+C stays with the system; neither mode is set back at the end.
-TTerminalModus::TTerminalModus() {
+TTerminalMode::TTerminalMode() {
   DWORD mode;
   if (::GetConsoleMode(Out(), &mode)) ::SetConsoleMode(Out(), mode | ENABLE_PROCESSED_OUTPUT);
   if (::GetConsoleMode(In(), &mode)) ::SetConsoleMode(In(), mode | ENABLE_PROCESSED_INPUT);
 }
-TTerminalModus::~TTerminalModus() = default;
+TTerminalMode::~TTerminalMode() = default;
 
 // Editors open windows of their own; the console is never handed over.
 TTerminalPause::TTerminalPause() = default;
@@ -148,4 +148,4 @@ bool SetCursor(int row, int col) {
   return ::SetConsoleCursorPosition(Out(), at) != 0;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -1,41 +1,98 @@
 #include "platform/unicode.h"
 
-namespace rillwerk {
+#include <cstdint>
+
+namespace platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
-// Decodes one UTF-8 sequence at `i`, advancing it; malformed input yields
-// U+FFFD and advances by one byte.
-char32_t NextCodePoint(std::string_view s, size_t& i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int extra;
+bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+
+// Letters whose lower case is the upper case plus `offset`: every `step`-th
+// code from `first` to `last` (the upper-case letters).
+struct TCaseRange {
+  char32_t first;
+  char32_t last;
+  char32_t step;
+  int32_t offset;
+};
+
+// clang-format off
+constexpr TCaseRange kCaseRanges[] = {
+    {U'A',   U'Z',   1, 0x20},   // Basic Latin
+    {0x00C0, 0x00D6, 1, 0x20},   // À..Ö (× is no letter)
+    {0x00D8, 0x00DE, 1, 0x20},   // Ø..Þ
+    {0x0100, 0x0136, 2, 1},      // Ā..Ķ: pairs, upper case even
+    {0x0139, 0x0147, 2, 1},      // Ĺ..Ň: pairs, upper case odd
+    {0x014A, 0x0176, 2, 1},      // Ŋ..Ŷ
+    {0x0178, 0x0178, 1, -0x79},  // Ÿ: its lower case ÿ is in Latin-1
+    {0x0179, 0x017D, 2, 1},      // Ź..Ž
+    {0x0391, 0x03A1, 1, 0x20},   // Greek Α..Ρ
+    {0x03A3, 0x03AB, 1, 0x20},   // Σ..Ϋ
+    {0x0400, 0x040F, 1, 0x50},   // Cyrillic Ѐ..Џ
+    {0x0410, 0x042F, 1, 0x20},   // А..Я
+};
+// clang-format on
+
+bool InRange(const TCaseRange& r, int64_t c) {
+  return c >= r.first && c <= r.last && (c - r.first) % r.step == 0;
+}
+
+// One character at `i`; a malformed byte yields U+FFFD and is passed.
+char32_t NextCodePoint(std::string_view text, size_t& i) {
   char32_t cp;
-  char32_t min;
-  if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; min = 0x10000; }
-  else { ++i; return kReplacement; }
-  if (i + extra >= s.size()) { ++i; return kReplacement; }
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) { ++i; return kReplacement; }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; return kReplacement; }
-  i += extra + 1;
-  return cp;
+  if (DecodeUtf8(text, i, cp)) return cp;
+  ++i;
+  return kReplacement;
 }
 
 }  // namespace
 
+size_t Utf8LengthByLead(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool DecodeUtf8(std::string_view text, size_t& i, char32_t& cp) {
+  if (i >= text.size()) return false;
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const size_t length = Utf8LengthByLead(lead);
+  if (length == 0 || length > text.size() - i) return false;
+  // The lead byte keeps 7, 5, 4 or 3 bits of the value.
+  char32_t value = lead & (0x7F >> (length == 1 ? 0 : length));
+  for (size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return false;
+    value = (value << 6) | (b & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[length] || value > kMaxCodePoint || IsSurrogate(value)) return false;
+  cp = value;
+  i += length;
+  return true;
+}
+
+size_t Utf8CharLength(std::string_view text, size_t i) {
+  if (i >= text.size()) return 0;
+  size_t end = i;
+  char32_t cp;
+  return DecodeUtf8(text, end, cp) ? end - i : 1;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  char32_t cp;
+  for (size_t i = 0; i < text.size();)
+    if (!DecodeUtf8(text, i, cp)) return false;
+  return true;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+  if (cp > kMaxCodePoint || IsSurrogate(cp)) cp = kReplacement;
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -92,10 +149,39 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         text[i + 1] <= 0xDFFF) {
       u = 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
+    } else if (IsSurrogate(u)) {
       u = kReplacement;
     }
     AppendUtf8(out, u);
+  }
+  return out;
+}
+
+char32_t ToUpperCase(char32_t c) {
+  for (const TCaseRange& r : kCaseRanges) {
+    const int64_t upper = static_cast<int64_t>(c) - r.offset;
+    if (InRange(r, upper)) return static_cast<char32_t>(upper);
+  }
+  return c;
+}
+
+char32_t ToLowerCase(char32_t c) {
+  for (const TCaseRange& r : kCaseRanges)
+    if (InRange(r, c)) return static_cast<char32_t>(static_cast<int64_t>(c) + r.offset);
+  return c;
+}
+
+std::string LowerCaseUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp;
+    if (DecodeUtf8(text, i, cp)) {
+      AppendUtf8(out, ToLowerCase(cp));
+    } else {
+      out += text[i];
+      ++i;
+    }
   }
   return out;
 }
@@ -107,4 +193,4 @@ std::string TrimControl(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
-}  // namespace rillwerk
+}  // namespace platform

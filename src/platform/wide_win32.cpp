@@ -2,7 +2,7 @@
 
 #include "platform/unicode.h"
 
-namespace rillwerk {
+namespace platform {
 namespace {
 
 // Below this the plain form works everywhere (the limit counts the NUL).
@@ -51,4 +51,4 @@ std::string SystemMessage(DWORD error) {
   return out;
 }
 
-}  // namespace rillwerk
+}  // namespace platform

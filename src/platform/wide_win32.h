@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace rillwerk {
+namespace platform {
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
@@ -58,4 +58,4 @@ class THandle {
 // The system's message text for an error number, without its line end.
 std::string SystemMessage(DWORD error);
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/wide_win32.h"
 
-namespace rillwerk {
+namespace platform {
 
 class TWinTempFolder {
  public:
@@ -42,4 +42,4 @@ inline bool WriteFileAt(const std::string& path, const std::string& content) {
          put == content.size();
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -27,9 +27,7 @@ TTagDeleteMode DeleteMode(TRemoveChoice choice) {
   return id3_del_both;
 }
 
-std::string Failure(const char* what, TAudioError error) {
-  return std::string(what) + " (" + AudioErrorName(error) + ")";
-}
+TInfoProblem Failure(const char* what, TAudioError error) { return {AudioErrorName(error), what}; }
 
 bool CannotOpen(TAudioError error) {
   return error == FileErr_NoFile || error == FileErr_FileOpenR;
@@ -49,10 +47,33 @@ void ApplyFields(const TInfoOptions& o, TMP3File& file) {
 
 }  // namespace
 
-std::string EditFile(const std::string& path, const TInfoOptions& options) {
+// Whether the removal or the write the options ask for reaches the ID3v2 tag.
+bool TouchesID3v2(const TInfoOptions& o, const TMP3File& file) {
+  const bool removes = o.remove && *o.remove != TRemoveChoice::V1;
+  const TWriteChoice write = o.write.value_or(TWriteChoice::Existing);
+  const bool writes = o.Writes() && write != TWriteChoice::V1 &&
+                      (write != TWriteChoice::Existing || file.ID3v2Tag().Exists() ||
+                       !file.ID3v1Tag().Exists());
+  return removes || writes;
+}
+
+// An ID3v2 tag that claims more bytes than the file holds cannot be replaced
+// or removed (where the audio begins is unknown). Found before anything is
+// written, so that the ID3v1 tag is not changed on its own either.
+bool ID3v2PastTheEnd(const TMP3File& file) {
+  return file.ID3v2Tag().Exists() && int64_t{file.ID3v2Tag().Size()} > file.FileSize();
+}
+
+std::optional<TInfoProblem> EditFile(const std::string& path, const TInfoOptions& options) {
   TMP3File file;
   TAudioError read = file.ReadFromFile(path);
   if (CannotOpen(read)) return Failure("cannot be read", read);
+  if (TouchesID3v2(options, file) && ID3v2PastTheEnd(file)) {
+    return Failure(
+        "tags not changed, the ID3v2 tag claims to reach past the end of the file; the file is "
+        "left unchanged",
+        Mp3ERR_Cache);
+  }
 
   if (options.remove) {
     file.SetTagDeleteMode(DeleteMode(*options.remove));
@@ -60,12 +81,12 @@ std::string EditFile(const std::string& path, const TInfoOptions& options) {
     if (removed != FileErr_None && removed != Mp3ERR_NoTag) {
       return Failure("tags cannot be removed", removed);
     }
-    if (!options.Writes()) return "";
+    if (!options.Writes()) return std::nullopt;
     // Start the writing from what is left, so "existing" means what is there now.
     read = file.ReadFromFile(path);
     if (CannotOpen(read)) return Failure("cannot be read", read);
   }
-  if (!options.Writes()) return "";
+  if (!options.Writes()) return std::nullopt;
 
   // Writing back a tag that was read only in part would drop the frames
   // that could not be read.
@@ -76,7 +97,7 @@ std::string EditFile(const std::string& path, const TInfoOptions& options) {
   ApplyFields(options, file);
   const TAudioError written = file.WriteToFile(path);
   if (written != FileErr_None) return Failure("cannot be written", written);
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace sondrel

@@ -43,7 +43,7 @@ constexpr size_t kCounterBytes = 4;
 
 // Byte strings of a frame (languages, MIME types, e-mails, owners, URLs) are
 // shown in the same 8-bit code page the tag library reads 8-bit text in.
-std::string Bytes(const std::string& raw) { return AnsiToUtf8(raw); }
+std::string Bytes(const std::string& raw) { return platform::AnsiToUtf8(raw); }
 
 void AddText(const TID3v2Frame& frame, json& out) { out["text"] = frame.GetText(); }
 
@@ -69,7 +69,7 @@ void AddUserURL(const TID3v2Frame& frame, json& out) {
 void AddPicture(const TID3v2Frame& frame, json& out) {
   std::string mime, description;
   uint8_t type = 0;
-  TMemoryStream data;
+  platform::TMemoryStream data;
   frame.GetPicture(mime, type, description, data);
   out["mime_type"] = Bytes(mime);
   out["picture_type"] = type;
@@ -87,7 +87,7 @@ void AddPopularimeter(const TID3v2Frame& frame, json& out) {
 
 void AddPrivate(const TID3v2Frame& frame, json& out) {
   std::string owner;
-  TMemoryStream data;
+  platform::TMemoryStream data;
   frame.GetPrivateFrame(owner, data);
   out["owner"] = Bytes(owner);
   out["data_size"] = data.GetSize();
@@ -95,7 +95,7 @@ void AddPrivate(const TID3v2Frame& frame, json& out) {
 
 // The play counter frame is a big-endian number of at least four bytes.
 void AddPlayCounter(const TID3v2Frame& frame, json& out) {
-  TMemoryStream data;
+  platform::TMemoryStream data;
   frame.GetData(data);
   const auto& bytes = data.Bytes();
   out["data_size"] = bytes.size();
@@ -147,7 +147,7 @@ json DescribeFrame(const TID3v2Frame& frame) {
     case FT_CommentFrame:
     case FT_LyricFrame: AddCommentLyrics(frame, out); break;
     // Some taggers end the link with a NUL byte.
-    case FT_URLFrame: out["url"] = TrimControl(Bytes(frame.GetURL())); break;
+    case FT_URLFrame: out["url"] = platform::TrimControl(Bytes(frame.GetURL())); break;
     case FT_UserDefinedURLFrame: AddUserURL(frame, out); break;
     case FT_PictureFrame: AddPicture(frame, out); break;
     case FT_PopularimeterFrame: AddPopularimeter(frame, out); break;

@@ -4,10 +4,6 @@
 
 #include <map>
 
-#ifndef SONDREL_VERSION
-#define SONDREL_VERSION "unknown"
-#endif
-
 namespace sondrel {
 
 namespace {

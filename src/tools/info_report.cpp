@@ -52,7 +52,7 @@ json DescribeID3v1(const TID3v1Tag& tag) {
   t["title"] = tag.Title();
   t["artist"] = tag.Artist();
   t["album"] = tag.Album();
-  t["year"] = TrimControl(AnsiToUtf8(tag.Year()));
+  t["year"] = platform::TrimControl(platform::AnsiToUtf8(tag.Year()));
   t["comment"] = tag.Comment();
   t["track"] = std::stoi(tag.Track());
   t["genre"] = tag.Genre();
@@ -144,6 +144,13 @@ json DescribeFile(const std::string& path, const TMP3File& file) {
   r["mpeg"] = DescribeStream(file);
   r["id3v1"] = DescribeID3v1(file.ID3v1Tag());
   r["id3v2"] = DescribeID3v2(file.ID3v2Tag());
+  return r;
+}
+
+json DescribeProblem(const std::string& path, const std::string& code, const std::string& message) {
+  json r;
+  r["path"] = path;
+  r["error"] = {{"code", code.empty() ? json(nullptr) : json(code)}, {"message", message}};
   return r;
 }
 

@@ -15,6 +15,11 @@ namespace sondrel {
 // information ("mpeg", null without audio) and both tags (null when absent).
 nlohmann::ordered_json DescribeFile(const std::string& path, const rillwerk::TMP3File& file);
 
+// A path that could not be read (or changed): {"path", "error": {"code",
+// "message"}}; `code` is the name of the error code, null when there is none.
+nlohmann::ordered_json DescribeProblem(const std::string& path, const std::string& code,
+                                       const std::string& message);
+
 // One line of JSON; text that is not valid UTF-8 is replaced, never fatal.
 void WriteJsonLine(const nlohmann::ordered_json& report, std::ostream& out);
 // The indented form for people, followed by a blank line.

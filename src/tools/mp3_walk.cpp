@@ -1,9 +1,10 @@
 #include "tools/mp3_walk.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/folders.h"
 
 namespace sondrel {
 
@@ -15,7 +16,7 @@ void WalkFolder(const fs::path& folder, TWalkResult& result) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) {
-    result.problems.push_back(folder.string() + ": cannot search folder (" + ec.message() + ")");
+    result.problems.push_back({folder.string(), "cannot search folder (" + ec.message() + ")"});
     return;
   }
   std::vector<fs::directory_entry> entries;
@@ -23,7 +24,7 @@ void WalkFolder(const fs::path& folder, TWalkResult& result) {
     entries.push_back(*it);
   }
   if (ec) {
-    result.problems.push_back(folder.string() + ": cannot search folder (" + ec.message() + ")");
+    result.problems.push_back({folder.string(), "cannot search folder (" + ec.message() + ")"});
   }
   std::sort(entries.begin(), entries.end(),
             [](const fs::directory_entry& a, const fs::directory_entry& b) {
@@ -35,22 +36,13 @@ void WalkFolder(const fs::path& folder, TWalkResult& result) {
     if (entry.is_directory(typeError)) {
       WalkFolder(entry.path(), result);
     } else if (entry.is_regular_file(typeError) &&
-               HasMp3Extension(entry.path().filename().string())) {
+               platform::MatchesMp3(entry.path().filename().string())) {
       result.files.push_back(entry.path().string());
     }
   }
 }
 
 }  // namespace
-
-bool HasMp3Extension(const std::string& name) {
-  static const char kExt[] = ".mp3";
-  constexpr size_t kLen = sizeof kExt - 1;
-  if (name.size() < kLen) return false;
-  return std::equal(name.end() - kLen, name.end(), kExt, [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
-}
 
 TWalkResult CollectMp3Files(const std::vector<std::string>& paths) {
   TWalkResult result;

@@ -6,9 +6,15 @@
 
 namespace sondrel {
 
+// A folder that could not be searched, and why.
+struct TWalkProblem {
+  std::string path;
+  std::string message;
+};
+
 struct TWalkResult {
   std::vector<std::string> files;
-  std::vector<std::string> problems;  // one line each: what could not be searched and why
+  std::vector<TWalkProblem> problems;
 };
 
 // A PATH that names a file is taken as it is, whatever its extension; a
@@ -17,7 +23,5 @@ struct TWalkResult {
 // names, so the same tree always gives the same list. Links to folders are
 // not followed, which keeps a link back into the tree from looping.
 TWalkResult CollectMp3Files(const std::vector<std::string>& paths);
-
-bool HasMp3Extension(const std::string& name);
 
 }  // namespace sondrel

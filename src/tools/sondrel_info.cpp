@@ -1,6 +1,7 @@
 // sondrel-info: shows what the harmoniser sees in MP3 files (stream
 // information and tags) and edits their tags.
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "mpeg/mp3_file.h"
@@ -15,38 +16,52 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 
-void ReportProblem(const std::string& line) { std::cerr << "sondrel-info: " << line << std::endl; }
+void ReportProblem(const std::string& path, const TInfoProblem& problem) {
+  std::cerr << "sondrel-info: " << path << ": " << problem.message;
+  if (!problem.code.empty()) std::cerr << " (" << problem.code << ")";
+  std::cerr << std::endl;
+}
+
+// With --json a path that could not be read still gets its line, so that a
+// script reading the lines learns of it.
+void ShowUnreadable(const std::string& path, const TInfoProblem& problem,
+                    const TInfoOptions& options) {
+  if (!options.json) return;
+  WriteJsonLine(DescribeProblem(path, problem.code, problem.message), std::cout);
+  std::cout.flush();
+}
 
 // Edits (when asked), then reads and shows one file; false when anything failed.
 bool HandleFile(const std::string& path, const TInfoOptions& options) {
-  bool ok = true;
+  std::optional<TInfoProblem> problem;
   if (options.remove || options.Writes()) {
-    const std::string problem = EditFile(path, options);
-    if (!problem.empty()) {
-      ReportProblem(path + ": " + problem);
-      ok = false;
-    }
+    problem = EditFile(path, options);
+    if (problem) ReportProblem(path, *problem);
   }
   rillwerk::TMP3File file;
   const rillwerk::TAudioError read = file.ReadFromFile(path);
   if (read == rillwerk::FileErr_NoFile || read == rillwerk::FileErr_FileOpenR) {
     // EditFile has already named this file when it tried to read it.
-    if (ok) ReportProblem(path + ": cannot be read (" + rillwerk::AudioErrorName(read) + ")");
+    if (!problem) {
+      problem = TInfoProblem{rillwerk::AudioErrorName(read), "cannot be read"};
+      ReportProblem(path, *problem);
+    }
+    ShowUnreadable(path, *problem, options);
     return false;
   }
-  const auto report = DescribeFile(path, file);
+  auto report = DescribeFile(path, file);
   if (options.json) {
+    if (problem) report["error"] = DescribeProblem(path, problem->code, problem->message)["error"];
     WriteJsonLine(report, std::cout);
   } else {
     WriteHuman(report, std::cout);
   }
   std::cout.flush();
   if (!file.Valid()) {
-    ReportProblem(path + ": holds no MPEG audio (" +
-                  rillwerk::AudioErrorName(rillwerk::MP3ERR_NoMpegFrame) + ")");
-    ok = false;
+    ReportProblem(path, {rillwerk::AudioErrorName(rillwerk::MP3ERR_NoMpegFrame), "holds no MPEG audio"});
+    return false;
   }
-  return ok;
+  return !problem;
 }
 
 int Run(int argc, char** argv) {
@@ -56,7 +71,11 @@ int Run(int argc, char** argv) {
 
   const TWalkResult walk = CollectMp3Files(options.paths);
   bool ok = walk.problems.empty();
-  for (const auto& problem : walk.problems) ReportProblem(problem);
+  for (const auto& problem : walk.problems) {
+    const TInfoProblem shown{"", problem.message};
+    ReportProblem(problem.path, shown);
+    ShowUnreadable(problem.path, shown, options);
+  }
   for (const auto& path : walk.files) {
     if (!HandleFile(path, options)) ok = false;
   }

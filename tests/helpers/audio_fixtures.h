@@ -1,36 +1,12 @@
 // Real MP3/MP2 files for tests, made at test time by the installed encoders
-// (ffmpeg, lame, twolame) in a temporary folder.
+// (ffmpeg, lame, twolame). A test that needs one skips without it:
+// SKIP_WITHOUT_TOOL("lame") from helpers/tools.h.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
 #include <string>
 #include <vector>
 
-namespace audiofixtures {
-
-// A folder of its own below the system's temporary folder, removed with
-// everything in it when the object goes.
-class TTempFolder {
- public:
-  explicit TTempFolder(const std::string& prefix = "sondrel");
-  ~TTempFolder();
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-bool ToolAvailable(const std::string& tool);
-
-// Runs the program with its arguments, each passed as one word; its output
-// is discarded. True when it exits with status 0.
-bool RunTool(const std::vector<std::string>& argv);
+namespace testhelpers {
 
 // The sound that is encoded: a beeping sine, or pink noise (which makes a
 // VBR encoder vary its frames).
@@ -55,12 +31,4 @@ std::string EncodeWithLame(const std::string& path, const TSoundSpec& recipe, co
 // twolame --quiet <args> <wave> <path>
 std::string EncodeWithTwolame(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args);
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
-
-}  // namespace audiofixtures
-
-// Skips the running test when an encoder is not installed.
-#define SKIP_WITHOUT_TOOL(tool)                                                           \
-  do {                                                                                    \
-    if (!audiofixtures::ToolAvailable(tool)) GTEST_SKIP() << tool << " is not installed"; \
-  } while (0)
+}  // namespace testhelpers

@@ -15,12 +15,12 @@
 namespace {
 
 std::wstring Wide(const std::string& s) {
-  std::u16string u = rillwerk::Utf8ToUtf16(s);
+  std::u16string u = platform::Utf8ToUtf16(s);
   return std::wstring(u.begin(), u.end());
 }
 
 std::string Utf8(const std::wstring& w) {
-  return rillwerk::Utf16ToUtf8(std::u16string(w.begin(), w.end()));
+  return platform::Utf16ToUtf8(std::u16string(w.begin(), w.end()));
 }
 
 // Wine's own mapping of a Windows path to the Linux file behind it.
@@ -86,7 +86,7 @@ void RelayErrors(HANDLE errFile, HANDLE err) {
 
 int main() {
   std::string line = Utf8(::GetCommandLineW());
-  std::vector<std::string> args = rillwerk::SplitCommandLine(line);
+  std::vector<std::string> args = platform::SplitCommandLine(line);
   // Wine gives a Linux child neither the pipes of a Windows program nor, through
   // the process handle, its end and exit status. So ffmpeg's standard input
   // and error go through files, relayed from and to our pipes, and the shell

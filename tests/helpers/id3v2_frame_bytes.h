@@ -1,4 +1,4 @@
-// Byte-building helpers for the frame tests.
+// Byte-building helpers for the ID3v2 frame tests and the frame fuzz target.
 #pragma once
 
 #include <cctype>
@@ -38,30 +38,39 @@ inline TBuffer operator+(TBuffer a, const TBuffer& b) {
   return a;
 }
 
-// Reads one frame the way the tag does: the ID first, then the frame itself.
-inline TID3v2Frame ReadFrame(uint8_t version, const TBuffer& bytes) {
-  TMemoryStream stream(bytes);
+// The tag reads a frame's ID first and makes the frame from it; the frame
+// then reads the rest from the stream.
+inline TID3v2Frame FrameOfNextId(uint8_t version, platform::TStream& stream) {
   std::string id(version == 2 ? 3 : 4, '\0');
   stream.Read(id.data(), id.size());
-  TID3v2Frame frame(id, version);
+  return TID3v2Frame(id, version);
+}
+
+inline TID3v2Frame ReadFrame(uint8_t version, platform::TStream& stream) {
+  TID3v2Frame frame = FrameOfNextId(version, stream);
   frame.ReadFromStream(stream);
   return frame;
 }
 
+inline TID3v2Frame ReadFrame(uint8_t version, const TBuffer& bytes) {
+  platform::TMemoryStream stream(bytes);
+  return ReadFrame(version, stream);
+}
+
 inline TBuffer Written(TID3v2Frame& frame) {
-  TMemoryStream out;
+  platform::TMemoryStream out;
   frame.WriteToStream(out);
   return out.Bytes();
 }
 
 inline TBuffer WrittenUnsynced(TID3v2Frame& frame) {
-  TMemoryStream out;
+  platform::TMemoryStream out;
   frame.WriteUnsyncedToStream(out);
   return out.Bytes();
 }
 
 inline TBuffer Body(const TID3v2Frame& frame) {
-  TMemoryStream out;
+  platform::TMemoryStream out;
   frame.GetData(out);
   return out.Bytes();
 }
@@ -69,7 +78,7 @@ inline TBuffer Body(const TID3v2Frame& frame) {
 // A frame of `version` whose body is `body`, flags clear.
 inline TID3v2Frame WithBody(const std::string& id, uint8_t version, const TBuffer& body) {
   TID3v2Frame frame(id, version);
-  TMemoryStream data(body);
+  platform::TMemoryStream data(body);
   frame.SetData(data);
   return frame;
 }

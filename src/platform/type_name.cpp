@@ -1,13 +1,15 @@
+// Demangling through the C++ ABI of GCC and Clang, the compilers of every
+// platform built here (mingw-w64 for Windows included).
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
 
-#include "platform/typname.h"
+#include "platform/type_name.h"
 
-namespace rillwerk {
+namespace platform {
 
-std::string KlassenName(const std::type_info& type) {
+std::string ClassName(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(
       abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
@@ -24,4 +26,4 @@ std::string KlassenName(const std::type_info& type) {
   return name.substr(cut);
 }
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -4,10 +4,10 @@
 #include <string>
 #include <typeinfo>
 
-namespace rillwerk {
+namespace platform {
 
 // The class name without its namespaces ("EInOutError"), or the compiler's
 // own name when it cannot be demangled.
-std::string KlassenName(const std::type_info& type);
+std::string ClassName(const std::type_info& type);
 
-}  // namespace rillwerk
+}  // namespace platform

@@ -1,8 +1,13 @@
-"""Helpers for end-to-end tests: running the built programs with redirected
-output, and inside a tmux pane of fixed size for what a terminal shows."""
+"""Support for the end-to-end tests: where the built programs are, a temporary
+folder per test, runs with redirected output (also as an unprivileged user),
+and a tmux pane of fixed size for what a terminal shows.
+
+Commands are argument vectors throughout; a path never becomes part of a
+shell text. Where a shell must see a path (a command typed into a pane), it
+gets it from an environment variable."""
 
 import os
-import shlex
+import re
 import shutil
 import subprocess
 import tempfile
@@ -16,19 +21,61 @@ BUILD = os.environ.get("SONDREL_BUILD") or os.path.join(SOURCE, "build")
 # and writes through every permission bit).
 AS_NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
+FFMPEG = shutil.which("ffmpeg") or "/usr/bin/ffmpeg"
+
+
+def project_version():
+    """The version the build was made with (CMake writes it into the build folder)."""
+    with open(os.path.join(BUILD, "version.txt"), encoding="utf-8") as f:
+        return f.read().strip()
+
 
 def program(name="sondrel"):
+    """A built program."""
     return os.path.join(BUILD, name)
 
 
-def run(args, cwd=None, stdin=b"", env=None, timeout=60, exe=None, prefix=()):
-    """Runs a program with stdin from `stdin` (bytes, or None for /dev/null)
-    and captures stdout and stderr as bytes. A hang fails with TimeoutExpired."""
-    cmd = list(prefix) + [exe or program()] + list(args)
-    return subprocess.run(cmd, cwd=cwd, input=stdin if stdin is not None else None,
-                          stdin=subprocess.DEVNULL if stdin is None else None,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          env=env, timeout=timeout)
+def temp_folder(add_cleanup, mode=0o777, prefix="sondrel-e2e-"):
+    """A fresh folder with the given mode, removed with everything in it by
+    `add_cleanup` (a test's addCleanup, or a class's addClassCleanup)."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    os.chmod(path, mode)
+    add_cleanup(_remove_tree, path)
+    return path
+
+
+def _remove_tree(path):
+    # Folders a test has closed are opened again first.
+    for root, dirs, _ in os.walk(path):
+        for d in dirs:
+            try:
+                os.chmod(os.path.join(root, d), 0o777)
+            except OSError:
+                pass
+    shutil.rmtree(path, ignore_errors=True)
+
+
+def install_copy(folder, encoder=True):
+    """The built sondrel copied to `folder`; beside it as `ffmpeg` a link to
+    the real encoder (True), nothing (False), or a stand-in script (its text)."""
+    os.makedirs(folder, exist_ok=True)
+    os.chmod(folder, 0o755)
+    exe = os.path.join(folder, "sondrel")
+    shutil.copy2(program(), exe)
+    enc = os.path.join(folder, "ffmpeg")
+    if os.path.lexists(enc):
+        os.remove(enc)
+    if encoder is True:
+        os.symlink(FFMPEG, enc)
+    elif encoder:
+        write_executable(enc, encoder)
+    return exe
+
+
+def write_executable(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, 0o755)
 
 
 def base_env(**extra):
@@ -43,28 +90,15 @@ def base_env(**extra):
     return env
 
 
-class TempDir:
-    """A temporary folder that `nobody` may enter; removed afterwards."""
-
-    def __enter__(self):
-        self.path = tempfile.mkdtemp(prefix="sondrel-e2e-")
-        os.chmod(self.path, 0o777)
-        return self.path
-
-    def __exit__(self, *exc):
-        for root, dirs, _ in os.walk(self.path):
-            for d in dirs:
-                try:
-                    os.chmod(os.path.join(root, d), 0o777)
-                except OSError:
-                    pass
-        shutil.rmtree(self.path, ignore_errors=True)
-
-
-def write_executable(path, text):
-    with open(path, "w") as f:
-        f.write(text)
-    os.chmod(path, 0o755)
+def run(args, cwd=None, stdin=b"", env=None, timeout=60, exe=None, prefix=()):
+    """Runs a program (the built sondrel unless `exe` is given) with stdin
+    from `stdin` (bytes, or None for /dev/null) and captures stdout and
+    stderr as bytes. A hang fails with TimeoutExpired."""
+    cmd = list(prefix) + [exe or program()] + list(args)
+    return subprocess.run(cmd, cwd=cwd, input=stdin if stdin is not None else None,
+                          stdin=subprocess.DEVNULL if stdin is None else None,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=env, timeout=timeout)
 
 
 class Tmux:
@@ -87,24 +121,22 @@ class Tmux:
                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               check=check, timeout=30)
 
-    def start(self, argv):
-        if argv[0] != "sh":
+    def start(self, argv, delay=0):
+        """Runs `argv` in the pane, after `delay` seconds when given (keys sent
+        meanwhile wait in the terminal). An argv starting with "sh" runs as it
+        is, so a test may keep the pane's shell in its own hands."""
+        if argv[0] != "sh" or delay:
             # A program that ends right after writing can leave an empty dead
             # pane on a busy machine: keep the pane's shell a moment longer so
             # tmux takes in all output. The exit status stays the program's.
-            argv = ["sh", "-c", 'trap : INT; "$@"; s=$?; sleep 0.5; exit $s', "sh"] + list(argv)
-        cmd = shlex.join(argv)
+            pause = "sleep %g; " % delay if delay else ""
+            argv = ["sh", "-c", 'trap : INT; %s"$@"; s=$?; sleep 0.5; exit $s' % pause, "sh"] + list(argv)
         args = ["new-session", "-d", "-s", "main", "-x", str(self.width), "-y", str(self.height)]
         if self.cwd:
             args += ["-c", self.cwd]
-        self._tmux(*args, cmd)
+        # More than one word: tmux runs them without a shell.
+        self._tmux(*args, *argv)
         return self
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def close(self):
         self._tmux("kill-server", check=False)
@@ -169,12 +201,17 @@ class Tmux:
     def wait_text(self, needle, timeout=40):
         return self.wait_for(lambda t: needle in t, timeout, repr(needle))
 
+    def wait_match(self, pattern, timeout=40):
+        """Waits for the regular expression `pattern` to match the screen text."""
+        return self.wait_for(lambda t: re.search(pattern, t), timeout, repr(pattern))
+
     def wait_dead(self, timeout=40):
         end = time.time() + timeout
         while not self.dead():
             if time.time() > end:
                 raise AssertionError("program did not end; screen:\n" + self.text())
             time.sleep(0.05)
+        return self.text()
 
     def settle(self, seconds=0.3):
         """Gives the program time to react to keys that must change nothing."""

@@ -1,0 +1,118 @@
+"""Checks the include rules of the source tree and prints every break of them:
+
+- operating-system headers only in src/platform/ (and in tests/windows/,
+  whose programs stand in for outside Windows tools in the tests under wine);
+- no #ifdef _WIN32 outside src/platform/;
+- a room includes only itself and the rooms below it. From top to bottom:
+  app, inventory, convert, console, runstate | mpeg, id3 | platform. The
+  library (mpeg, id3) never sees program code; sondrel-info (tools) stands
+  above the library beside the program. The one pair that points up is
+  TDateien's batch in convert/bearbeitung.cpp, which sees the inventory, and
+  the progress parser's use of the inventory's word operations.
+
+Usage: house_rules.py [SOURCE_DIR]; exit status 1 when a rule is broken."""
+
+import os
+import re
+import sys
+
+PROGRAM = ["app", "inventory", "convert", "console", "runstate"]
+LIBRARY = ["mpeg", "id3"]
+
+# What each room may include besides itself.
+ALLOWED = {"platform": set(), "id3": {"platform"}, "mpeg": {"id3", "platform"}}
+for i, room in enumerate(PROGRAM):
+    ALLOWED[room] = set(PROGRAM[i + 1:]) | set(LIBRARY) | {"platform"}
+ALLOWED["tools"] = set(LIBRARY) | {"platform"}
+# Test and tool code outside src/: the test helpers and the byte-parser
+# drivers use the library; none of them sees the program.
+ALLOWED["helpers"] = set(LIBRARY) | {"platform"}
+ALLOWED["fuzz"] = set(LIBRARY) | {"platform", "helpers"}
+ALLOWED["bench"] = set(LIBRARY) | {"platform", "helpers"}
+
+# TDateien is one class split over two rooms; its batch sees the inventory.
+# The progress parser reads the encoder's lines with the inventory's word
+# operations (inventory/worte.h), the one helper both rooms share.
+PAIR = {("src/convert/bearbeitung.cpp", "inventory/dateien.h"),
+        ("src/convert/bearbeitung_test.cpp", "inventory/dateien.h"),
+        ("src/convert/fortschritt.cpp", "inventory/worte.h")}
+
+OS_HEADER = re.compile(
+    r"#\s*include\s*<(unistd\.h|sys/[^>]+|termios\.h|fcntl\.h|windows\.h|winsock2?\.h|"
+    r"shellapi\.h|shlobj\.h|io\.h|direct\.h|process\.h|pthread\.h|dirent\.h|poll\.h|signal\.h|"
+    r"spawn\.h|iconv\.h|langinfo\.h|pwd\.h|grp\.h|dlfcn\.h|sched\.h|semaphore\.h|mntent\.h|"
+    r"wait\.h|syslog\.h|linux/[^>]+|asm/[^>]+|netinet/[^>]+|arpa/[^>]+)>")
+WIN32_SWITCH = re.compile(r"#\s*(if|ifdef|ifndef|elif)\b.*\b_WIN(32|64)\b")
+LOCAL_INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')
+SOURCE_SUFFIXES = (".cpp", ".h", ".cc", ".hpp")
+
+
+def room_of(rel):
+    """The room a file belongs to, or None for files outside every room."""
+    parts = rel.split("/")
+    if parts[0] == "src" and len(parts) > 2:
+        return parts[1]
+    if parts[0] == "tests" and len(parts) > 2 and parts[1] == "helpers":
+        return "helpers"
+    if parts[0] in ("fuzz", "bench"):
+        return parts[0]
+    return None
+
+
+# Stand-ins for outside Windows programs (ffmpeg.exe under wine): not part of
+# the system, they talk to Windows directly.
+OS_ALLOWED = ("src/platform/", "tests/windows/")
+
+
+def check_file(rel, text):
+    problems = []
+    room = room_of(rel)
+    os_allowed = rel.startswith(OS_ALLOWED)
+    for number, line in enumerate(text.splitlines(), 1):
+        where = "%s:%d: " % (rel, number)
+        if OS_HEADER.search(line) and not os_allowed:
+            problems.append(where + "operating-system header outside src/platform/: " + line.strip())
+        if WIN32_SWITCH.search(line) and not os_allowed:
+            problems.append(where + "platform switch outside src/platform/: " + line.strip())
+        m = LOCAL_INCLUDE.search(line)
+        if not m or room is None:
+            continue
+        target = m.group(1)
+        if ".." in target.split("/"):
+            problems.append(where + "include by a relative path: " + target)
+            continue
+        used = target.split("/")[0] if "/" in target else room
+        if used == room or used in ALLOWED.get(room, set()) or (rel, target) in PAIR:
+            continue
+        if used == "helpers" and rel.endswith("_test.cpp"):
+            continue  # unit tests use the shared test helpers
+        problems.append(where + "%s/ may not include %s" % (room, target))
+    return problems
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                           os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    problems = []
+    checked = 0
+    for top in ("src", "tests", "fuzz", "bench"):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, root).replace(os.sep, "/")
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    problems += check_file(rel, f.read())
+                checked += 1
+    for p in problems:
+        print(p)
+    if checked == 0:
+        print("no source files found below " + root)
+        return 1
+    print("%d files checked, %d problems" % (checked, len(problems)))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,73 @@
+"""`cmake --install` into a prefix of its own: the installed sondrel runs by
+its name from another folder, finds its encoder beside its real file and
+converts; sondrel-info runs; uninstalling leaves no file or link behind."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import BUILD, base_env, project_version, temp_folder  # noqa: E402
+from harmonise_util import rates, summary  # noqa: E402
+from install_util import MANIFEST, KeptManifest, book, files_and_links  # noqa: E402
+
+
+def cmake(*args, env=None):
+    res = subprocess.run(["cmake"] + list(args), capture_output=True, text=True, env=env)
+    assert res.returncode == 0, res.stdout + res.stderr
+    return res.stdout
+
+
+class CmakeInstall(unittest.TestCase):
+    def test_installed_programs_run_and_uninstall_leaves_nothing(self):
+        tmp = temp_folder(self.addCleanup, 0o755)
+        with KeptManifest():
+            # A blank and an umlaut in the prefix: every path of the install
+            # step must stay one argument.
+            prefix = os.path.join(tmp, "Präfix mit Leerzeichen")
+            cmake("--install", BUILD, "--prefix", prefix)
+
+            program = os.path.join(prefix, "bin", "sondrel")
+            self.assertEqual(os.readlink(program), "../lib/sondrel/sondrel",
+                             "a relative link keeps a moved prefix working")
+            with open(MANIFEST) as f:
+                listed = f.read().split("\n")
+            for link in ("bin/sondrel", "lib/sondrel/ffmpeg"):
+                self.assertIn(os.path.join(prefix, link), listed)
+
+            # Called by its name through the search path, from an unrelated
+            # folder; the search path holds no ffmpeg.
+            work = os.path.join(tmp, "anderswo")
+            os.mkdir(work)
+            inp, converted, target = book(tmp)
+            out = os.path.join(tmp, "Neu")
+            os.mkdir(out)
+            env = base_env(PATH=os.path.join(prefix, "bin"))
+            res = subprocess.run(["sondrel", inp, out, "-E:" + os.path.join(tmp, "lauf.log")],
+                                 cwd=work, env=env, input=b"", capture_output=True, timeout=300)
+            text = res.stdout.decode()
+            self.assertNotIn("Konvertierungsprogramm", text)
+            self.assertEqual(summary(text), (3, 1, 0), text)
+            self.assertEqual(rates(os.path.join(out, converted)), target)
+
+            res = subprocess.run(["sondrel-info", "--version"], env=env, capture_output=True,
+                                 text=True, timeout=30)
+            self.assertEqual((res.returncode, res.stdout.strip()),
+                             (0, "sondrel-info " + project_version()))
+
+            # The installed pages are found where man looks below the prefix.
+            res = subprocess.run(["man", "-P", "cat", "sondrel-info"], capture_output=True,
+                                 text=True, env=base_env(MANPATH=os.path.join(prefix, "share", "man")))
+            self.assertEqual(res.returncode, 0, res.stderr)
+            self.assertIn("--json", res.stdout)
+
+            self.assertTrue(files_and_links(prefix))
+            cmake("--build", BUILD, "--target", "uninstall")
+            self.assertEqual(files_and_links(prefix), [])
+            for own in ("lib/sondrel", "share/doc/sondrel"):
+                self.assertFalse(os.path.exists(os.path.join(prefix, own)), own)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,113 @@
+"""The Debian package: built by scripts/build_deb.sh from the release build,
+its control fields and file list, lintian without errors, and the package
+installed into a throw-away root with dpkg, run there and removed again."""
+
+import gzip
+import io
+import os
+import re
+import subprocess
+import sys
+import tarfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import BUILD, SOURCE, base_env, project_version, temp_folder  # noqa: E402
+from harmonise_util import rates, summary  # noqa: E402
+from install_util import book, files_and_links  # noqa: E402
+
+EXE, DOC, LINK = 0o755, 0o644, "link"
+# Every file and link of the package: kind (mode or link) and link target.
+EXPECTED = {
+    "usr/bin/sondrel": (LINK, "../lib/sondrel/sondrel"),
+    "usr/bin/sondrel-info": (EXE, None),
+    "usr/lib/sondrel/sondrel": (EXE, None),
+    "usr/lib/sondrel/ffmpeg": (LINK, "../../bin/ffmpeg"),
+    "usr/share/man/man1/sondrel.1.gz": (DOC, None),
+    "usr/share/man/man1/sondrel-info.1.gz": (DOC, None),
+    "usr/share/doc/sondrel/copyright": (DOC, None),
+    "usr/share/doc/sondrel/changelog.gz": (DOC, None),
+}
+
+
+def output(*cmd, **kw):
+    res = subprocess.run(list(cmd), capture_output=True, text=True, **kw)
+    assert res.returncode == 0, f"{cmd}: {res.stdout}{res.stderr}"
+    return res.stdout
+
+
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = temp_folder(cls.addClassCleanup, 0o755)
+        cls.deb = output(os.path.join(SOURCE, "scripts", "build_deb.sh"), "--build", BUILD,
+                         "--out", os.path.join(cls.tmp, "paket")).strip().split("\n")[-1]
+        cls.arch = output("dpkg", "--print-architecture").strip()
+
+    def test_name_and_control_fields(self):
+        version = project_version()
+        self.assertEqual(os.path.basename(self.deb), f"sondrel_{version}_{self.arch}.deb")
+        fields = dict(line.split(": ", 1) for line in output(
+            "dpkg-deb", "-f", self.deb, "Package", "Version", "Architecture", "Depends").splitlines())
+        self.assertEqual((fields["Package"], fields["Version"], fields["Architecture"]),
+                         ("sondrel", version, self.arch))
+        depends = {re.match(r"[\w.+-]+", d.strip()).group(0) for d in fields["Depends"].split(",")}
+        # The encoder, and what dpkg-shlibdeps found the programs linked to.
+        self.assertLessEqual({"ffmpeg", "libc6", "libstdc++6"}, depends)
+
+    def test_file_list_owners_and_modes(self):
+        tar = tarfile.open(fileobj=io.BytesIO(subprocess.run(
+            ["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True, check=True).stdout))
+        found = {}
+        for m in tar.getmembers():
+            name = m.name[2:] if m.name.startswith("./") else m.name
+            self.assertEqual((m.uid, m.gid, m.uname, m.gname), (0, 0, "root", "root"), name)
+            if m.isdir():
+                self.assertEqual(m.mode & 0o7777, 0o755, name)
+            else:
+                found[name] = (LINK, m.linkname) if m.issym() else (m.mode & 0o7777, None)
+        self.assertEqual(found, EXPECTED)
+        # The pages in the package are the ones in the source tree.
+        for page in ("sondrel.1", "sondrel-info.1"):
+            packed = gzip.decompress(tar.extractfile("./usr/share/man/man1/" + page + ".gz").read())
+            with open(os.path.join(SOURCE, "man", page), "rb") as f:
+                self.assertEqual(packed, f.read(), page)
+
+    def test_lintian_finds_no_error(self):
+        res = subprocess.run(["lintian", "--fail-on", "error", self.deb], capture_output=True,
+                             text=True)
+        errors = [l for l in res.stdout.splitlines() if l.startswith("E:")]
+        self.assertEqual((res.returncode, errors), (0, []), res.stdout + res.stderr)
+
+    def test_installed_into_a_root_runs_and_is_removed(self):
+        root = os.path.join(self.tmp, "wurzel")
+        os.makedirs(os.path.join(root, "var", "lib", "dpkg", "updates"))
+        os.makedirs(os.path.join(root, "usr", "bin"))
+        open(os.path.join(root, "var", "lib", "dpkg", "status"), "w").close()
+        # The encoder the package depends on, standing in for Debian's ffmpeg.
+        os.symlink("/usr/bin/ffmpeg", os.path.join(root, "usr", "bin", "ffmpeg"))
+        dpkg = ["dpkg", "--root=" + root, "--force-depends"]
+        output(*dpkg, "-i", self.deb)
+
+        for binary in ("usr/lib/sondrel/sondrel", "usr/bin/sondrel-info"):
+            sections = output("readelf", "-S", "-W", os.path.join(root, binary))
+            self.assertNotIn(".symtab", sections, binary + " is not stripped")
+
+        inp, converted, target = book(self.tmp)
+        out = os.path.join(self.tmp, "Neu")
+        os.mkdir(out)
+        res = subprocess.run([os.path.join(root, "usr", "bin", "sondrel"), inp, out,
+                              "-E:" + os.path.join(self.tmp, "lauf.log")],
+                             cwd="/", env=base_env(), input=b"", capture_output=True, timeout=300)
+        text = res.stdout.decode()
+        self.assertEqual(summary(text), (3, 1, 0), text)
+        self.assertEqual(rates(os.path.join(out, converted)), target)
+        self.assertEqual(output(os.path.join(root, "usr", "bin", "sondrel-info"), "--version").strip(),
+                         "sondrel-info " + project_version())
+
+        output(*dpkg, "-r", "sondrel")
+        self.assertEqual(files_and_links(os.path.join(root, "usr")), ["bin/ffmpeg"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
