@@ -3,7 +3,9 @@
 # with probing goes.
 #  1. 20 short files converted by sondrel and by ffmpeg called directly on the
 #     same files with the same arguments: overhead per file.
-#  2. A walk over 10,000 small MP3 files that need no conversion: files/s.
+#  2. The tag step (the source's tags put on the output) for a 2 s file with
+#     a 300 KB cover, against the conversion time of such a file.
+#  3. A walk over 10,000 small MP3 files that need no conversion: files/s.
 # Usage: bench/bench_convert.sh [build dir]   (default: build, Release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +38,7 @@ direct() {
   local t0 t1
   t0=$(now)
   for f in "$work"/in/Buch/diff*.mp3; do
-    "$1" -i "$f" -ab 128k -ar 44100 -acodec mp3 "$work/direct/Buch/${f##*/}" -y \
+    "$1" -i "$f" -ab 128k -ar 44100 -acodec mp3 -vn "$work/direct/Buch/${f##*/}" -y \
       </dev/null >/dev/null 2>&1
   done
   t1=$(now)
@@ -66,6 +68,25 @@ for r in $(seq 1 "$runs"); do
 done
 printf 'overhead per file: %.1f ms (sondrel %.3f s, ffmpeg directly %.3f s; target < 60 ms)\n' \
   "$(echo "($best_sondrel - $best_direct) * 1000 / 20" | bc -l)" "$best_sondrel" "$best_direct"
+
+echo "== tag step: a 2 s file with a 300 KB cover, against its conversion =="
+ffmpeg -v error -nostdin -f lavfi -i "testsrc2=size=660x660" -vf "noise=alls=30:allf=t" \
+  -frames:v 1 -q:v 2 -y "$work/cover.jpg"
+tone "$work/plain.mp3" 64 22050 2
+ffmpeg -v error -nostdin -i "$work/plain.mp3" -i "$work/cover.jpg" -map 0 -map 1 -c copy \
+  -id3v2_version 3 -metadata title="Titel" -metadata:s:v comment="Cover (front)" \
+  -y "$work/cover.mp3"
+"$ffmpeg" -v error -nostdin -i "$work/cover.mp3" -ab 128k -ar 44100 -acodec mp3 -vn \
+  "$work/encoded.mp3" -y
+cmake -S . -B "$build" -DSONDREL_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target bench_tag_step >/dev/null
+tag_ms=$(TAG_SOURCE="$work/cover.mp3" TAG_TARGET="$work/encoded.mp3" \
+  "$build/bench/bench_tag_step" --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null |
+  awk -F, '/_median"/ { print $4 }')
+convert_ms=$(echo "$best_direct * 1000 / 20" | bc -l)
+printf 'tag step per file: %.2f ms (median; source %d bytes, cover %d bytes); conversion of a 2 s file %.1f ms: %.1f %% (target < 10 %%)\n' \
+  "$tag_ms" "$(stat -c %s "$work/cover.mp3")" "$(stat -c %s "$work/cover.jpg")" "$convert_ms" \
+  "$(echo "$tag_ms * 100 / $convert_ms" | bc -l)"
 
 echo "== the same with a no-op encoder (/bin/true as ffmpeg): sondrel's own share =="
 mkdir -p "$work/noop"

@@ -1,5 +1,7 @@
-// How fast TMP3File::ReadFromFile probes MP3 files for validity, bit rate and
-// sample rate, next to TagLib doing the same on the same files in the same run.
+// How fast TMP3File::ReadFromFile (the full read) and TMP3File::ProbeFile (the
+// walk's probe) find validity, bit rate and sample rate of MP3 files, and how
+// many bytes each reads per file, next to TagLib doing the same on the same
+// files in the same run.
 //
 // The corpus: 2,000 copies of a few seconds of audio, half of them with a
 // small text tag, half with a 300 KB cover picture in the ID3v2 tag.
@@ -93,6 +95,36 @@ TProbe ProbeRillwerk(const std::string& path) {
   return {file.Valid(), file.Bitrate(), file.Samplerate()};
 }
 
+TProbe ProbeRillwerkWalk(const std::string& path) {
+  rillwerk::TMP3File file;
+  file.ProbeFile(path);
+  return {file.Valid(), file.Bitrate(), file.Samplerate()};
+}
+
+// What the process has read so far (rchar of /proc/self/io: every byte a
+// read call returned, whether from the disk or the page cache); -1 when unknown.
+long long BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+template <typename Probe>
+double BytesPerFile(const std::vector<std::string>& files, Probe probe) {
+  const long long before = BytesReadSoFar();
+  for (const auto& path : files) {
+    const TProbe p = probe(path);
+    benchmark::DoNotOptimize(p);
+  }
+  const long long after = BytesReadSoFar();
+  if (before < 0 || after < 0 || files.empty()) return -1;
+  return static_cast<double>(after - before) / static_cast<double>(files.size());
+}
+
 #ifdef HAVE_TAGLIB
 TProbe ProbeTagLib(const std::string& path) {
   TagLib::MPEG::File file(path.c_str(), true, TagLib::AudioProperties::Fast);
@@ -138,6 +170,14 @@ class TRateReporter : public benchmark::ConsoleReporter {
 
   void PrintComparison(std::ostream& out) const {
     for (const char* half : {"plain", "picture"}) {
+      const auto full = Rate(std::string("rillwerk/") + half);
+      const auto walk = Rate(std::string("probe/") + half);
+      out << half << ": full read " << static_cast<long>(full) << " files/s, probe "
+          << static_cast<long>(walk) << " files/s";
+      if (full > 0 && walk > 0) out << ", ratio " << walk / full;
+      out << "\n";
+    }
+    for (const char* half : {"plain", "picture"}) {
       const auto ours = Rate(std::string("rillwerk/") + half);
       const auto theirs = Rate(std::string("taglib/") + half);
       out << half << ": rillwerk " << static_cast<long>(ours) << " files/s, taglib "
@@ -163,6 +203,12 @@ int CompareResults(const TCorpus& corpus) {
   for (const auto* half : {&corpus.plain, &corpus.picture}) {
     for (const auto& path : *half) {
       const TProbe ours = ProbeRillwerk(path);
+      const TProbe walk = ProbeRillwerkWalk(path);
+      if (walk.valid != ours.valid || walk.bitrate != ours.bitrate || walk.samplerate != ours.samplerate) {
+        std::cerr << path << ": full read " << ours.bitrate << "/" << ours.samplerate << ", probe "
+                  << walk.bitrate << "/" << walk.samplerate << "\n";
+        ++disagreements;
+      }
 #ifdef HAVE_TAGLIB
       const TProbe theirs = ProbeTagLib(path);
       // The average of a file with a VBR header may round one kbit/s apart:
@@ -194,12 +240,22 @@ int main(int argc, char** argv) {
   }
   // Also brings every file into the page cache before anything is timed.
   const int disagreements = CompareResults(corpus);
-  std::cout << "files whose results differ between the libraries: " << disagreements << "\n";
+  std::cout << "files whose results differ (probe, full read, taglib): " << disagreements << "\n";
+  for (const auto& [half, files] :
+       {std::pair{"plain", &corpus.plain}, std::pair{"picture", &corpus.picture}}) {
+    std::cout << "bytes read per file, " << half << " (warm cache): full read "
+              << static_cast<long long>(BytesPerFile(*files, ProbeRillwerk)) << ", probe "
+              << static_cast<long long>(BytesPerFile(*files, ProbeRillwerkWalk)) << "\n";
+  }
 
   for (const auto& [half, files] :
        {std::pair{"plain", &corpus.plain}, std::pair{"picture", &corpus.picture}}) {
     benchmark::RegisterBenchmark((std::string("rillwerk/") + half).c_str(),
                                  [files = files](benchmark::State& s) { ProbeAll(s, files, ProbeRillwerk); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((std::string("probe/") + half).c_str(),
+                                 [files = files](benchmark::State& s) { ProbeAll(s, files, ProbeRillwerkWalk); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 #ifdef HAVE_TAGLIB

@@ -28,7 +28,7 @@ target_link_libraries(rillwerk_tests PRIVATE rillwerk test_helpers GTest::gtest 
 # Windows program has neither. A tag error is a message box on Windows, not
 # the line on standard error that its test reads.
 add_test(NAME rillwerk_tests COMMAND rillwerk_tests
-         --gtest_filter=-MP3FileTest.*:PeerTest.*:ID3v1FileTest.FilesThatCannotBeOpenedGiveOpenErrors:ID3v1FileTest.ReadsThe*:ID3v1FileTest.MutagenReadsTheTagWeWrite:ID3v1TagTest.StreamErrorIsReportedAndGivesUnclassified)
+         --gtest_filter=-MP3FileTest.*:MP3FileProbeTest.*:PeerTest.*:ID3v1FileTest.FilesThatCannotBeOpenedGiveOpenErrors:ID3v1FileTest.ReadsThe*:ID3v1FileTest.MutagenReadsTheTagWeWrite:ID3v1TagTest.StreamErrorIsReportedAndGivesUnclassified)
 set_tests_properties(rillwerk_tests PROPERTIES LABELS "unit;windows" TIMEOUT 600)
 
 # The encoder of the end-to-end runs: a stand-in ffmpeg.exe that hands the work

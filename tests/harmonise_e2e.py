@@ -128,11 +128,11 @@ class RealEncoderTest(unittest.TestCase):
 
 
 def standin(body):
-    """A stand-in encoder: $2 is the input, $9 the output."""
+    """A stand-in encoder: $2 is the input, ${10} the output."""
     return "#!/bin/bash\n" + body
 
 
-COPY = 'cp "$2" "$9"\n'
+COPY = 'cp "$2" "${10}"\n'
 
 
 class BookTest(unittest.TestCase):
@@ -174,20 +174,20 @@ class StandInTest(BookTest):
             args = f.read().decode("utf-8").split("\0")[:-1]
         self.assertEqual(args, [
             self.path("prog", "ffmpeg"), "-i", os.path.join(self.inp, ODD_FOLDER, ODD_NAME),
-            "-ab", "128k", "-ar", "44100", "-acodec", "mp3",
+            "-ab", "128k", "-ar", "44100", "-acodec", "mp3", "-vn",
             os.path.join(self.out, ODD_FOLDER, ODD_NAME), "-y"])
         self.assertEqual(summary(text), (3, 1, 0))
 
     def test_non_zero_exit_leaves_no_file(self):
         text = self.harmonise('echo "Duration: 00:00:01.00, start" >&2\n'
-                              'head -c 5000 "$2" > "$9"\nexit 3\n')
+                              'head -c 5000 "$2" > "${10}"\nexit 3\n')
         self.assertEqual(summary(text), (3, 0, 1))
         self.assertEqual(files_below(self.out), set())
         self.assertEqual(read_log(self.log), [
             f'Die Datei "{self.inp}/Buch/x.mp3" konnte nicht bearbeitet werden!'])
 
     def test_killed_encoder_counts_as_failed(self):
-        text = self.harmonise('printf x > "$9"\nkill -SEGV $$\n')
+        text = self.harmonise('printf x > "${10}"\nkill -SEGV $$\n')
         self.assertEqual(summary(text), (3, 0, 1))
         self.assertEqual(files_below(self.out), set())
 
@@ -277,13 +277,13 @@ SLOW_OBEYING = standin(
     'echo "  Duration: 00:00:30.00, start: 0.0" >&2\n'
     'for i in $(seq 1 300); do\n'
     '  if read -r -t 0.1 -n 1 c && [ "$c" = q ]; then\n'
-    '    touch "$9.q-received"; head -c 3000 "$2" > "$9"; exit 0\n'
+    '    touch "${10}.q-received"; head -c 3000 "$2" > "${10}"; exit 0\n'
     '  fi\n'
     '  printf "size=  1kB time=00:00:%02d.00 x\\r" $((i / 10)) >&2\n'
     'done\n' + COPY)
 
 IGNORING = standin(
-    'head -c 3000 "$2" > "$9"\nexec 0<&-\n'
+    'head -c 3000 "$2" > "${10}"\nexec 0<&-\n'
     'echo "  Duration: 00:01:00.00, start: 0.0" >&2\n'
     'for i in $(seq 1 600); do sleep 0.1; done\n' + COPY)
 

@@ -44,7 +44,7 @@ class BatchTest : public ::testing::Test {
     Outordner = wurzel_ + "/out/";
     fs::create_directories(Inordner + "A");
     Konvertierungsprogramm = wurzel_ + "/ffmpeg";
-    Encoder("cp \"$2\" \"$9\"\n");
+    Encoder("cp \"$2\" \"${10}\"\n");
     LogListe = std::make_unique<std::vector<std::string>>();
     AnzBearbeitet = 0;
     AnzFehler = 0;
@@ -135,7 +135,7 @@ TEST_F(BatchTest, FailuresAreCountedLoggedAndLeaveNoFile) {
   SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
   // Writes half a file, then fails.
-  Encoder("printf half > \"$9\"\nexit 1\n");
+  Encoder("printf half > \"${10}\"\nexit 1\n");
   TDateien d;
   Lauf(d, {"A/eins.mp3"});
   ExpectFailedWithoutOutput("A/eins.mp3");
@@ -174,7 +174,7 @@ TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
   // Input folder inside the output folder: in/in/A/x.mp3 would go to
   // in/A/x.mp3, another input file.
   Outordner = wurzel_ + "/";
-  Encoder("printf converted > \"$9\"\n");
+  Encoder("printf converted > \"${10}\"\n");
   fs::create_directories(Inordner + "in/A");
   const std::string andere = Mp3("A/x.mp3");
   const auto vorher = fs::file_size(andere);
@@ -189,7 +189,7 @@ TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
 TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
   SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
-  Encoder("printf converted > \"$9\"\n");
+  Encoder("printf converted > \"${10}\"\n");
   const std::string eingabe = Mp3("A/eins.mp3");
   const auto vorher = fs::file_size(eingabe);
   fs::create_directories(Outordner + "A");
@@ -207,7 +207,7 @@ TEST_F(BatchTest, DiskFilledByTheEncoderCountsAsFailed) {
   platzAbfragen = 0;
   SetzeFreierSpeicherAbfrage(&VollGeschrieben);
   Tasten("");
-  Encoder("head -c 100 \"$2\" > \"$9\"\n");
+  Encoder("head -c 100 \"$2\" > \"${10}\"\n");
   TDateien d;
   Lauf(d, {"A/eins.mp3"});
   ExpectFailedWithoutOutput("A/eins.mp3");

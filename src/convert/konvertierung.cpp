@@ -8,6 +8,7 @@
 #include "convert/fortschritt.h"
 #include "convert/groesse.h"
 #include "convert/line_filter.h"
+#include "convert/tag_schritt.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -148,8 +149,10 @@ std::vector<std::string> EncoderArgumente(const std::string& programm,
                                           const std::string& indatei,
                                           const std::string& outdatei, int32_t bitrate,
                                           int32_t samplerate) {
+  // -vn: the pictures of the tag come back through the tag step as they
+  // are; the encoder would decode them as video, and fail on one it cannot.
   return {programm, "-i", indatei, "-ab", std::to_string(bitrate) + "k",
-          "-ar", std::to_string(samplerate), "-acodec", "mp3", outdatei, "-y"};
+          "-ar", std::to_string(samplerate), "-acodec", "mp3", "-vn", outdatei, "-y"};
 }
 
 void KonvertierungsThread(TThreadParams& params) {
@@ -187,7 +190,10 @@ int32_t KonvertiereDatei(TKonvertierungsfortschritt& dateien, const std::string&
   const bool gestoppt = FolgeEncoder(dateien, app);
   errorCode = FehlerDesLaufs(app, gestoppt, freiVorher, outdatei);
   // An encoder stopped half-way may still exit with 0; its file is not finished.
-  if (app.ExitCode() != 0 || errorCode != 0 || gestoppt) platform::DeleteFileAt(outdatei);
+  const bool fertig = app.ExitCode() == 0 && errorCode == 0 && !gestoppt;
+  // A copy that lost its source's tags is no copy to keep.
+  if (fertig && !UebertrageTags(indatei, outdatei)) errorCode = EIO;
+  if (!fertig || errorCode != 0) platform::DeleteFileAt(outdatei);
   return app.ExitCode();
 }
 

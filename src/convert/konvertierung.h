@@ -34,7 +34,7 @@ struct TThreadParams {
 };
 
 // The encoder's argument vector: program, -i, input, -ab, "<n>k", -ar, <n>,
-// -acodec, mp3, output, -y.
+// -acodec, mp3, -vn, output, -y.
 std::vector<std::string> EncoderArgumente(const std::string& programm,
                                           const std::string& indatei,
                                           const std::string& outdatei, int32_t bitrate,
@@ -43,8 +43,10 @@ std::vector<std::string> EncoderArgumente(const std::string& programm,
 // Entry of the worker thread.
 void KonvertierungsThread(TThreadParams& params);
 
-// Converts one file; returns the encoder's exit status (-1 when the input is
-// gone). A failed or stopped conversion leaves no file at `outdatei`.
+// Converts one file and gives it its source's tags; returns the encoder's
+// exit status (-1 when the input is gone). A failed or stopped conversion, or
+// one whose tags could not be carried over (`errorCode` EIO), leaves no file
+// at `outdatei`.
 int32_t KonvertiereDatei(TKonvertierungsfortschritt& dateien, const std::string& indatei,
                          const std::string& outdatei, int32_t bitrate, int32_t samplerate,
                          int32_t& errorCode, std::string& fehlenderOrdner);

@@ -195,10 +195,10 @@ TMP3Error TID3v2Tag::ReadFromStream(platform::TStream& stream) {
   if (!fExists || result != MP3ERR_None) return result;
 
   int64_t position = stream.GetPosition();
-  int64_t bodySize = std::max<int64_t>(0, int64_t{fTagSize} - position);
-  int64_t available = std::max<int64_t>(0, stream.GetSize() - position);
-  if (fFlgUnsynch && fVersion.Major <= 3) {
+  int64_t bodySize = BodySizeBehind(stream, position);
+  if (TagLevelUnsynch()) {
     // What the stream holds of the tag, never what the header merely claims.
+    int64_t available = std::max<int64_t>(0, stream.GetSize() - position);
     std::vector<uint8_t> raw(static_cast<size_t>(std::min(bodySize, available)));
     if (!raw.empty()) raw.resize(stream.Read(raw.data(), raw.size()));
     platform::TMemoryStream body;
@@ -206,14 +206,29 @@ TMP3Error TID3v2Tag::ReadFromStream(platform::TStream& stream) {
     body.SetPosition(0);
     return ReadFrames(body);
   }
-  // A header may claim far more than the stream holds. The frames are read
-  // straight from the stream: a large picture is then held once, in its
-  // frame, and not a second time in a copy of the whole tag.
-  if (bodySize > available) throw platform::EStreamError("Stream read error");
+  // The frames are read straight from the stream: a large picture is then
+  // held once, in its frame, and not a second time in a copy of the whole tag.
   platform::TStreamSlice body(stream, position, bodySize);
   TMP3Error framesResult = ReadFrames(body);
   stream.SetPosition(position + bodySize);
   return framesResult;
+}
+
+TMP3Error TID3v2Tag::ReadHeaderFromStream(platform::TStream& stream) {
+  Clear();
+  TMP3Error result = ReadHeader(stream);
+  if (!fExists || result != MP3ERR_None) return result;
+  const int64_t position = stream.GetPosition();
+  stream.SetPosition(position + BodySizeBehind(stream, position));
+  return MP3ERR_None;
+}
+
+int64_t TID3v2Tag::BodySizeBehind(const platform::TStream& stream, int64_t position) const {
+  const int64_t bodySize = std::max<int64_t>(0, int64_t{fTagSize} - position);
+  const int64_t available = std::max<int64_t>(0, stream.GetSize() - position);
+  // A header may claim far more than the stream holds.
+  if (!TagLevelUnsynch() && bodySize > available) throw platform::EStreamError("Stream read error");
+  return bodySize;
 }
 
 TMP3Error TID3v2Tag::ReadFrames(platform::TStream& body) {

@@ -39,6 +39,12 @@ class TID3v2Tag {
   // (without tag-level unsynchronisation) that claims more bytes than the
   // stream holds raises platform::EStreamError, before anything of that size is held.
   TMP3Error ReadFromStream(platform::TStream& stream);
+  // The header alone, for a reader that only needs to know where the audio
+  // begins: Exists, Size, version and flags as ReadFromStream leaves them,
+  // no frames, and the same read error for a tag claiming more than the
+  // stream holds. The result is ReadFromStream's wherever the frames play no
+  // part; where they would, it is MP3ERR_None.
+  TMP3Error ReadHeaderFromStream(platform::TStream& stream);
   // Writes the tag to the start of `stream`, keeping the audio behind the
   // old tag. When the stream has been changed and the audio could not be
   // put back, the copy of the audio stays in the temporary folder (its name
@@ -207,6 +213,10 @@ class TID3v2Tag {
 
  private:
   TMP3Error ReadHeader(platform::TStream& stream);
+  // How many bytes of the body follow `position`; raises the read error
+  // when the stream holds fewer and the body would be read straight from it.
+  int64_t BodySizeBehind(const platform::TStream& stream, int64_t position) const;
+  bool TagLevelUnsynch() const { return fFlgUnsynch && fVersion.Major <= 3; }
   TMP3Error ReadFrames(platform::TStream& body);
   // Writing: plan (assemble, probe, decide), fix the sizes, then either put
   // the tag in place, or rewrite: a stream through a parked copy of its

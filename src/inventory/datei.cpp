@@ -28,7 +28,7 @@ bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
   int32_t samplerate = 0;
   try {
     rillwerk::TMP3File mp3;
-    mp3.ReadFromFile(aFilename);  // Valid tells all the record needs
+    mp3.ProbeFile(aFilename);  // Valid tells all the record needs
     if (!mp3.Valid()) return false;
     bitrate = mp3.Bitrate();
     samplerate = mp3.Samplerate();

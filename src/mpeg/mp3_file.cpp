@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint32_t kID3v1TagSize = 128;
 constexpr uint8_t kSingleChannel = 3;
+constexpr size_t kProbeReadAhead = 4096;
 
 std::string Either(const std::string& v2Value, const std::string& v1Value) {
   return v2Value.empty() ? v1Value : v2Value;
@@ -34,16 +35,23 @@ void TMP3File::Clear() {
   ClearNumbers();
 }
 
-TAudioError TMP3File::ReadFromFile(const std::string& aFilename) {
+TAudioError TMP3File::ReadFromFile(const std::string& aFilename) { return Read(aFilename, true); }
+
+TAudioError TMP3File::ProbeFile(const std::string& aFilename) { return Read(aFilename, false); }
+
+TAudioError TMP3File::Read(const std::string& aFilename, bool withFrames) {
   Clear();
   if (!platform::FileExists(aFilename)) return FileErr_NoFile;
   TMP3Error tagResult = MP3ERR_None;
   try {
-    platform::TFileStream stream(aFilename, platform::TFileMode::fmOpenRead);
+    // A probe reads a few bytes at three places; reading ahead 64 KiB at
+    // each would fetch most of a cover picture for nothing.
+    platform::TFileStream stream(aFilename, platform::TFileMode::fmOpenRead,
+                                 withFrames ? platform::TFileStream::kLargestReadAhead : kProbeReadAhead);
     fFileSize = stream.GetSize();
     fID3v1Tag.ReadFromStream(stream);
     stream.SetPosition(0);
-    tagResult = fID3v2Tag.ReadFromStream(stream);
+    tagResult = withFrames ? fID3v2Tag.ReadFromStream(stream) : fID3v2Tag.ReadHeaderFromStream(stream);
     stream.SetPosition(fID3v2Tag.Exists() ? fID3v2Tag.Size() : 0);
     fValid = fMpegInfo.LoadFromStream(stream) == MP3ERR_None;
     if (fValid) {

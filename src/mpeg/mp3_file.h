@@ -59,6 +59,14 @@ class TMP3File : public TBaseAudioFile {
   // that of the ID3v2 read (Mp3ERR_NoTag without one); whether audio was
   // found is told by Valid. FileErr_FileOpenR when opening or reading fails.
   TAudioError ReadFromFile(const std::string& aFilename) override;
+  // What a walk over many files needs, at a fraction of the reading: the
+  // ID3v2 tag's header only (its body is skipped, no frames are read), the
+  // ID3v1 tag, and as much audio as the search looks at. FileSize, Valid,
+  // Bitrate, Samplerate, Duration, Channels and the MPEG information are
+  // those of ReadFromFile; so is the result, except that a tag body that
+  // fails to read goes unnoticed (FileErr_None where ReadFromFile tells
+  // MP3ERR_StreamRead or Mp3ERR_Unclassified).
+  TAudioError ProbeFile(const std::string& aFilename);
   TAudioError WriteToFile(const std::string& aFilename) override;
   TAudioError RemoveFromFile(const std::string& aFilename) override;
 
@@ -79,6 +87,7 @@ class TMP3File : public TBaseAudioFile {
 
  private:
   void ClearNumbers();
+  TAudioError Read(const std::string& aFilename, bool withFrames);
   TMP3Error WriteBoth(const std::string& aFilename);
   TMP3Error WriteExisting(const std::string& aFilename);
 

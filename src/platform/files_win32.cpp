@@ -1,3 +1,4 @@
+#include <cstring>
 #include <vector>
 
 #include "platform/files.h"
@@ -172,12 +173,39 @@ std::string ResolvedPath(const std::string& path) {
   return Narrow(final);
 }
 
+// The original and its new version are both open while one replaces the
+// other, so the rename is the one with POSIX semantics: the old file's
+// handles go on reading the old bytes. Systems before it get the classic move.
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
-  if (::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  error = "Cannot put \"" + from + "\" in the place of \"" + to + "\": " +
-          SystemMessage(::GetLastError());
+  // FileRenameInfoEx (Windows 10), which mingw-w64's headers hide behind a
+  // version test that no _WIN32_WINNT value passes cleanly.
+  constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  THandle h(::CreateFileW(ApiPath(from).c_str(), DELETE | SYNCHRONIZE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr));
+  DWORD failure = ::GetLastError();
+  if (h.Valid()) {
+    const std::wstring target = ApiPath(FullPath(to));
+    const size_t nameBytes = target.size() * sizeof(wchar_t);
+    std::vector<uint8_t> buf(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buf.data());
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->FileName, target.data(), nameBytes);
+    if (::SetFileInformationByHandle(h.Get(), kRenameInfoEx, info,
+                                     static_cast<DWORD>(buf.size())))
+      return true;
+    failure = ::GetLastError();
+    h.Close();
+    if (failure == ERROR_INVALID_PARAMETER || failure == ERROR_NOT_SUPPORTED) {
+      if (::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+      failure = ::GetLastError();
+    }
+  }
+  error = "Cannot put \"" + from + "\" in the place of \"" + to + "\": " + SystemMessage(failure);
   return false;
 }
 

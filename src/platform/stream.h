@@ -98,7 +98,14 @@ enum class TFileMode {
 // search moves through a file in 512-byte windows) cost few system calls.
 class TFileStream : public TStream {
  public:
-  TFileStream(const std::string& path, TFileMode mode);
+  // What a small read fetches from the disk at most.
+  static constexpr size_t kLargestReadAhead = 64 * 1024;
+
+  // A small read fetches `readAhead` bytes at once, and twice as many each
+  // time the reads go on where the last fetch ended (up to the largest).
+  // A reader that seeks about and needs a few bytes at each place (probing a
+  // file) does well with little; the default suits reading straight through.
+  TFileStream(const std::string& path, TFileMode mode, size_t readAhead = kLargestReadAhead);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -131,6 +138,7 @@ class TFileStream : public TStream {
   mutable int64_t size_ = -1;  // cached; -1 = unknown
   std::vector<uint8_t> buffer_;
   int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+  size_t readAhead_;
   std::string writeFailure_ = "Stream write error";
 };
 

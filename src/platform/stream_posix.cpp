@@ -11,15 +11,14 @@
 namespace platform {
 namespace {
 
-constexpr size_t kReadBufferSize = 64 * 1024;
-
 std::string ErrorText(const std::string& what, const std::string& path) {
   return what + " \"" + path + "\": " + std::strerror(errno);
 }
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) {
+TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhead)
+    : path_(path), readAhead_(std::clamp<size_t>(readAhead, 1, kLargestReadAhead)) {
   // Non-blocking only while opening: a named pipe must not wait for a writer.
   int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
@@ -79,7 +78,7 @@ size_t TFileStream::Read(void* out, size_t count) {
       continue;
     }
     // Large reads bypass the buffer; small ones refill it.
-    if (count - done >= kReadBufferSize) {
+    if (count - done >= kLargestReadAhead) {
       ssize_t got = ::pread(fd_, dst + done, count - done, position_);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) throw EStreamError(ErrorText("Cannot read", path_));
@@ -88,10 +87,13 @@ size_t TFileStream::Read(void* out, size_t count) {
       position_ += got;
       continue;
     }
-    buffer_.resize(kReadBufferSize);
+    const bool goesOn = !buffer_.empty() && position_ == bufferEnd;
+    if (goesOn) readAhead_ = std::min(readAhead_ * 2, kLargestReadAhead);
+    const size_t fetch = std::max(readAhead_, count - done);
+    buffer_.resize(fetch);
     ssize_t got;
     do {
-      got = ::pread(fd_, buffer_.data(), kReadBufferSize, position_);
+      got = ::pread(fd_, buffer_.data(), fetch, position_);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       DropBuffer();

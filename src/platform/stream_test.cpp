@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <numeric>
 
@@ -61,6 +62,39 @@ TEST(FileStream, BufferedReadsSeeWritesAndTruncation) {
   EXPECT_EQ(100, f.GetSize());
   f.SetPosition(99);
   EXPECT_EQ(1u, f.Read(b, 10));
+}
+
+// A small read-ahead grows while reads go on and starts small again after a
+// seek; whatever the sizes, every read must return the file's own bytes.
+TEST(FileStream, SmallReadAheadReturnsTheSameBytes) {
+  const testhelpers::TTempFolder folder("stream_test");
+  const std::string path = folder.File("ahead");
+  std::vector<uint8_t> bytes(300000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  {
+    TFileStream f(path, TFileMode::fmCreate);
+    f.WriteBuffer(bytes.data(), bytes.size());
+  }
+  for (const size_t readAhead : {size_t{1}, size_t{3}, size_t{4096}, TFileStream::kLargestReadAhead}) {
+    TFileStream f(path, TFileMode::fmOpenRead, readAhead);
+    // Straight through in odd pieces, some larger than the read-ahead.
+    std::vector<uint8_t> seen;
+    std::vector<uint8_t> piece(5003);
+    for (size_t n = 1; seen.size() < bytes.size(); n = n * 3 % 5003 + 1) {
+      const size_t got = f.Read(piece.data(), n);
+      seen.insert(seen.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
+      if (got == 0) break;
+    }
+    EXPECT_EQ(bytes, seen) << "read-ahead " << readAhead;
+    // Jumps back and forth, past the end included.
+    for (const int64_t at : {int64_t{299990}, int64_t{10}, int64_t{4095}, int64_t{150000}, int64_t{300000}}) {
+      f.SetPosition(at);
+      uint8_t b[16] = {};
+      const size_t got = f.Read(b, sizeof b);
+      ASSERT_EQ(std::min<int64_t>(16, 300000 - at), static_cast<int64_t>(got)) << at;
+      for (size_t i = 0; i < got; ++i) EXPECT_EQ(bytes[static_cast<size_t>(at) + i], b[i]) << at + static_cast<int64_t>(i);
+    }
+  }
 }
 
 TEST(FileStream, OpenFailuresRaise) {

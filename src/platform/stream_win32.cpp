@@ -10,7 +10,6 @@
 namespace platform {
 namespace {
 
-constexpr size_t kReadBufferSize = 64 * 1024;
 // One ReadFile or WriteFile moves at most this much.
 constexpr size_t kMaxTransfer = 1u << 30;
 
@@ -38,8 +37,11 @@ int64_t ReadAt(int fd, void* buffer, size_t count, int64_t position) {
 
 }  // namespace
 
-// Others may read the file while it is open, but not write it.
-TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) {
+// Others may read the file while it is open, but not write it. A file opened
+// for writing may also be renamed or replaced meanwhile: that is how a tag
+// rewrite puts the new version (itself open) in the open original's place.
+TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhead)
+    : path_(path), readAhead_(std::clamp<size_t>(readAhead, 1, kLargestReadAhead)) {
   DWORD access = GENERIC_READ | GENERIC_WRITE;
   DWORD disposition = OPEN_EXISTING;
   switch (mode) {
@@ -48,7 +50,9 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) 
     case TFileMode::fmCreate: disposition = CREATE_ALWAYS; break;
     case TFileMode::fmCreateNew: disposition = CREATE_NEW; break;
   }
-  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+  const DWORD share = mode == TFileMode::fmOpenRead ? FILE_SHARE_READ
+                                                   : FILE_SHARE_READ | FILE_SHARE_DELETE;
+  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), access, share, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     throw EStreamError(ErrorText("Cannot open file", path, ::GetLastError()));
@@ -97,7 +101,7 @@ size_t TFileStream::Read(void* out, size_t count) {
       continue;
     }
     // Large reads bypass the buffer; small ones refill it.
-    if (count - done >= kReadBufferSize) {
+    if (count - done >= kLargestReadAhead) {
       int64_t got = ReadAt(fd_, dst + done, count - done, position_);
       if (got < 0) throw EStreamError(ErrorText("Cannot read", path_, ::GetLastError()));
       if (got == 0) break;
@@ -105,8 +109,11 @@ size_t TFileStream::Read(void* out, size_t count) {
       position_ += got;
       continue;
     }
-    buffer_.resize(kReadBufferSize);
-    int64_t got = ReadAt(fd_, buffer_.data(), kReadBufferSize, position_);
+    const bool goesOn = !buffer_.empty() && position_ == bufferEnd;
+    if (goesOn) readAhead_ = std::min(readAhead_ * 2, kLargestReadAhead);
+    const size_t fetch = std::max(readAhead_, count - done);
+    buffer_.resize(fetch);
+    int64_t got = ReadAt(fd_, buffer_.data(), fetch, position_);
     if (got < 0) {
       DWORD error = ::GetLastError();
       DropBuffer();

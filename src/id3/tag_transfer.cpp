@@ -1,0 +1,143 @@
+#include "id3/tag_transfer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include "id3/error_report.h"
+#include "platform/files.h"
+#include "platform/stream.h"
+
+namespace rillwerk {
+namespace {
+
+constexpr uint8_t kTimestampInFrames = 1;
+constexpr int64_t kID3v1Size = 128;
+using TID3v1Bytes = std::array<uint8_t, kID3v1Size>;
+
+struct TPositionRule {
+  const char* v2;  // version 2 ID, or empty
+  const char* v3;  // version 3 and 4 ID
+  int formatAt;    // index of the timestamp format byte; -1: always a position
+};
+
+constexpr TPositionRule kPositionRules[] = {
+    {"MLL", "MLLT", -1}, {"", "SEEK", -1}, {"", "ASPI", -1}, {"CRA", "AENC", -1},
+    {"TSI", "TSIZ", -1}, {"ETC", "ETCO", 0}, {"STC", "SYTC", 0}, {"", "POSS", 0},
+    {"SLT", "SYLT", 4},
+};
+
+const TPositionRule* RuleOf(const TID3v2Frame& frame) {
+  const std::string& id = frame.FrameIDString();
+  for (const TPositionRule& rule : kPositionRules) {
+    if (id == (frame.Version() == 2 ? rule.v2 : rule.v3)) return &rule;
+  }
+  return nullptr;
+}
+
+bool Readable(const TID3v2Frame& frame) {
+  return !frame.FlagCompression() && !frame.FlagEncryption() && !frame.FlagUnknownEncoding();
+}
+
+TBuffer BodyOf(const TID3v2Frame& frame) {
+  platform::TMemoryStream body;
+  frame.GetData(body);
+  return body.Bytes();
+}
+
+// RBUF: buffer size (3), flags (1), then an optional offset to the next tag.
+bool HasNextTagOffset(const TID3v2Frame& frame) {
+  const bool buffer = frame.FrameIDString() == (frame.Version() == 2 ? "BUF" : "RBUF");
+  return buffer && (!Readable(frame) || frame.DataSize() >= 8);
+}
+
+// CHAP: element ID, NUL, start and end time, start and end byte offset.
+void ForgetChapterOffsets(TID3v2Frame& frame) {
+  if (frame.Version() == 2 || frame.FrameIDString() != "CHAP" || !Readable(frame)) return;
+  TBuffer body = BodyOf(frame);
+  const auto nul = std::find(body.begin(), body.end(), uint8_t{0});
+  const size_t offsets = static_cast<size_t>(nul - body.begin()) + 1 + 8;
+  if (nul == body.end() || body.size() < offsets + 8) return;
+  if (std::all_of(body.begin() + offsets, body.begin() + offsets + 8,
+                  [](uint8_t b) { return b == 0xFF; })) {
+    return;
+  }
+  std::fill(body.begin() + offsets, body.begin() + offsets + 8, uint8_t{0xFF});
+  platform::TMemoryStream data(std::move(body));
+  data.SetPosition(0);
+  frame.SetData(data);
+}
+
+// The ID3v1 tag at the end of the file, if there is one.
+std::optional<TID3v1Bytes> ReadID3v1(platform::TStream& file) {
+  if (file.GetSize() < kID3v1Size) return std::nullopt;
+  TID3v1Bytes bytes;
+  file.SetPosition(file.GetSize() - kID3v1Size);
+  if (file.Read(bytes.data(), bytes.size()) < bytes.size()) return std::nullopt;
+  if (std::memcmp(bytes.data(), "TAG", 3) != 0) return std::nullopt;
+  return bytes;
+}
+
+TMP3Error PutID3v1(const std::optional<TID3v1Bytes>& tag, const std::string& target) {
+  return Guarded([&] {
+    platform::TFileStream file(target, platform::TFileMode::fmOpenReadWrite);
+    const bool has = ReadID3v1(file).has_value();
+    if (!tag && !has) return MP3ERR_None;
+    file.SetPosition(file.GetSize() - (has ? kID3v1Size : 0));
+    if (tag) file.WriteBuffer(tag->data(), tag->size());
+    if (!file.TruncateHere()) return MP3ERR_SWrite;
+    file.Flush();
+    return MP3ERR_None;
+  });
+}
+
+TMP3Error ReadSourceID3v1(const std::string& source, std::optional<TID3v1Bytes>& tag) {
+  return Guarded([&] {
+    platform::TFileStream file(source, platform::TFileMode::fmOpenRead);
+    tag = ReadID3v1(file);
+    return MP3ERR_None;
+  });
+}
+
+}  // namespace
+
+bool PointsIntoAudio(const TID3v2Frame& frame) {
+  if (HasNextTagOffset(frame)) return true;
+  const TPositionRule* rule = RuleOf(frame);
+  if (rule == nullptr) return false;
+  if (rule->formatAt < 0) return true;
+  // A format that cannot be seen may be frames.
+  if (!Readable(frame) || frame.DataSize() <= rule->formatAt) return true;
+  return BodyOf(frame)[static_cast<size_t>(rule->formatAt)] == kTimestampInFrames;
+}
+
+void DropAudioPositions(TID3v2Tag& tag) {
+  auto& frames = tag.Frames;
+  frames.erase(std::remove_if(frames.begin(), frames.end(),
+                              [](const auto& frame) { return PointsIntoAudio(*frame); }),
+               frames.end());
+  for (auto& frame : frames) ForgetChapterOffsets(*frame);
+}
+
+TMP3Error TransferTags(const std::string& source, const std::string& target) {
+  if (!platform::FileExists(target)) return MP3ERR_NoFile;
+  TID3v2Tag tag;
+  const TMP3Error read = tag.ReadFromFile(source);
+  if (read != MP3ERR_None && read != ID3ERR_NoTag) return read;
+  std::optional<TID3v1Bytes> v1;
+  const TMP3Error readV1 = ReadSourceID3v1(source, v1);
+  if (readV1 != MP3ERR_None) return readV1;
+
+  const TMP3Error putV1 = PutID3v1(v1, target);
+  if (putV1 != MP3ERR_None) return putV1;
+  DropAudioPositions(tag);
+  // A tag left without frames is not written: the writer would give it a title.
+  if (!tag.Exists() || tag.Frames.empty()) {
+    const TMP3Error removed = tag.RemoveFromFile(target);
+    return removed == ID3ERR_NoTag ? MP3ERR_None : removed;
+  }
+  return tag.WriteToFile(target);
+}
+
+}  // namespace rillwerk

@@ -1,0 +1,199 @@
+#include "id3/tag_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "helpers/files.h"
+#include "helpers/id3v2_frame_bytes.h"
+#include "helpers/temp_folder.h"
+
+namespace rillwerk {
+namespace {
+
+using frametest::Hex;
+using frametest::Raw;
+using frametest::operator+;
+using testhelpers::ReadBytes;
+using testhelpers::WriteBytes;
+
+TBuffer Be32(uint32_t v) {
+  return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+}
+
+TBuffer Synchsafe(uint32_t v) {
+  return {uint8_t((v >> 21) & 0x7F), uint8_t((v >> 14) & 0x7F), uint8_t((v >> 7) & 0x7F),
+          uint8_t(v & 0x7F)};
+}
+
+// A frame of version 3 or 4 with the two flag bytes given.
+TBuffer Frame(uint8_t version, const std::string& id, const TBuffer& body, uint8_t status = 0,
+              uint8_t format = 0) {
+  const TBuffer size = version == 4 ? Synchsafe(uint32_t(body.size())) : Be32(uint32_t(body.size()));
+  return Raw(id) + size + TBuffer{status, format} + body;
+}
+
+TBuffer FrameV2(const std::string& id, const TBuffer& body) {
+  const uint32_t n = uint32_t(body.size());
+  return Raw(id) + TBuffer{uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)} + body;
+}
+
+TBuffer Tag(uint8_t version, const TBuffer& frames, uint8_t flags = 0) {
+  return Raw("ID3") + TBuffer{version, 0, flags} + Synchsafe(uint32_t(frames.size())) + frames;
+}
+
+// Stands for audio: starts with an MPEG frame sync, holds no tag magic.
+const TBuffer kAudio = Hex("FF FB 90 64") + TBuffer(3000, 0x55);
+const TBuffer kOtherAudio = Hex("FF F3 48 C4") + TBuffer(1777, 0x33);
+
+TBuffer ID3v1(const std::string& title) {
+  TBuffer tag = Raw("TAG" + title);
+  tag.resize(128, 0);
+  tag[127] = 12;
+  return tag;
+}
+
+TBuffer Text(const std::string& text) { return TBuffer{0} + Raw(text); }
+
+class TransferTest : public ::testing::Test {
+ protected:
+  std::string Source(const TBuffer& tags, const TBuffer& v1 = {}) {
+    WriteBytes(source_, tags + kAudio + v1);
+    return source_;
+  }
+  // The target as an encoder leaves it: its own small tag before the audio.
+  std::string Target(const TBuffer& v1 = {}) {
+    WriteBytes(target_, Tag(4, Frame(4, "TSSE", Text("Lavf60.16.100"))) + kOtherAudio + v1);
+    return target_;
+  }
+  TBuffer Transferred(const TBuffer& tags, const TBuffer& v1 = {}) {
+    EXPECT_EQ(TransferTags(Source(tags, v1), Target()), MP3ERR_None);
+    return ReadBytes(target_);
+  }
+
+  testhelpers::TTempFolder folder_{"tagtransfer"};
+  std::string source_ = folder_.File("quelle.mp3");
+  std::string target_ = folder_.File("ziel.mp3");
+};
+
+TEST_F(TransferTest, TagReplacesTheEncodersAndKeepsItsVersionFramesAndFlags) {
+  // Flags: tag alter preservation off (status 0x40 in version 4), a
+  // compressed frame (format 0x08 with data length) whose body is kept raw.
+  const TBuffer frames = Frame(4, "TIT2", Text("Titel")) +
+                         Frame(4, "TPE2", Text("Band"), 0x40) +
+                         Frame(4, "ZZZZ", Hex("00 00 00 05 78 9C 01 02 03"), 0x00, 0x09) +
+                         Frame(4, "TDRL", Text("2021-05-06"));
+  const TBuffer source = Tag(4, frames);
+  EXPECT_EQ(Transferred(source), source + kOtherAudio);
+}
+
+TEST_F(TransferTest, EveryVersionIsWrittenAsRead) {
+  for (const TBuffer& source :
+       {Tag(2, FrameV2("TT2", Text("Alt")) + FrameV2("COM", Hex("00") + Raw("deu") + Text("x"))),
+        Tag(3, Frame(3, "TIT2", Text("Drei")) + Frame(3, "PRIV", Raw("owner") + Hex("00 01 02"))),
+        Tag(4, Frame(4, "TIT2", Text("Vier")))}) {
+    EXPECT_EQ(Transferred(source), source + kOtherAudio) << int(source[3]);
+  }
+}
+
+TEST_F(TransferTest, TagUnsynchronisationIsKept) {
+  // Version 3: frame sizes count the plain bytes, the whole tag is
+  // unsynchronised; FF E0 must come out as FF 00 E0 again.
+  const TBuffer plain = Frame(3, "PRIV", Raw("o") + Hex("00 FF E0 01"));
+  TBuffer unsynced = plain;
+  unsynced.insert(unsynced.end() - 2, 0x00);
+  const TBuffer source = Raw("ID3") + TBuffer{3, 0, 0x80} + Synchsafe(uint32_t(unsynced.size())) + unsynced;
+  EXPECT_EQ(Transferred(source), source + kOtherAudio);
+}
+
+struct TDropCase {
+  const char* name;
+  uint8_t version;
+  TBuffer frame;
+  bool dropped;
+};
+
+TEST_F(TransferTest, FramesThatCountInTheOldAudioAreDropped) {
+  const TBuffer ms = Hex("02");
+  const TBuffer frames = Hex("01");
+  const TBuffer sylt = Hex("00") + Raw("deu");
+  const std::vector<TDropCase> cases = {
+      {"MLLT", 3, Frame(3, "MLLT", Hex("00 01 00 00 00 00 00 00 00 00 08 08")), true},
+      {"SEEK", 4, Frame(4, "SEEK", Hex("00 00 10 00")), true},
+      {"ASPI", 4, Frame(4, "ASPI", Hex("00 00 00 00 00 00 10 00 00 02 08")), true},
+      {"AENC", 3, Frame(3, "AENC", Raw("o") + Hex("00 00 01 00 02")), true},
+      {"TSIZ", 3, Frame(3, "TSIZ", Text("12345")), true},
+      {"RBUF with offset", 3, Frame(3, "RBUF", Hex("00 10 00 01 00 00 20 00")), true},
+      {"RBUF without", 3, Frame(3, "RBUF", Hex("00 10 00 00")), false},
+      {"ETCO frames", 3, Frame(3, "ETCO", frames + Hex("03 00 00 00 10")), true},
+      {"ETCO ms", 3, Frame(3, "ETCO", ms + Hex("03 00 00 00 10")), false},
+      {"SYTC frames", 4, Frame(4, "SYTC", frames + Hex("78 00 00 00 00")), true},
+      {"SYTC ms", 4, Frame(4, "SYTC", ms + Hex("78 00 00 00 00")), false},
+      {"POSS frames", 4, Frame(4, "POSS", frames + Hex("00 00 01 00")), true},
+      {"POSS ms", 4, Frame(4, "POSS", ms + Hex("00 00 01 00")), false},
+      {"SYLT frames", 3, Frame(3, "SYLT", sylt + frames + Hex("01 00 61 00 00 00 00 10")), true},
+      {"SYLT ms", 3, Frame(3, "SYLT", sylt + ms + Hex("01 00 61 00 00 00 00 10")), false},
+      {"SYLT compressed", 3, Frame(3, "SYLT", Hex("00 00 00 20 78 9C 01"), 0, 0x80), true},
+      {"ETCO cut short", 3, Frame(3, "ETCO", {}), true},
+      {"TLEN", 3, Frame(3, "TLEN", Text("2000")), false},
+      {"v2 MLL", 2, FrameV2("MLL", Hex("00 01 00 00 00 00 00 00 00 00 08 08")), true},
+      {"v2 ETC frames", 2, FrameV2("ETC", frames + Hex("03 00 00 00 10")), true},
+      {"v2 ETC ms", 2, FrameV2("ETC", ms + Hex("03 00 00 00 10")), false},
+      {"v2 SLT frames", 2, FrameV2("SLT", sylt + frames + Hex("01 00")), true},
+      {"v2 TSI", 2, FrameV2("TSI", Text("1")), true},
+  };
+  for (const TDropCase& c : cases) {
+    const TBuffer title = c.version == 2 ? FrameV2("TT2", Text("T")) : Frame(c.version, "TIT2", Text("T"));
+    const TBuffer expected = Tag(c.version, c.dropped ? title : title + c.frame) + kOtherAudio;
+    EXPECT_EQ(Transferred(Tag(c.version, title + c.frame)), expected) << c.name;
+  }
+}
+
+TEST_F(TransferTest, ChaptersKeepTheirTimesAndLoseTheirByteOffsets) {
+  const TBuffer times = Be32(0) + Be32(1500);
+  const TBuffer sub = Frame(4, "TIT2", Text("Kapitel 1"));
+  const TBuffer withOffsets = Frame(4, "CHAP", Raw("ch0") + Hex("00") + times + Be32(417) + Be32(9000) + sub);
+  const TBuffer unused = Frame(4, "CHAP", Raw("ch0") + Hex("00") + times + Hex("FFFFFFFF FFFFFFFF") + sub);
+  const TBuffer toc = Frame(4, "CTOC", Raw("toc") + Hex("00 03 01") + Raw("ch0") + Hex("00"));
+  EXPECT_EQ(Transferred(Tag(4, withOffsets + toc)), Tag(4, unused + toc) + kOtherAudio);
+}
+
+TEST_F(TransferTest, ID3v1IsCarriedAsItIsOrRemoved) {
+  const TBuffer v1 = ID3v1("Titel mit \xE4");
+  const TBuffer v2 = Tag(3, Frame(3, "TIT2", Text("T")));
+  EXPECT_EQ(Transferred(v2, v1), v2 + kOtherAudio + v1);
+
+  // ID3v1 only; the encoder's ID3v2 tag and an ID3v1 tag of its own go.
+  WriteBytes(source_, kAudio + v1);
+  Target(ID3v1("vom Encoder"));
+  EXPECT_EQ(TransferTags(source_, target_), MP3ERR_None);
+  EXPECT_EQ(ReadBytes(target_), kOtherAudio + v1);
+}
+
+TEST_F(TransferTest, NoTagGivesNoTag) {
+  EXPECT_EQ(Transferred({}), kOtherAudio);
+  // A tag of nothing but dropped frames: no tag either, not one with a made-up title.
+  EXPECT_EQ(Transferred(Tag(3, Frame(3, "MLLT", Hex("00 01 00 00 00 00 00 00 00 00 08 08")))),
+            kOtherAudio);
+}
+
+TEST_F(TransferTest, FailuresLeaveTheTargetAsItWas) {
+  Target();
+  const TBuffer before = ReadBytes(target_);
+  // A compressed version 2 tag cannot be read; a tag claiming more than the file has neither.
+  for (const TBuffer& source :
+       {Tag(2, FrameV2("TT2", Text("x")), 0x40),
+        Raw("ID3") + Hex("03 00 00") + Synchsafe(1 << 20) + Frame(3, "TIT2", Text("x"))}) {
+    WriteBytes(source_, source);
+    EXPECT_NE(TransferTags(source_, target_), MP3ERR_None);
+    EXPECT_EQ(ReadBytes(target_), before);
+  }
+  EXPECT_EQ(TransferTags(folder_.File("fehlt.mp3"), target_), MP3ERR_NoFile);
+  EXPECT_EQ(ReadBytes(target_), before);
+  Source(Tag(3, Frame(3, "TIT2", Text("x"))));
+  EXPECT_EQ(TransferTags(source_, folder_.File("fehlt.mp3")), MP3ERR_NoFile);
+}
+
+}  // namespace
+}  // namespace rillwerk
