@@ -31,6 +31,11 @@ echo "== tests (release: unit and end-to-end) =="
 echo "== tests (sanitizers: unit) =="
 (cd "$out/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -L unit) || status=1
 
+if [ "${SONDREL_SKIP_WINDOWS:-0}" != 1 ]; then
+  echo "== Windows build and tests under wine =="
+  scripts/windows_test.sh "$out" || status=1
+fi
+
 if command -v clang++ >/dev/null && [ "${SONDREL_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== fuzzing (bounded) =="
   CXX=clang++ cmake -S . -B "$out/build-fuzz" -DCMAKE_BUILD_TYPE=Debug -DSONDREL_FUZZ=ON -DBUILD_TESTING=OFF -DSONDREL_WERROR=ON >/dev/null

@@ -1,6 +1,7 @@
 """Checks the include rules of the source tree and prints every break of them:
 
-- operating-system headers only in src/platform/;
+- operating-system headers only in src/platform/ (and in tests/windows/,
+  whose programs stand in for outside Windows tools in the tests under wine);
 - no #ifdef _WIN32 outside src/platform/;
 - a room includes only itself and the rooms below it. From top to bottom:
   app, inventory, convert, console, runstate | mpeg, id3 | platform. The
@@ -58,14 +59,20 @@ def room_of(rel):
     return None
 
 
+# Stand-ins for outside Windows programs (ffmpeg.exe under wine): not part of
+# the system, they talk to Windows directly.
+OS_ALLOWED = ("src/platform/", "tests/windows/")
+
+
 def check_file(rel, text):
     problems = []
     room = room_of(rel)
+    os_allowed = rel.startswith(OS_ALLOWED)
     for number, line in enumerate(text.splitlines(), 1):
         where = "%s:%d: " % (rel, number)
-        if OS_HEADER.search(line) and room != "platform":
+        if OS_HEADER.search(line) and not os_allowed:
             problems.append(where + "operating-system header outside src/platform/: " + line.strip())
-        if WIN32_SWITCH.search(line) and room != "platform":
+        if WIN32_SWITCH.search(line) and not os_allowed:
             problems.append(where + "platform switch outside src/platform/: " + line.strip())
         m = LOCAL_INCLUDE.search(line)
         if not m or room is None:

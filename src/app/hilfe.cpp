@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/konsole.h"
+#include "platform/conventions.h"
 #include "platform/files.h"
 #include "runstate/laufzustand.h"
 
@@ -20,23 +21,28 @@ void ZeigeHilfe(bool piep) {
   int32_t zeilen = kZeilenVorDerHilfe;
   if (piep) Piep();
   const std::string name = ProgrammName();
+  const std::string s(1, platform::kSwitchChar);
+  const auto beispiel = [&](int n) {
+    return name + " " + platform::kHelpExampleFolders[n][0] + " " + platform::kHelpExampleFolders[n][1];
+  };
   const std::string texte[] = {
       "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
       "",
-      "Syntax: " + name + " <Inordner> <Outordner> [-E:Logdatei] [-O:n] [-J:n] [-?|-H]",
+      "Syntax: " + name + " <Inordner> <Outordner> [" + s + "E:Logdatei] [" + s + "O:n] [" + s +
+          "J:n] [" + s + "?|" + s + "H]",
       "",
       "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
       "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
-      "-E          =  Dateiname der Logdatei (Standard=\"" + platform::ExtractFileName(Logdatei) +
+      s + "E          =  Dateiname der Logdatei (Standard=\"" + platform::ExtractFileName(Logdatei) +
           "\" im\r\n               Programmordner).",
-      "-O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
-      "-J:n        =  Wie viele Dateien gleichzeitig konvertiert werden (n=1-64; Standard=" +
+      s + "O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
+      s + "J:n        =  Wie viele Dateien gleichzeitig konvertiert werden (n=1-64; Standard=" +
           std::to_string(GleichzeitigVorgabe()) + ").",
-      "-? oder -H  =  Zeigt diese Hilfe.",
+      s + "? oder " + s + "H  =  Zeigt diese Hilfe.",
       "",
-      "Beispiel1: " + name + " /musik/Hörspiele/ /sicherung/HörspieleNeu/ -E:Log.txt -O:1",
-      "Beispiel2: " + name + " /musik/Hörserien/ /sicherung/HörserienNeu/",
-      "Beispiel3: " + name + " /musik/Hörbücher/ /sicherung/HörbücherNeu/ -O:3",
+      "Beispiel1: " + beispiel(0) + " " + s + "E:Log.txt " + s + "O:1",
+      "Beispiel2: " + beispiel(1),
+      "Beispiel3: " + beispiel(2) + " " + s + "O:3",
       "",
   };
   for (const std::string& text : texte) SchreibeSeitenweise(text, zeilen);

@@ -3,11 +3,12 @@
 
 #include "app/programm.h"
 #include "console/konsole.h"
+#include "platform/conventions.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
+  platform::TQuietCriticalErrors quiet;
   platform::TTerminalMode terminal;
   sondrel::InitKonsole();
-  std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return sondrel::Programm(argumente);
+  return sondrel::Programm(platform::ProgramArguments(argc, argv));
 }

@@ -11,12 +11,12 @@
 namespace sondrel {
 namespace {
 
-constexpr char kHilfeFrage[] = "-?";
-constexpr char kHilfeH[] = "-H";
-constexpr char kLogSchalter[] = "-E";
-constexpr char kEbeneSchalter[] = "-O";
-constexpr char kGleichzeitigSchalter[] = "-J";
-constexpr size_t kSchalterLaenge = 2;  // "-E", "-O": both ASCII
+const std::string kHilfeFrage = std::string(1, kSchalterzeichen) + "?";
+const std::string kHilfeH = std::string(1, kSchalterzeichen) + "H";
+const std::string kLogSchalter = std::string(1, kSchalterzeichen) + "E";
+const std::string kEbeneSchalter = std::string(1, kSchalterzeichen) + "O";
+const std::string kGleichzeitigSchalter = std::string(1, kSchalterzeichen) + "J";
+constexpr size_t kSchalterLaenge = 2;  // "/E", "-O": both ASCII
 constexpr int32_t kEbeneMin = 1;
 constexpr int32_t kEbeneMax = 3;
 
@@ -132,10 +132,31 @@ TParamClass::TParamClass(const std::vector<std::string>& argumente,
   }
 }
 
-// The switch character counts only at the start: a folder such as
-// "Hörspiele-Neu" stays one folder argument.
+// Where '-' is the switch character it counts only at the start: a folder
+// such as "Hörspiele-Neu" stays one folder argument. A '/' starts a switch
+// wherever it stands.
 void TParamClass::Einordnen(const std::string& element, const std::string& parameterzeichen,
                             bool parameterInGbS) {
+  if (platform::kSwitchAnywhere) {
+    std::string acc;
+    bool istSchalter = false;
+    auto ablegen = [&] {
+      std::string t = platform::TrimControl(acc);
+      acc.clear();
+      if (t.empty()) return;
+      if (istSchalter) FParameter.push_back(parameterInGbS ? ZweitesZeichenGross(t) : t);
+      else FDateien.push_back(t);
+    };
+    for (char c : element) {
+      if (parameterzeichen.find(c) != std::string::npos) {
+        ablegen();
+        istSchalter = true;
+      }
+      acc += c;
+    }
+    ablegen();
+    return;
+  }
   std::string acc = platform::TrimControl(element);
   if (acc.empty()) return;
   if (parameterzeichen.find(acc[0]) == std::string::npos) {

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/conventions.h"
+
 namespace sondrel {
 
-constexpr char kSchalterzeichen = '-';
+constexpr char kSchalterzeichen = platform::kSwitchChar;
 
 class TParamClass {
  public:

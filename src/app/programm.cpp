@@ -9,6 +9,7 @@
 #include "console/konsole.h"
 #include "inventory/dateien.h"
 #include "inventory/durchsuche.h"
+#include "platform/conventions.h"
 #include "platform/files.h"
 #include "platform/type_name.h"
 #include "runstate/laufzustand.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr char kJahr[] = "2020";
 // The project version of the build (CMakeLists.txt).
 constexpr char kVersion[] = "V" SONDREL_VERSION;
-constexpr char kBuildTag[] = "Linux";
-constexpr char kEncoderName[] = "ffmpeg";
 constexpr char kAbbruchMeldung[] = "Es wurde durch den Benutzer abgebrochen!";
 
 // Releases the log list and the inventory however the run sequence is left.
@@ -66,7 +65,7 @@ void Melde(const std::string& klasse, const std::string& meldung) {
 void MeldeAusnahme(const std::exception& e) { Melde(platform::ClassName(typeid(e)), e.what()); }
 
 void ZeigeBanner(const std::string& jahr, const std::string& version) {
-  SchreibeZeile(ProgrammName() + " " + version + " (" + kBuildTag + ")");
+  SchreibeZeile(ProgrammName() + " " + version + " (" + platform::kPlatformName + ")");
   SchreibeZeile("Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, " + jahr);
   SchreibeZeile("    sondrel@example.org | https://sondrel.example.org");
 }
@@ -77,7 +76,7 @@ void SetzeVorgaben() {
   AnzFehler = 0;
   Abbruch = false;
   const std::string programm = platform::ProgramPath();
-  Konvertierungsprogramm = platform::ExtractFilePath(programm) + kEncoderName;
+  Konvertierungsprogramm = platform::ExtractFilePath(programm) + platform::kEncoderFileName;
   Inordner.clear();
   Outordner.clear();
   Logdatei = VorgabeLogdatei(programm);

@@ -1,11 +1,9 @@
 #include "id3/error_report.h"
 
-#include <iostream>
+#include "platform/message.h"
 
 namespace rillwerk {
 
-void ReportTagError(const std::string& message) {
-  std::cerr << "Error: " << message << std::endl;
-}
+void ReportTagError(const std::string& message) { platform::ShowErrorMessage("Error", message); }
 
 }  // namespace rillwerk

@@ -1,5 +1,5 @@
 // File-system queries and changes the program and the tag library need.
-// Paths are UTF-8 with '/' as the delimiter.
+// Paths are UTF-8 with the platform's delimiter ('\\' on Windows, '/' elsewhere).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,11 @@
 
 namespace platform {
 
+#ifdef _WIN32
+constexpr char kPathDelimiter = '\\';
+#else
 constexpr char kPathDelimiter = '/';
+#endif
 
 bool FileExists(const std::string& path);    // a file that is not a folder
 bool FolderExists(const std::string& path);  // a folder (links followed)

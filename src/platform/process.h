@@ -11,6 +11,12 @@
 
 namespace platform {
 
+#ifdef _WIN32
+// The command-line text a child is started with: the arguments joined by
+// blanks, each that is a path (or empty) between double quotes.
+std::string CommandLineOf(const std::vector<std::string>& argv);
+#endif
+
 // A child with standard input a pipe, standard output discarded and
 // standard error a pipe that is read without blocking.
 class TChildProcess {
@@ -51,10 +57,16 @@ class TChildProcess {
   void Forget();   // the child is no longer killed by a terminating signal
 
   int pid_ = -1;
+#ifdef _WIN32
+  void* process_ = nullptr;  // handles
+  void* input_ = nullptr;
+  void* error_ = nullptr;
+#else
   int cleanupSlot_ = -1;  // where a terminating signal finds the child
   int pidFd_ = -1;
   int inputFd_ = -1;   // write end of the child's standard input
   int errorFd_ = -1;   // read end of the child's standard error
+#endif
   std::atomic<bool> ended_{false};
   int exitCode_ = 0;
   int errorCode_ = 0;

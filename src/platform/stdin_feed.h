@@ -17,10 +17,18 @@ class TStdinFeed {
 
   // False when the replacement could not be made; standard input is then
   // the old one.
+#ifdef _WIN32
+  bool Ok() const { return swapped_; }
+
+ private:
+  void* saved_ = nullptr;  // the old standard input handle
+  bool swapped_ = false;
+#else
   bool Ok() const { return saved_ >= 0; }
 
  private:
   int saved_ = -1;  // the old standard input
+#endif
 };
 
 }  // namespace platform

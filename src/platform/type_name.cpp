@@ -1,3 +1,5 @@
+// Demangling through the C++ ABI of GCC and Clang, the compilers of every
+// platform built here (mingw-w64 for Windows included).
 #include <cxxabi.h>
 
 #include <cstdlib>

@@ -1,0 +1,254 @@
+#include <cstring>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/wide_win32.h"
+
+// <windows.h> names ReplaceFileW so; the platform function of that name is meant here.
+#undef ReplaceFile
+
+namespace platform {
+namespace {
+
+bool AttributesOf(const std::string& path, DWORD& attributes) {
+  if (path.empty()) return false;
+  attributes = ::GetFileAttributesW(ApiPath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsDelimiter(char c) { return c == '\\' || c == ':'; }
+
+size_t LastDelimiter(const std::string& path) {
+  for (size_t i = path.size(); i > 0; --i)
+    if (IsDelimiter(path[i - 1])) return i - 1;
+  return std::string::npos;
+}
+
+// Length of the drive part: "C:" or "\\server\share"; 0 when there is none.
+size_t DriveLength(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') return 2;
+  if (path.rfind("\\\\", 0) != 0) return 0;
+  size_t server = path.find('\\', 2);
+  if (server == std::string::npos || server == 2) return 0;
+  size_t share = path.find('\\', server + 1);
+  return share == std::string::npos ? path.size() : share;
+}
+
+std::string DrivePart(const std::string& path) { return path.substr(0, DriveLength(path)); }
+
+// A drive without a medium answers with an error instead of a dialog.
+class TQuietDrives {
+ public:
+  TQuietDrives() : old_(::SetErrorMode(SEM_FAILCRITICALERRORS)) {
+    ::SetErrorMode(old_ | SEM_FAILCRITICALERRORS);
+  }
+  ~TQuietDrives() { ::SetErrorMode(old_); }
+  TQuietDrives(const TQuietDrives&) = delete;
+  TQuietDrives& operator=(const TQuietDrives&) = delete;
+
+ private:
+  UINT old_;
+};
+
+std::wstring DriveRoot(const std::string& path) {
+  std::string drive = DrivePart(FullPath(path));
+  if (drive.empty()) return {};
+  return Widen(IncludeTrailingDelimiter(drive));
+}
+
+// Opens a file or folder for its facts only (no read or write access).
+THandle OpenForFacts(const std::string& path) {
+  return THandle(::CreateFileW(ApiPath(path).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  DWORD a;
+  return AttributesOf(path, a) && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FolderExists(const std::string& path) {
+  DWORD a;
+  return AttributesOf(path, a) && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string FullPath(const std::string& path) {
+  std::wstring wide = Widen(path.empty() ? "." : path);
+  DWORD need = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (need == 0) return {};
+  std::wstring out(need, L'\0');
+  DWORD got = ::GetFullPathNameW(wide.c_str(), need, out.data(), nullptr);
+  if (got == 0 || got >= need) return {};
+  out.resize(got);
+  return Narrow(out);
+}
+
+std::string IncludeTrailingDelimiter(const std::string& path) {
+  if (!path.empty() && path.back() == kPathDelimiter) return path;
+  return path + kPathDelimiter;
+}
+
+std::string ExtractFilePath(const std::string& path) {
+  size_t pos = LastDelimiter(path);
+  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+std::string ExtractFileName(const std::string& path) {
+  size_t pos = LastDelimiter(path);
+  return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+std::string ExtractFileExt(const std::string& path) {
+  std::string name = ExtractFileName(path);
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext) {
+  std::string name = ExtractFileName(path);
+  size_t dot = name.rfind('.');
+  return ExtractFilePath(path) + (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
+}
+
+bool ForceDirectories(const std::string& path) {
+  std::string full = FullPath(path);
+  if (full.empty()) return false;
+  if (FolderExists(full)) return true;
+  size_t pos = DriveLength(full);
+  while (pos < full.size()) {
+    size_t next = full.find('\\', pos + 1);
+    if (next == std::string::npos) next = full.size();
+    std::string part = full.substr(0, next);
+    if (pos + 1 < next && !FolderExists(part) &&
+        !::CreateDirectoryW(ApiPath(part).c_str(), nullptr) &&
+        ::GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
+    pos = next;
+  }
+  return FolderExists(full);
+}
+
+bool MakeWritable(const std::string& path) {
+  return ::SetFileAttributesW(ApiPath(path).c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
+}
+
+bool DeleteFileAt(const std::string& path) { return ::DeleteFileW(ApiPath(path).c_str()) != 0; }
+
+int64_t FileSizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.empty() || !::GetFileAttributesExW(ApiPath(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return -1;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Windows has no permission bits of this kind: the attributes stand in for
+// them, and the owner of a new file is its creator.
+bool FileFactsOf(const std::string& path, TFileFacts& facts) {
+  THandle h = OpenForFacts(path);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h.Valid() || !::GetFileInformationByHandle(h.Get(), &info)) return false;
+  facts.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
+                  ::GetFileType(h.Get()) == FILE_TYPE_DISK;
+  facts.links = info.nNumberOfLinks;
+  facts.mode = info.dwFileAttributes;
+  facts.owner = 0;
+  facts.group = 0;
+  return true;
+}
+
+std::string ResolvedPath(const std::string& path) {
+  THandle h = OpenForFacts(path);
+  if (!h.Valid()) return {};
+  std::vector<wchar_t> buf(32768);
+  DWORD n = ::GetFinalPathNameByHandleW(h.Get(), buf.data(), static_cast<DWORD>(buf.size()),
+                                        FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= buf.size()) return {};
+  std::wstring final(buf.data(), n);
+  if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) final = L"\\\\" + final.substr(8);
+  else if (final.rfind(L"\\\\?\\", 0) == 0) final = final.substr(4);
+  return Narrow(final);
+}
+
+// The original and its new version are both open while one replaces the
+// other, so the rename is the one with POSIX semantics: the old file's
+// handles go on reading the old bytes. Systems before it get the classic move.
+bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
+  // FileRenameInfoEx (Windows 10), which mingw-w64's headers hide behind a
+  // version test that no _WIN32_WINNT value passes cleanly.
+  constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  THandle h(::CreateFileW(ApiPath(from).c_str(), DELETE | SYNCHRONIZE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr));
+  DWORD failure = ::GetLastError();
+  if (h.Valid()) {
+    const std::wstring target = ApiPath(FullPath(to));
+    const size_t nameBytes = target.size() * sizeof(wchar_t);
+    std::vector<uint8_t> buf(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buf.data());
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->FileName, target.data(), nameBytes);
+    if (::SetFileInformationByHandle(h.Get(), kRenameInfoEx, info,
+                                     static_cast<DWORD>(buf.size())))
+      return true;
+    failure = ::GetLastError();
+    h.Close();
+    if (failure == ERROR_INVALID_PARAMETER || failure == ERROR_NOT_SUPPORTED) {
+      if (::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+      failure = ::GetLastError();
+    }
+  }
+  error = "Cannot put \"" + from + "\" in the place of \"" + to + "\": " + SystemMessage(failure);
+  return false;
+}
+
+int64_t FreeBytes(const std::string& path) {
+  TQuietDrives quiet;
+  std::wstring root = DriveRoot(path);
+  ULARGE_INTEGER available;
+  if (root.empty() || !::GetDiskFreeSpaceExW(root.c_str(), &available, nullptr, nullptr)) return -1;
+  return static_cast<int64_t>(available.QuadPart);
+}
+
+uint32_t ClusterSize(const std::string& path) {
+  TQuietDrives quiet;
+  std::wstring root = DriveRoot(path);
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+  if (root.empty() || !::GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector,
+                                           &freeClusters, &clusters))
+    return 0;
+  return sectorsPerCluster * bytesPerSector;
+}
+
+std::string MountPoint(const std::string& path) {
+  std::wstring drive = Widen(DrivePart(path));
+  if (!drive.empty()) ::CharUpperBuffW(drive.data(), static_cast<DWORD>(drive.size()));
+  return Narrow(drive);
+}
+
+std::string TempFolder() {
+  wchar_t buf[MAX_PATH + 2];
+  DWORD n = ::GetTempPathW(MAX_PATH + 1, buf);
+  std::string dir = n == 0 || n > MAX_PATH + 1 ? std::string() : Narrow(std::wstring_view(buf, n));
+  while (!dir.empty() && static_cast<unsigned char>(dir.back()) <= ' ') dir.pop_back();
+  return IncludeTrailingDelimiter(dir);
+}
+
+std::string ProgramPath() {
+  std::vector<wchar_t> buf(MAX_PATH);
+  for (;;) {
+    DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) return Narrow(std::wstring_view(buf.data(), n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/stream.h"
+#include "platform/win32_test_util.h"
+
+namespace platform {
+namespace {
+
+TEST(FilesWin32, PathPartsUseBackslashAndDriveLetters) {
+  EXPECT_EQ(ExtractFilePath("c:\\H\xC3\xB6rspiele\\a.mp3"), "c:\\H\xC3\xB6rspiele\\");
+  EXPECT_EQ(ExtractFileName("c:\\H\xC3\xB6rspiele\\a.mp3"), "a.mp3");
+  EXPECT_EQ(ExtractFileName("c:a.mp3"), "a.mp3");
+  EXPECT_EQ(ChangeFileExt("c:\\x.y\\sondrel.exe", ".log"), "c:\\x.y\\sondrel.log");
+  EXPECT_EQ(ChangeFileExt("c:\\x.y\\sondrel", ".log"), "c:\\x.y\\sondrel.log");
+  EXPECT_EQ(IncludeTrailingDelimiter("c:\\x"), "c:\\x\\");
+  EXPECT_EQ(MountPoint("c:\\musik\\a.mp3"), "C:");
+  EXPECT_EQ(MountPoint("\\\\server\\share\\musik\\a.mp3"), "\\\\SERVER\\SHARE");
+  EXPECT_EQ(MountPoint("\xC3\xA4rger"), "");
+}
+
+TEST(FilesWin32, FullPathResolvesDotsAgainstTheCurrentFolder) {
+  EXPECT_EQ(FullPath("c:\\a\\b\\..\\.\\c\\"), "c:\\a\\c\\");
+  EXPECT_EQ(FullPath("d:\\x\\..\\..\\y"), "d:\\y");
+  wchar_t cwd[MAX_PATH];
+  DWORD n = ::GetCurrentDirectoryW(MAX_PATH, cwd);
+  ASSERT_GT(n, 0u);
+  EXPECT_EQ(FullPath("sub\\..\\f.mp3"), IncludeTrailingDelimiter(Narrow(cwd)) + "f.mp3");
+}
+
+TEST(FilesWin32, TemporaryFolderAndDriveQueries) {
+  const std::string temp = TempFolder();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(temp.back(), '\\');
+  EXPECT_TRUE(FolderExists(temp));
+  const uint32_t cluster = ClusterSize(temp + "x.mp3");
+  EXPECT_GT(cluster, 0u);
+  EXPECT_EQ(cluster & (cluster - 1), 0u) << cluster;
+  EXPECT_GT(FreeBytes(temp + "nicht\\da\\x.mp3"), 0);
+  // A drive that does not exist fails quietly (no dialog).
+  EXPECT_EQ(FreeBytes("q:\\x.mp3"), -1);
+  EXPECT_EQ(ClusterSize("q:\\x.mp3"), 0u);
+  EXPECT_GT(ClusterSize("relativ.mp3"), 0u);  // relative: the current drive
+}
+
+TEST(FilesWin32, FoldersWithParentsAttributesAndDeletion) {
+  TWinTempFolder dir;
+  const std::string deep = dir.File("\xC3\x84rger\\Hörbücher\\Teil 1");
+  EXPECT_TRUE(ForceDirectories(deep));
+  EXPECT_TRUE(FolderExists(deep + "\\"));
+  const std::string file = deep + "\\Kapitel \xC3\xBC.mp3";
+  ASSERT_TRUE(WriteFileAt(file, "12345"));
+  ASSERT_TRUE(::SetFileAttributesW(Widen(file).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_FALSE(DeleteFileAt(file));
+  EXPECT_TRUE(MakeWritable(file));
+  EXPECT_EQ(::GetFileAttributesW(Widen(file).c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
+  EXPECT_EQ(FileSizeOf(file), 5);
+  EXPECT_EQ(FileSizeOf(deep), -1);
+  EXPECT_TRUE(DeleteFileAt(file));
+  EXPECT_FALSE(FileExists(file));
+}
+
+// Paths beyond the old 260-character limit work in every file function.
+TEST(FilesWin32, AbsolutePathsLongerThanMaxPath) {
+  TWinTempFolder dir;
+  std::string deep = dir.Path();
+  for (int i = 0; deep.size() < 400; ++i) deep += "Ordner mit langem Namen \xC3\xA4\xC3\xB6\xC3\xBC " + std::to_string(i) + "\\";
+  ASSERT_GT(deep.size(), static_cast<size_t>(MAX_PATH));
+  ASSERT_TRUE(ForceDirectories(deep));
+  EXPECT_TRUE(FolderExists(deep));
+  const std::string file = deep + "Stück.mp3";
+  {
+    TFileStream s(file, TFileMode::fmCreate);
+    s.WriteBuffer("abc", 3);
+  }
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(FileSizeOf(file), 3);
+  std::vector<TFolderEntry> entries;
+  ASSERT_TRUE(ListFolder(deep, entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Name, "Stück.mp3");
+  EXPECT_TRUE(MakeWritable(file));
+  EXPECT_TRUE(DeleteFileAt(file));
+  EXPECT_FALSE(FileExists(file));
+}
+
+TEST(FilesWin32, ProgramPathIsThisExecutable) {
+  const std::string self = ProgramPath();
+  EXPECT_TRUE(FileExists(self));
+  EXPECT_EQ(ExtractFileExt(self), ".exe");
+  EXPECT_EQ(self.find('/'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform

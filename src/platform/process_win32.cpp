@@ -1,0 +1,179 @@
+#include "platform/process.h"
+#include "platform/wide_win32.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kReadChunk = 4096;
+
+void CloseAndClear(void*& h) {
+  if (h != nullptr && h != INVALID_HANDLE_VALUE) ::CloseHandle(static_cast<HANDLE>(h));
+  h = nullptr;
+}
+
+// Windows paths hold no double quote, so a path between quotes needs no escape.
+bool NeedsQuotes(const std::string& arg) {
+  return arg.empty() || arg.find_first_of(" \t\\") != std::string::npos;
+}
+
+struct TPipe {
+  THandle read;
+  THandle write;
+};
+
+// A pipe whose `childEnd` side alone is inherited.
+bool MakePipe(TPipe& pipe, bool childReads) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE r = nullptr, w = nullptr;
+  if (!::CreatePipe(&r, &w, &sa, 0)) return false;
+  pipe.read = THandle(r);
+  pipe.write = THandle(w);
+  HANDLE ours = childReads ? w : r;
+  return ::SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0) != 0;
+}
+
+
+// Starts the program; the process handle when asked for, else it is closed.
+bool Launch(const std::vector<std::string>& argv, THandle* process) {
+  if (argv.empty()) return false;
+  std::vector<std::string> args = argv;
+  if (args[0].find('\\') == std::string::npos) {
+    std::string found = FindInPath(args[0]);
+    if (!found.empty()) args[0] = found;
+  }
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  std::wstring line = Widen(CommandLineOf(args));
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+    return false;
+  ::CloseHandle(pi.hThread);
+  if (process) *process = THandle(pi.hProcess);
+  else ::CloseHandle(pi.hProcess);
+  return true;
+}
+
+}  // namespace
+
+// The command line: every argument that is a path (or empty) between double quotes.
+std::string CommandLineOf(const std::vector<std::string>& argv) {
+  std::string line;
+  for (const auto& arg : argv) {
+    if (!line.empty()) line += ' ';
+    line += NeedsQuotes(arg) ? "\"" + arg + "\"" : arg;
+  }
+  return line;
+}
+
+TChildProcess::~TChildProcess() {
+  if (process_ != nullptr && !ended_) {
+    // Never leave a child behind.
+    ::TerminateProcess(static_cast<HANDLE>(process_), 1);
+    ::WaitForSingleObject(static_cast<HANDLE>(process_), INFINITE);
+  }
+  CloseAll();
+}
+
+void TChildProcess::CloseAll() {
+  CloseAndClear(input_);
+  CloseAndClear(error_);
+  CloseAndClear(process_);
+}
+
+bool TChildProcess::Start(const std::vector<std::string>& argv) {
+  if (argv.empty() || process_ != nullptr) {
+    errorCode_ = ERROR_INVALID_PARAMETER;
+    return false;
+  }
+  TPipe in, err;
+  if (!MakePipe(in, true) || !MakePipe(err, false)) {
+    errorCode_ = static_cast<int>(::GetLastError());
+    return false;
+  }
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  si.hStdInput = in.read.Get();
+  si.hStdOutput = INVALID_HANDLE_VALUE;
+  si.hStdError = err.write.Get();
+  std::wstring line = Widen(CommandLineOf(argv));
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+    errorCode_ = static_cast<int>(::GetLastError());
+    return false;
+  }
+  ::CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = static_cast<int>(pi.dwProcessId);
+  input_ = in.write.Release();
+  error_ = err.read.Release();
+  return true;
+}
+
+void TChildProcess::Wait(int sliceMs, const std::function<void()>& onWork) {
+  if (process_ == nullptr || ended_) return;
+  while (!ended_) {
+    if (::WaitForSingleObject(static_cast<HANDLE>(process_), static_cast<DWORD>(sliceMs)) ==
+        WAIT_OBJECT_0) {
+      DWORD code = 0;
+      ::GetExitCodeProcess(static_cast<HANDLE>(process_), &code);
+      exitCode_ = static_cast<int>(code);
+      ended_ = true;
+    }
+    if (onWork) onWork();
+  }
+}
+
+void TChildProcess::ReadAvailable(std::string& out) {
+  if (error_ == nullptr) return;
+  HANDLE h = static_cast<HANDLE>(error_);
+  for (;;) {
+    DWORD available = 0;
+    if (!::PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr)) {
+      CloseAndClear(error_);  // every writer is gone
+      return;
+    }
+    if (available == 0) return;
+    char buf[kReadChunk];
+    DWORD got = 0;
+    if (!::ReadFile(h, buf, available < sizeof buf ? available : sizeof buf, &got, nullptr) ||
+        got == 0)
+      return;
+    out.append(buf, got);
+  }
+}
+
+bool TChildProcess::WriteInput(const std::string& bytes) {
+  if (input_ == nullptr || ended_) return false;
+  DWORD put = 0;
+  return ::WriteFile(static_cast<HANDLE>(input_), bytes.data(), static_cast<DWORD>(bytes.size()),
+                     &put, nullptr) &&
+         put == bytes.size();
+}
+
+bool TChildProcess::Terminate(bool) {
+  if (process_ == nullptr || ended_) return false;
+  return ::TerminateProcess(static_cast<HANDLE>(process_), 1) != 0;
+}
+
+bool StartDetached(const std::vector<std::string>& argv) { return Launch(argv, nullptr); }
+
+int RunAndWait(const std::vector<std::string>& argv) {
+  THandle process;
+  if (!Launch(argv, &process)) return -1;
+  ::WaitForSingleObject(process.Get(), INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.Get(), &code);
+  return static_cast<int>(code);
+}
+
+std::string FindInPath(const std::string& name) {
+  wchar_t buf[MAX_PATH + 1];
+  DWORD n = ::SearchPathW(nullptr, Widen(name).c_str(), L".exe", MAX_PATH + 1, buf, nullptr);
+  return n == 0 || n > MAX_PATH ? std::string() : Narrow(std::wstring_view(buf, n));
+}
+
+}  // namespace platform

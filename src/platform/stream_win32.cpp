@@ -1,0 +1,177 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/stream.h"
+#include "platform/wide_win32.h"
+
+namespace platform {
+namespace {
+
+// One ReadFile or WriteFile moves at most this much.
+constexpr size_t kMaxTransfer = 1u << 30;
+
+std::string ErrorText(const std::string& what, const std::string& path, DWORD error) {
+  return what + " \"" + path + "\": " + SystemMessage(error);
+}
+
+HANDLE Os(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+OVERLAPPED At(int64_t position) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+  o.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(position) >> 32);
+  return o;
+}
+
+// Reads at `position`; the number of bytes, 0 at the end, -1 on failure.
+int64_t ReadAt(int fd, void* buffer, size_t count, int64_t position) {
+  OVERLAPPED o = At(position);
+  DWORD got = 0;
+  if (!::ReadFile(Os(fd), buffer, static_cast<DWORD>(std::min(count, kMaxTransfer)), &got, &o))
+    return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  return got;
+}
+
+}  // namespace
+
+// Others may read the file while it is open, but not write it. A file opened
+// for writing may also be renamed or replaced meanwhile: that is how a tag
+// rewrite puts the new version (itself open) in the open original's place.
+TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhead)
+    : path_(path), readAhead_(std::clamp<size_t>(readAhead, 1, kLargestReadAhead)) {
+  DWORD access = GENERIC_READ | GENERIC_WRITE;
+  DWORD disposition = OPEN_EXISTING;
+  switch (mode) {
+    case TFileMode::fmOpenRead: access = GENERIC_READ; break;
+    case TFileMode::fmOpenReadWrite: break;
+    case TFileMode::fmCreate: disposition = CREATE_ALWAYS; break;
+    case TFileMode::fmCreateNew: disposition = CREATE_NEW; break;
+  }
+  const DWORD share = mode == TFileMode::fmOpenRead ? FILE_SHARE_READ
+                                                   : FILE_SHARE_READ | FILE_SHARE_DELETE;
+  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), access, share, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    throw EStreamError(ErrorText("Cannot open file", path, ::GetLastError()));
+  fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
+  if (fd_ < 0) {
+    ::CloseHandle(h);
+    throw EStreamError("Cannot open file \"" + path + "\": no descriptor left");
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (fd_ >= 0) ::_close(fd_);
+}
+
+void TFileStream::SetPosition(int64_t position) {
+  if (position < 0) throw EStreamError("Invalid stream position in \"" + path_ + "\"");
+  position_ = position;
+}
+
+int64_t TFileStream::GetSize() const {
+  if (size_ < 0) {
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(Os(fd_), &size))
+      throw EStreamError(ErrorText("Cannot query size of", path_, ::GetLastError()));
+    size_ = size.QuadPart;
+  }
+  return size_;
+}
+
+void TFileStream::DropBuffer() {
+  buffer_.clear();
+  bufferStart_ = 0;
+}
+
+size_t TFileStream::Read(void* out, size_t count) {
+  auto* dst = static_cast<uint8_t*>(out);
+  size_t done = 0;
+  while (done < count) {
+    int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size());
+    if (position_ >= bufferStart_ && position_ < bufferEnd) {
+      size_t n = static_cast<size_t>(
+          std::min<int64_t>(static_cast<int64_t>(count - done), bufferEnd - position_));
+      std::memcpy(dst + done, buffer_.data() + (position_ - bufferStart_), n);
+      done += n;
+      position_ += static_cast<int64_t>(n);
+      continue;
+    }
+    // Large reads bypass the buffer; small ones refill it.
+    if (count - done >= kLargestReadAhead) {
+      int64_t got = ReadAt(fd_, dst + done, count - done, position_);
+      if (got < 0) throw EStreamError(ErrorText("Cannot read", path_, ::GetLastError()));
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+      position_ += got;
+      continue;
+    }
+    const bool goesOn = !buffer_.empty() && position_ == bufferEnd;
+    if (goesOn) readAhead_ = std::min(readAhead_ * 2, kLargestReadAhead);
+    const size_t fetch = std::max(readAhead_, count - done);
+    buffer_.resize(fetch);
+    int64_t got = ReadAt(fd_, buffer_.data(), fetch, position_);
+    if (got < 0) {
+      DWORD error = ::GetLastError();
+      DropBuffer();
+      throw EStreamError(ErrorText("Cannot read", path_, error));
+    }
+    buffer_.resize(static_cast<size_t>(got));
+    bufferStart_ = position_;
+    if (got == 0) break;
+  }
+  return done;
+}
+
+size_t TFileStream::Write(const void* in, size_t count) {
+  DropBuffer();
+  size_ = -1;
+  const auto* src = static_cast<const uint8_t*>(in);
+  size_t done = 0;
+  while (done < count) {
+    OVERLAPPED o = At(position_);
+    DWORD put = 0;
+    if (!::WriteFile(Os(fd_), src + done, static_cast<DWORD>(std::min(count - done, kMaxTransfer)),
+                     &put, &o)) {
+      writeFailure_ = ErrorText("Cannot write", path_, ::GetLastError());
+      break;
+    }
+    if (put == 0) break;
+    done += put;
+    position_ += put;
+  }
+  return done;
+}
+
+bool TFileStream::TruncateHere() {
+  DropBuffer();
+  size_ = -1;
+  LARGE_INTEGER to;
+  to.QuadPart = position_;
+  if (!::SetFilePointerEx(Os(fd_), to, nullptr, FILE_BEGIN) || !::SetEndOfFile(Os(fd_)))
+    throw EStreamError(ErrorText("Cannot truncate", path_, ::GetLastError()));
+  return true;
+}
+
+void TFileStream::Flush() {
+  if (!::FlushFileBuffers(Os(fd_)))
+    throw EStreamError(ErrorText("Cannot write", path_, ::GetLastError()));
+}
+
+// The "mode" of a file here is its attribute set (see FileFactsOf); the
+// owner of a new file is its creator and is left so.
+bool TFileStream::SetModeAndOwner(uint32_t mode, uint32_t, uint32_t) {
+  constexpr uint32_t kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  FILE_BASIC_INFO info{};  // times left 0: unchanged
+  info.FileAttributes = (mode & kSettable) != 0 ? mode & kSettable : FILE_ATTRIBUTE_NORMAL;
+  if (!::SetFileInformationByHandle(Os(fd_), FileBasicInfo, &info, sizeof info))
+    throw EStreamError(ErrorText("Cannot set the attributes of", path_, ::GetLastError()));
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// The seam between the UTF-8 text of the program and the UTF-16 of the
+// Windows API. Only the *_win32.cpp files include this.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+
+// A path for the file functions: made absolute, and in the \\?\ form when it
+// is too long for the plain one.
+std::wstring ApiPath(const std::string& path);
+
+// Closes a handle on every way out.
+class THandle {
+ public:
+  THandle() = default;
+  explicit THandle(HANDLE h) : h_(h) {}
+  ~THandle() { Close(); }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  THandle(THandle&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+  THandle& operator=(THandle&& o) noexcept {
+    if (this != &o) {
+      Close();
+      h_ = o.h_;
+      o.h_ = nullptr;
+    }
+    return *this;
+  }
+  HANDLE Get() const { return h_; }
+  bool Valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+  HANDLE Release() {
+    HANDLE h = h_;
+    h_ = nullptr;
+    return h;
+  }
+  void Close() {
+    if (Valid()) ::CloseHandle(h_);
+    h_ = nullptr;
+  }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+// The system's message text for an error number, without its line end.
+std::string SystemMessage(DWORD error);
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// A fresh folder below the system's temporary folder for the Windows
+// platform tests, removed with everything in it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/wide_win32.h"
+
+namespace platform {
+
+class TWinTempFolder {
+ public:
+  TWinTempFolder() {
+    for (unsigned n = ::GetCurrentProcessId();; ++n) {
+      path_ = TempFolder() + "sondrel-win-" + std::to_string(n) + "\\";
+      if (::CreateDirectoryW(Widen(path_).c_str(), nullptr)) break;
+    }
+  }
+  ~TWinTempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(ApiPath(path_)), ignored);
+  }
+  TWinTempFolder(const TWinTempFolder&) = delete;
+  TWinTempFolder& operator=(const TWinTempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }  // with trailing '\'
+  std::string File(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+// Creates `path` with `content`; false when that fails.
+inline bool WriteFileAt(const std::string& path, const std::string& content) {
+  THandle h(::CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD put = 0;
+  return h.Valid() &&
+         ::WriteFile(h.Get(), content.data(), static_cast<DWORD>(content.size()), &put, nullptr) &&
+         put == content.size();
+}
+
+}  // namespace platform

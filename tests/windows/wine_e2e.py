@@ -1,0 +1,168 @@
+"""The Windows programs under wine, as a Windows user meets them: the command
+line in its Windows form with the exact bytes of redirected output (the ANSI
+code page, CR LF), and a whole run with the stand-in ffmpeg.exe whose output
+is read back with ffprobe. WINEPREFIX names a prefix made for this run."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+BUILD = os.environ["SONDREL_WIN_BUILD"]
+WINE = "/usr/lib/wine/wine64"
+ENV = {"PATH": "/usr/bin:/bin", "HOME": os.environ.get("HOME", "/root"), "LANG": "C.UTF-8",
+       "WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+CODE_PAGE = "cp1252"  # the ANSI code page of a German Windows
+
+BANNER = ["", "sondrel.exe V1.03 (Windows)",
+          "Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, 2020",
+          "    sondrel@example.org | https://sondrel.example.org", ""]
+
+
+def help_lines(log="sondrel.log"):
+    return [
+        "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
+        "",
+        "Syntax: sondrel.exe <Inordner> <Outordner> [/E:Logdatei] [/O:n] [/?|/H]",
+        "",
+        "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
+        "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
+        '/E          =  Dateiname der Logdatei (Standard="%s" im' % log,
+        "               Programmordner).",
+        "/O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
+        "/? oder /H  =  Zeigt diese Hilfe.",
+        "",
+        "Beispiel1: sondrel.exe c:\\Hörspiele\\ d:\\HörspieleNeu\\ /E:Log.txt /O:1",
+        "Beispiel2: sondrel.exe c:\\Hörserien\\ d:\\HörserienNeu\\",
+        "Beispiel3: sondrel.exe c:\\Hörbücher\\ d:\\HörbücherNeu\\ /O:3",
+        "",
+    ]
+
+
+HELP = help_lines()
+MUST = "Es muss In- und Outordner angegeben werden!"
+INSIDE = "Der Outordner darf nicht im Inordner gespeichert werden!"
+
+
+def win(path):
+    """The Windows form of a Linux path, as wine's drive Z: shows it."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def ansi(lines):
+    return "".join(l + "\r\n" for l in lines).encode(CODE_PAGE)
+
+
+def install(folder, encoder=True):
+    """sondrel.exe in `folder`, with the stand-in ffmpeg.exe beside it or not."""
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy2(os.path.join(BUILD, "sondrel.exe"), folder)
+    if encoder:
+        shutil.copy2(os.path.join(BUILD, "standin", "ffmpeg.exe"), folder)
+    return os.path.join(folder, "sondrel.exe")
+
+
+def run(exe, args, cwd, answers=b""):
+    return subprocess.run([WINE, exe] + args, cwd=cwd, input=answers, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, env=ENV, timeout=300)
+
+
+def make_mp3(path, rate, bitrate, seconds=3):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "sine=d=%d" % seconds,
+                    "-ar", str(rate), "-ab", bitrate, "-y", path], check=True)
+
+
+def probe(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,bit_rate",
+                          "-of", "csv=p=0", path], stdout=subprocess.PIPE, check=True).stdout
+    rate, bitrate = out.decode().strip().split(",")
+    return int(rate), int(bitrate)
+
+
+class WineTest(unittest.TestCase):
+    def setUp(self):
+        self.d = tempfile.mkdtemp(prefix="sondrel-wine-e2e-")
+        self.addCleanup(shutil.rmtree, self.d, True)
+        self.exe = install(os.path.join(self.d, "bin"))
+        self.inp = os.path.join(self.d, "Hörspiele")
+        self.out = os.path.join(self.d, "Neu")
+        os.mkdir(self.inp)
+        os.mkdir(os.path.join(self.d, "Musik"))
+
+    def assertOutput(self, result, lines):
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, ansi(BANNER + lines))
+
+
+class CommandLine(WineTest):
+    def test_windows_form_of_the_command_line(self):
+        d, inp = self.d, win(self.inp)
+        cases = [
+            ("no folders", [], HELP + [MUST]),
+            ("three folders", [inp, win(self.out), win(d)], HELP + [MUST]),
+            ("folders joined by |", [inp + "|" + win(self.out) + "|" + win(d)], HELP + [MUST]),
+            ("unknown switch upper-cased", ["/x", inp, win(self.out)],
+             HELP + ['Der Parameter "/X" existiert nicht!']),
+            ("unknown switch first", ["/X", "/?"], HELP + ['Der Parameter "/X" existiert nicht!']),
+            ("help first", ["/?", "/X"], HELP),
+            ("help /h", ["/h", inp], HELP),
+            ("/E without name", ["/E:", inp, win(self.out)],
+             HELP + ["Es wurde beim Parameter /E: keine Logdatei angegeben!"]),
+            ("help shows the log named before", ["/E:mein", "/x"],
+             help_lines("mein.log") + ['Der Parameter "/X" existiert nicht!']),
+            ("forward slashes make a switch", ["Z:/tmp", win(self.out)],
+             HELP + ['Der Parameter "/Tmp" existiert nicht!']),
+            ("input missing, trailing delimiter added", [win(d) + "\\fehlt", win(self.out)],
+             ['Der Inordner "%s\\fehlt\\" existiert nicht!' % win(d)]),
+            ("output is input, other case and trailing \\", [win(d) + "\\Musik", win(d) + "\\MUSIK\\"],
+             [INSIDE]),
+            ("output below input, umlaut upper case", [inp, win(d) + "\\HÖRSPIELE\\neu"], [INSIDE]),
+            ("dots resolved", [win(d) + "\\Musik\\..\\Musik", win(d) + "\\.\\Musik\\x"], [INSIDE]),
+        ]
+        for name, args, lines in cases:
+            with self.subTest(name):
+                self.assertOutput(run(self.exe, args, d), lines)
+
+    def test_missing_encoder_is_named_with_its_full_path(self):
+        exe = install(os.path.join(self.d, "ohne"), encoder=False)
+        r = run(exe, [win(self.inp), win(self.out)], self.d)
+        self.assertOutput(r, ['Das Konvertierungsprogramm "%s\\ohne\\ffmpeg.exe" existiert nicht!'
+                              % win(self.d)])
+
+    def test_level_and_relative_folders(self):
+        os.mkdir(self.out)
+        for args, level in ((["/O:0"], 1), (["/o:7"], 3), (["/O12"], 3), (["/O:x"], 2)):
+            with self.subTest(args):
+                r = run(self.exe, args + ["/E:l", ".\\Hörspiele", "Neu\\"], self.d)
+                lines = ['Inordner: "%s\\"' % win(self.inp), 'Outordner: "%s\\"' % win(self.out),
+                         'Logdatei: "l.log"', "Ordnerebene: %d" % level, ""]
+                self.assertEqual(r.stdout[:len(ansi(BANNER + lines))], ansi(BANNER + lines))
+
+
+class Run(WineTest):
+    def test_run_converts_with_the_encoder_and_logs_in_the_ansi_code_page(self):
+        book = os.path.join(self.inp, "Buch 1")
+        for name in ("a.mp3", "b.mp3"):
+            make_mp3(os.path.join(book, name), 44100, "128k")
+        make_mp3(os.path.join(book, "c.MP3"), 22050, "64k")
+        with open(os.path.join(book, "kaputt.mp3"), "wb") as f:
+            f.write(b"\0" * 3000)
+        log = os.path.join(self.d, "Läufe", "protokoll")
+        os.mkdir(os.path.dirname(log))
+        r = run(self.exe, [win(self.inp), win(self.out), "/E:" + win(log)], self.d, b"j\r\nn\r\n")
+        text = r.stdout.decode(CODE_PAGE)
+        self.assertIn('Soll der Outordner "%s\\" angelegt werden, (J/N)? JJ\r\n' % win(self.out), text)
+        self.assertIn('Suche MP3-Dateien in "%s\\Buch 1\\"...' % win(self.inp), text)
+        self.assertIn("1 (100%)...", text)
+        self.assertIn("Gefunden: 4 | Bearbeitet: 1 | Fehler: 1\r\n", text)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.out, "Buch 1"))), ["c.MP3"])
+        self.assertEqual(probe(os.path.join(self.out, "Buch 1", "c.MP3")), (44100, 128000))
+        with open(log + ".log", "rb") as f:
+            self.assertEqual(f.read(), ansi(['Die Datei "%s\\Buch 1\\kaputt.mp3" konnte nicht '
+                                             'identifiziert werden!' % win(self.inp)]))
+
+
+if __name__ == "__main__":
+    unittest.main()
