@@ -74,6 +74,9 @@ void TReplacementFile::Commit(platform::TFileStream& original) {
   }
   Stream().SetModeAndOwner(facts_.mode, facts_.owner, facts_.group);
   Stream().Flush();
+  // Neither file may be open while one takes the other's place on Windows.
+  Stream().Close();
+  original.Close();
   std::string error;
   if (!platform::ReplaceFile(FileName(), target_, error)) throw platform::EStreamError(error);
   // The name now belongs to the file in the original's place.

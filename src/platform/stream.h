@@ -127,6 +127,10 @@ class TFileStream : public TStream {
   // when the permission bits cannot be set.
   bool SetModeAndOwner(uint32_t mode, uint32_t owner, uint32_t group);
 
+  // Lets go of the file; whatever is done with the stream afterwards fails.
+  // Windows refuses to replace or remove a file that is still open.
+  void Close();
+
   const std::string& FileName() const { return path_; }
 
  private:

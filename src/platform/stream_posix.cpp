@@ -46,6 +46,13 @@ TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void TFileStream::Close() {
+  DropBuffer();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = -1;
+}
+
 void TFileStream::SetPosition(int64_t position) {
   if (position < 0) throw EStreamError("Invalid stream position in \"" + path_ + "\"");
   position_ = position;
