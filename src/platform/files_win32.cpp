@@ -251,4 +251,19 @@ std::string ProgramPath() {
   }
 }
 
+bool RenameFile(const std::string& from, const std::string& to) {
+  return ::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// Not yet done on Windows: only asks whether the folder is there and not read-only.
+bool FolderWritable(const std::string& folder) {
+  const DWORD a = ::GetFileAttributesW(ApiPath(folder).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (a & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+// Not yet done on Windows: no state folder, the log stays beside the program.
+std::string UserStateFolder() { return std::string(); }
+
 }  // namespace platform

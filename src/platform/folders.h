@@ -45,6 +45,9 @@ class TFolder {
 
  private:
   int fHandle = -1;
+#ifdef _WIN32
+  std::string fPath;  // not yet a handle on Windows: the folder's path, delimiter included
+#endif
 };
 
 // True for a name ending in ".mp3" in any letter case: the one test of what

@@ -92,4 +92,42 @@ bool SameFile(const std::string& a, const std::string& b) {
          ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+// Not yet done on Windows: the folder is held by its path, not by an open
+// handle, so a folder renamed during the walk is not followed.
+TFolder::~TFolder() = default;
+
+bool TFolder::Open(const std::string& path) {
+  fPath = IncludeTrailingDelimiter(path);
+  fHandle = FolderExists(fPath) ? 0 : -1;
+  return fHandle == 0;
+}
+
+bool TFolder::OpenSub(const TFolder& parent, const std::string& name) {
+  if (parent.fHandle != 0) {
+    fHandle = -1;
+    return false;
+  }
+  return Open(parent.fPath + name);
+}
+
+bool TFolder::List(std::vector<TFolderEntry>& entries) const {
+  return fHandle == 0 && ListFolder(fPath, entries);
+}
+
+bool TFolder::Id(TFolderId& id) const { return fHandle == 0 && GetFolderId(fPath, id); }
+
+std::string TFolder::OpenablePath(const std::string& shown, const std::string& name) const {
+  return shown + name;
+}
+
+// Not yet done on Windows: links are not resolved.
+std::string ResolvedFilePath(const std::string& path) { return FullPath(path); }
+
+// Not yet done on Windows: letter case and links are not yet taken into account.
+bool PathInFolder(const std::string& path, const std::string& folder) {
+  const std::string p = FullPath(path);
+  const std::string f = IncludeTrailingDelimiter(FullPath(folder));
+  return !f.empty() && p.compare(0, f.size(), f) == 0;
+}
+
 }  // namespace platform

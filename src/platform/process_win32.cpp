@@ -176,4 +176,11 @@ std::string FindInPath(const std::string& name) {
   return n == 0 || n > MAX_PATH ? std::string() : Narrow(std::wstring_view(buf, n));
 }
 
+// Not yet done on Windows: no console control handler yet, so encoders and
+// temporary outputs are not cleaned up when the program is ended from outside.
+TSignalCleanup::TSignalCleanup() = default;
+TSignalCleanup::~TSignalCleanup() = default;
+TRemoveOnSignal::TRemoveOnSignal(const std::string& path) { (void)path; }
+TRemoveOnSignal::~TRemoveOnSignal() = default;
+
 }  // namespace platform
