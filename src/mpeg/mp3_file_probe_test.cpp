@@ -82,9 +82,9 @@ class MP3FileProbeTest : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = std::make_unique<testhelpers::TTempFolder>();
     using testhelpers::TSound;
-    const auto ffmpeg = [](const std::string& name, testhelpers::TSoundSpec spec,
+    const auto ffmpeg = [](const std::string& name, testhelpers::TSoundSpec sound,
                            const std::vector<std::string>& args) {
-      ASSERT_FALSE(testhelpers::EncodeWithFfmpeg(dir_->File(name), spec, args).empty()) << name;
+      ASSERT_FALSE(testhelpers::EncodeWithFfmpeg(dir_->File(name), sound, args).empty()) << name;
     };
     const std::vector<std::string> plain = {"-id3v2_version", "0"};
     auto with = [&](std::vector<std::string> args) {
