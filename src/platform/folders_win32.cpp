@@ -116,8 +116,9 @@ bool TFolder::List(std::vector<TFolderEntry>& entries) const {
 
 bool TFolder::Id(TFolderId& id) const { return fHandle == 0 && GetFolderId(fPath, id); }
 
-std::string TFolder::OpenablePath(const std::string& shown, const std::string& name) const {
-  return shown + name;
+// Long paths take the \\?\ form at every call, so the full path always opens.
+std::string TFolder::OpenablePath(const std::string& shown, const std::string&) const {
+  return shown;
 }
 
 // Not yet done on Windows: links are not resolved.

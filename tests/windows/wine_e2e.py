@@ -20,17 +20,19 @@ BANNER = ["", "sondrel.exe V1.03 (Windows)",
           "    sondrel@example.org | https://sondrel.example.org", ""]
 
 
-def help_lines(log="sondrel.log"):
+def help_lines(log="sondrel.log", cores=min(os.cpu_count(), 64)):
     return [
         "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
         "",
-        "Syntax: sondrel.exe <Inordner> <Outordner> [/E:Logdatei] [/O:n] [/?|/H]",
+        "Syntax: sondrel.exe <Inordner> <Outordner> [/E:Logdatei] [/O:n] [/J:n] [/?|/H]",
         "",
         "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
         "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
         '/E          =  Dateiname der Logdatei (Standard="%s" im' % log,
         "               Programmordner).",
         "/O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
+        "/J:n        =  Wie viele Dateien gleichzeitig konvertiert werden (n=1-64; Standard=%d)."
+        % cores,
         "/? oder /H  =  Zeigt diese Hilfe.",
         "",
         "Beispiel1: sondrel.exe c:\\Hörspiele\\ d:\\HörspieleNeu\\ /E:Log.txt /O:1",
@@ -137,7 +139,8 @@ class CommandLine(WineTest):
             with self.subTest(args):
                 r = run(self.exe, args + ["/E:l", ".\\Hörspiele", "Neu\\"], self.d)
                 lines = ['Inordner: "%s\\"' % win(self.inp), 'Outordner: "%s\\"' % win(self.out),
-                         'Logdatei: "l.log"', "Ordnerebene: %d" % level, ""]
+                         'Logdatei: "l.log"', "Ordnerebene: %d" % level,
+                         "Gleichzeitig: %d" % min(os.cpu_count(), 64), ""]
                 self.assertEqual(r.stdout[:len(ansi(BANNER + lines))], ansi(BANNER + lines))
 
 
