@@ -12,10 +12,12 @@ namespace {
 
 constexpr char kPausenText[] = "Taste drücken zum Fortsetzen...";
 
-// Set once by InitKonsole. The cursor is followed from what was written,
-// never asked for as a screen row: rows move when the screen scrolls.
+// Set once by InitKonsole. A console that keeps the cursor (Windows) is asked
+// for it; on a terminal it is followed from what was written, never asked
+// for as a screen row: rows move when the screen scrolls.
 struct TKonsole {
   bool keineKonsole = true;
+  bool eigenerCursor = false;
   int16_t fensterHoehe = 0;
   TCursorSpur spur;
 };
@@ -45,6 +47,8 @@ void InitKonsole() {
                    zeilen <= 0 || spalten <= 0;
   k.fensterHoehe = k.keineKonsole ? 0 : static_cast<int16_t>(std::min(zeilen, 0x7FFF));
   k.spur = TCursorSpur(k.keineKonsole ? 0 : spalten);
+  int spalte = 0, zeile = 0;
+  k.eigenerCursor = !k.keineKonsole && platform::ConsoleCursor(spalte, zeile);
 }
 
 bool KeineKonsole() { return K().keineKonsole; }
@@ -57,13 +61,25 @@ void Schreibe(const std::string& text) {
 
 void SchreibeZeile(const std::string& text) { Schreibe(text + kZeilenende); }
 
-int32_t CursorSpalte() { return K().keineKonsole ? 0 : K().spur.Spalte(); }
+int32_t CursorSpalte() {
+  int spalte = 0, zeile = 0;
+  if (K().eigenerCursor) return platform::ConsoleCursor(spalte, zeile) ? spalte : 0;
+  return K().keineKonsole ? 0 : K().spur.Spalte();
+}
 
-int32_t CursorZeile() { return K().keineKonsole ? 0 : K().spur.Zeile(); }
+int32_t CursorZeile() {
+  int spalte = 0, zeile = 0;
+  if (K().eigenerCursor) return platform::ConsoleCursor(spalte, zeile) ? zeile : 0;
+  return K().keineKonsole ? 0 : K().spur.Zeile();
+}
 
 void SetzeCursor(int32_t spalte, int32_t reihe) {
   TKonsole& k = K();
   if (k.keineKonsole || spalte < 1 || reihe < 1) return;
+  if (k.eigenerCursor) {
+    platform::PlaceConsoleCursor(spalte, reihe);
+    return;
+  }
   try {
     Ausgeben(k.spur.BewegeZu(spalte, reihe));
   } catch (const EInOutError&) {

@@ -35,8 +35,10 @@ void Schreibe(const std::string& text);
 // Writes the text followed by CR LF.
 void SchreibeZeile(const std::string& text = std::string());
 
-// Cursor position counted from 1 (lines from the first one the program
-// wrote, so that scrolling does not move them); 0 when there is no console.
+// Cursor position counted from 1: the console's own where it keeps one
+// (Windows: rows of its screen buffer), else lines from the first one the
+// program wrote, so that scrolling does not move them; 0 when there is no
+// console.
 int32_t CursorSpalte();
 int32_t CursorZeile();
 void SetzeCursor(int32_t spalte, int32_t reihe);

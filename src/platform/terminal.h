@@ -13,6 +13,13 @@ bool StdoutIsTerminal();
 // Lines and columns of the terminal on standard output; false when unknown.
 bool TerminalSize(int& rows, int& cols);
 
+// The cursor of a console that keeps it for the program to ask (the Windows
+// console's screen buffer), counted from 1. False where there is none to ask
+// without a round trip through the input (a terminal emulator): the caller
+// then follows the cursor from what it writes.
+bool ConsoleCursor(int& column, int& row);
+bool PlaceConsoleCursor(int column, int row);
+
 // Writes all of `data` to standard output; 0 or the errno of the failure.
 int WriteStdout(std::string_view data);
 

@@ -146,6 +146,9 @@ bool TerminalSize(int& rows, int& cols) {
   return true;
 }
 
+bool ConsoleCursor(int&, int&) { return false; }
+bool PlaceConsoleCursor(int, int) { return false; }
+
 int WriteStdout(std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());

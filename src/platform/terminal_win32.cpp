@@ -99,6 +99,20 @@ bool TerminalSize(int& rows, int& cols) {
   return true;
 }
 
+bool ConsoleCursor(int& column, int& row) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(Out(), &info)) return false;
+  column = info.dwCursorPosition.X + 1;
+  row = info.dwCursorPosition.Y + 1;
+  return true;
+}
+
+bool PlaceConsoleCursor(int column, int row) {
+  if (column < 1 || row < 1 || column > 0x8000 || row > 0x8000) return false;
+  const COORD place{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1)};
+  return ::SetConsoleCursorPosition(Out(), place) != 0;
+}
+
 // The console gets its output code page; redirected output is ANSI text.
 int WriteStdout(std::string_view data) {
   HANDLE out = Out();
