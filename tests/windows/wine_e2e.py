@@ -9,6 +9,8 @@ import subprocess
 import tempfile
 import unittest
 
+from mutagen.id3 import APIC, COMM, ID3, TALB, TIT2, TPE1
+
 BUILD = os.environ["SONDREL_WIN_BUILD"]
 WINE = "/usr/lib/wine/wine64"
 ENV = {"PATH": "/usr/bin:/bin", "HOME": os.environ.get("HOME", "/root"), "LANG": "C.UTF-8",
@@ -77,10 +79,26 @@ def make_mp3(path, rate, bitrate, seconds=3):
 
 
 def probe(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,bit_rate",
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a:0",
+                          "-show_entries", "stream=sample_rate,bit_rate",
                           "-of", "csv=p=0", path], stdout=subprocess.PIPE, check=True).stdout
     rate, bitrate = out.decode().strip().split(",")
     return int(rate), int(bitrate)
+
+
+def tag_source(path):
+    """A version 2.3 tag with umlauts and a cover, as a tagger leaves it."""
+    tag = ID3()
+    tag.add(TIT2(encoding=1, text="Kapitel Ä"))
+    tag.add(TPE1(encoding=0, text="Sprecherin Öz"))
+    tag.add(TALB(encoding=1, text="Hörbuch"))
+    tag.add(COMM(encoding=1, lang="deu", desc="", text="Grüße"))
+    tag.add(APIC(encoding=0, mime="image/jpeg", type=3, desc="Titel", data=bytes(range(256)) * 40))
+    tag.save(path, v2_version=3)
+
+
+def frames(path):
+    return sorted((k, repr(v)) for k, v in ID3(path).items())
 
 
 class WineTest(unittest.TestCase):
@@ -150,6 +168,7 @@ class Run(WineTest):
         for name in ("a.mp3", "b.mp3"):
             make_mp3(os.path.join(book, name), 44100, "128k")
         make_mp3(os.path.join(book, "c.MP3"), 22050, "64k")
+        tag_source(os.path.join(book, "c.MP3"))
         with open(os.path.join(book, "kaputt.mp3"), "wb") as f:
             f.write(b"\0" * 3000)
         log = os.path.join(self.d, "Läufe", "protokoll")
@@ -162,6 +181,10 @@ class Run(WineTest):
         self.assertIn("Gefunden: 4 | Bearbeitet: 1 | Fehler: 1\r\n", text)
         self.assertEqual(sorted(os.listdir(os.path.join(self.out, "Buch 1"))), ["c.MP3"])
         self.assertEqual(probe(os.path.join(self.out, "Buch 1", "c.MP3")), (44100, 128000))
+        # The converted copy carries the source's tag, not the encoder's.
+        self.assertEqual(frames(os.path.join(self.out, "Buch 1", "c.MP3")),
+                         frames(os.path.join(book, "c.MP3")))
+        self.assertEqual(ID3(os.path.join(self.out, "Buch 1", "c.MP3")).version, (2, 3, 0))
         with open(log + ".log", "rb") as f:
             self.assertEqual(f.read(), ansi(['Die Datei "%s\\Buch 1\\kaputt.mp3" konnte nicht '
                                              'identifiziert werden!' % win(self.inp)]))
