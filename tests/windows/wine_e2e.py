@@ -132,6 +132,8 @@ class CommandLine(WineTest):
              HELP + ["Es wurde beim Parameter /E: keine Logdatei angegeben!"]),
             ("help shows the log named before", ["/E:mein", "/x"],
              help_lines("mein.log") + ['Der Parameter "/X" existiert nicht!']),
+            ("/J out of range", ["/j:65", inp, win(self.out)],
+             HELP + ["Beim Parameter /J: muss eine Zahl von 1 bis 64 angegeben werden!"]),
             ("forward slashes make a switch", ["Z:/tmp", win(self.out)],
              HELP + ['Der Parameter "/Tmp" existiert nicht!']),
             ("input missing, trailing delimiter added", [win(d) + "\\fehlt", win(self.out)],
