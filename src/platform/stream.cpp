@@ -87,4 +87,53 @@ size_t TStreamSlice::Read(void* buffer, size_t count) {
   return got;
 }
 
+void TFileStream::SetPosition(int64_t position) {
+  if (position < 0) throw EStreamError("Invalid stream position in \"" + path_ + "\"");
+  position_ = position;
+}
+
+void TFileStream::DropBuffer() {
+  buffer_.clear();
+  bufferStart_ = 0;
+}
+
+size_t TFileStream::Read(void* out, size_t count) {
+  auto* dst = static_cast<uint8_t*>(out);
+  size_t done = 0;
+  while (done < count) {
+    const int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size());
+    if (position_ >= bufferStart_ && position_ < bufferEnd) {
+      const size_t n = static_cast<size_t>(
+          std::min<int64_t>(static_cast<int64_t>(count - done), bufferEnd - position_));
+      std::memcpy(dst + done, buffer_.data() + (position_ - bufferStart_), n);
+      done += n;
+      position_ += static_cast<int64_t>(n);
+      continue;
+    }
+    // Large reads bypass the buffer; small ones refill it.
+    if (count - done >= kLargestReadAhead) {
+      const size_t got = ReadAt(dst + done, count - done, position_);
+      if (got == 0) break;
+      done += got;
+      position_ += static_cast<int64_t>(got);
+      continue;
+    }
+    const bool goesOn = !buffer_.empty() && position_ == bufferEnd;
+    if (goesOn) readAhead_ = std::min(readAhead_ * 2, kLargestReadAhead);
+    const size_t fetch = std::max(readAhead_, count - done);
+    buffer_.resize(fetch);
+    size_t got = 0;
+    try {
+      got = ReadAt(buffer_.data(), fetch, position_);
+    } catch (const EStreamError&) {
+      DropBuffer();
+      throw;
+    }
+    buffer_.resize(got);
+    bufferStart_ = position_;
+    if (got == 0) break;
+  }
+  return done;
+}
+
 }  // namespace platform

@@ -135,6 +135,9 @@ class TFileStream : public TStream {
 
  private:
   void DropBuffer();
+  // Reads at `position` past the buffer: the bytes read, 0 at the end;
+  // raises EStreamError on failure.
+  size_t ReadAt(void* buffer, size_t count, int64_t position);
 
   std::string path_;
   int fd_ = -1;

@@ -53,11 +53,6 @@ void TFileStream::Close() {
   size_ = -1;
 }
 
-void TFileStream::SetPosition(int64_t position) {
-  if (position < 0) throw EStreamError("Invalid stream position in \"" + path_ + "\"");
-  position_ = position;
-}
-
 int64_t TFileStream::GetSize() const {
   if (size_ < 0) {
     struct stat st;
@@ -67,50 +62,13 @@ int64_t TFileStream::GetSize() const {
   return size_;
 }
 
-void TFileStream::DropBuffer() {
-  buffer_.clear();
-  bufferStart_ = 0;
-}
-
-size_t TFileStream::Read(void* out, size_t count) {
-  auto* dst = static_cast<uint8_t*>(out);
-  size_t done = 0;
-  while (done < count) {
-    int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size());
-    if (position_ >= bufferStart_ && position_ < bufferEnd) {
-      size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - done), bufferEnd - position_));
-      std::memcpy(dst + done, buffer_.data() + (position_ - bufferStart_), n);
-      done += n;
-      position_ += static_cast<int64_t>(n);
-      continue;
-    }
-    // Large reads bypass the buffer; small ones refill it.
-    if (count - done >= kLargestReadAhead) {
-      ssize_t got = ::pread(fd_, dst + done, count - done, position_);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) throw EStreamError(ErrorText("Cannot read", path_));
-      if (got == 0) break;
-      done += static_cast<size_t>(got);
-      position_ += got;
-      continue;
-    }
-    const bool goesOn = !buffer_.empty() && position_ == bufferEnd;
-    if (goesOn) readAhead_ = std::min(readAhead_ * 2, kLargestReadAhead);
-    const size_t fetch = std::max(readAhead_, count - done);
-    buffer_.resize(fetch);
-    ssize_t got;
-    do {
-      got = ::pread(fd_, buffer_.data(), fetch, position_);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-      DropBuffer();
-      throw EStreamError(ErrorText("Cannot read", path_));
-    }
-    buffer_.resize(static_cast<size_t>(got));
-    bufferStart_ = position_;
-    if (got == 0) break;
-  }
-  return done;
+size_t TFileStream::ReadAt(void* buffer, size_t count, int64_t position) {
+  ssize_t got;
+  do {
+    got = ::pread(fd_, buffer, count, position);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw EStreamError(ErrorText("Cannot read", path_));
+  return static_cast<size_t>(got);
 }
 
 size_t TFileStream::Write(const void* in, size_t count) {

@@ -26,15 +26,6 @@ OVERLAPPED At(int64_t position) {
   return o;
 }
 
-// Reads at `position`; the number of bytes, 0 at the end, -1 on failure.
-int64_t ReadAt(int fd, void* buffer, size_t count, int64_t position) {
-  OVERLAPPED o = At(position);
-  DWORD got = 0;
-  if (!::ReadFile(Os(fd), buffer, static_cast<DWORD>(std::min(count, kMaxTransfer)), &got, &o))
-    return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-  return got;
-}
-
 }  // namespace
 
 // Others may read the file while it is open, but not write it. A file opened
@@ -74,11 +65,6 @@ void TFileStream::Close() {
   size_ = -1;
 }
 
-void TFileStream::SetPosition(int64_t position) {
-  if (position < 0) throw EStreamError("Invalid stream position in \"" + path_ + "\"");
-  position_ = position;
-}
-
 int64_t TFileStream::GetSize() const {
   if (size_ < 0) {
     LARGE_INTEGER size;
@@ -89,48 +75,15 @@ int64_t TFileStream::GetSize() const {
   return size_;
 }
 
-void TFileStream::DropBuffer() {
-  buffer_.clear();
-  bufferStart_ = 0;
-}
-
-size_t TFileStream::Read(void* out, size_t count) {
-  auto* dst = static_cast<uint8_t*>(out);
-  size_t done = 0;
-  while (done < count) {
-    int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size());
-    if (position_ >= bufferStart_ && position_ < bufferEnd) {
-      size_t n = static_cast<size_t>(
-          std::min<int64_t>(static_cast<int64_t>(count - done), bufferEnd - position_));
-      std::memcpy(dst + done, buffer_.data() + (position_ - bufferStart_), n);
-      done += n;
-      position_ += static_cast<int64_t>(n);
-      continue;
-    }
-    // Large reads bypass the buffer; small ones refill it.
-    if (count - done >= kLargestReadAhead) {
-      int64_t got = ReadAt(fd_, dst + done, count - done, position_);
-      if (got < 0) throw EStreamError(ErrorText("Cannot read", path_, ::GetLastError()));
-      if (got == 0) break;
-      done += static_cast<size_t>(got);
-      position_ += got;
-      continue;
-    }
-    const bool goesOn = !buffer_.empty() && position_ == bufferEnd;
-    if (goesOn) readAhead_ = std::min(readAhead_ * 2, kLargestReadAhead);
-    const size_t fetch = std::max(readAhead_, count - done);
-    buffer_.resize(fetch);
-    int64_t got = ReadAt(fd_, buffer_.data(), fetch, position_);
-    if (got < 0) {
-      DWORD error = ::GetLastError();
-      DropBuffer();
-      throw EStreamError(ErrorText("Cannot read", path_, error));
-    }
-    buffer_.resize(static_cast<size_t>(got));
-    bufferStart_ = position_;
-    if (got == 0) break;
+size_t TFileStream::ReadAt(void* buffer, size_t count, int64_t position) {
+  OVERLAPPED o = At(position);
+  DWORD got = 0;
+  if (!::ReadFile(Os(fd_), buffer, static_cast<DWORD>(std::min(count, kMaxTransfer)), &got, &o)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    throw EStreamError(ErrorText("Cannot read", path_, error));
   }
-  return done;
+  return got;
 }
 
 size_t TFileStream::Write(const void* in, size_t count) {
