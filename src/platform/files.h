@@ -66,7 +66,8 @@ std::string MountPoint(const std::string& path);
 // True when the calling user may create files in the folder.
 bool FolderWritable(const std::string& folder);
 // Where a user's programs keep state such as logs: $XDG_STATE_HOME, else
-// ~/.local/state; with a trailing delimiter; "" when neither is known.
+// ~/.local/state (on Windows the local application data); with a trailing
+// delimiter, not created here; "" when none is known.
 std::string UserStateFolder();
 
 // $TMPDIR, else /tmp; with a trailing delimiter.

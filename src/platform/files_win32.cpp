@@ -4,6 +4,9 @@
 #include "platform/files.h"
 #include "platform/wide_win32.h"
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 // <windows.h> names ReplaceFileW so; the platform function of that name is meant here.
 #undef ReplaceFile
 
@@ -256,14 +259,43 @@ bool RenameFile(const std::string& from, const std::string& to) {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-// Not yet done on Windows: only asks whether the folder is there and not read-only.
+// Attributes say nothing here (a read-only folder takes new files, a
+// forbidding access list shows in none): a file is made there and removed.
 bool FolderWritable(const std::string& folder) {
-  const DWORD a = ::GetFileAttributesW(ApiPath(folder).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-         (a & FILE_ATTRIBUTE_READONLY) == 0;
+  if (folder.empty()) return false;
+  const std::string dir = IncludeTrailingDelimiter(FullPath(folder));
+  const std::string stem = ".sondrel-probe-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                           std::to_string(::GetTickCount64()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = stem + std::to_string(attempt);
+    THandle probe(::CreateFileW(ApiPath(dir + name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY |
+                                    FILE_FLAG_DELETE_ON_CLOSE,
+                                nullptr));
+    if (probe.Valid()) return true;
+    if (::GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
 }
 
-// Not yet done on Windows: no state folder, the log stays beside the program.
-std::string UserStateFolder() { return std::string(); }
+// The user's local application data; the caller adds the program's own
+// folder, as it does below the state folder elsewhere.
+std::string UserStateFolder() {
+  wchar_t* known = nullptr;
+  std::string folder;
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known)) && known)
+    folder = Narrow(known);
+  ::CoTaskMemFree(known);
+  if (folder.empty()) {
+    const DWORD need = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+    if (need > 1) {
+      std::wstring value(need, L'\0');
+      const DWORD got = ::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), need);
+      if (got > 0 && got < need) folder = Narrow(std::wstring_view(value.data(), got));
+    }
+  }
+  return folder.empty() ? folder : IncludeTrailingDelimiter(folder);
+}
 
 }  // namespace platform

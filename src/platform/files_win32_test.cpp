@@ -92,5 +92,43 @@ TEST(FilesWin32, ProgramPathIsThisExecutable) {
   EXPECT_EQ(self.find('/'), std::string::npos);
 }
 
+// Asked by making a file there, which leaves nothing behind.
+TEST(FilesWin32, FolderWritableMakesAndRemovesAProbe) {
+  TWinTempFolder dir;
+  const std::string fresh = dir.File("Neu \xC3\xA4");
+  ASSERT_TRUE(ForceDirectories(fresh));
+  EXPECT_TRUE(FolderWritable(fresh));
+  EXPECT_TRUE(FolderWritable(fresh + "\\"));
+  std::vector<TFolderEntry> entries;
+  ASSERT_TRUE(ListFolder(fresh, entries));
+  EXPECT_TRUE(entries.empty()) << entries.front().Name;
+
+  EXPECT_FALSE(FolderWritable(dir.File("fehlt")));
+  EXPECT_FALSE(FolderWritable(dir.File("fehlt\\tiefer\\")));
+  EXPECT_FALSE(FolderExists(dir.File("fehlt")));
+  ASSERT_TRUE(WriteFileAt(dir.File("datei"), "x"));
+  EXPECT_FALSE(FolderWritable(dir.File("datei")));
+  EXPECT_FALSE(FolderWritable(""));
+}
+
+// The base for a log among the user's state, as elsewhere: absolute, with
+// the delimiter, existing; the program's own folder below it is the
+// caller's and is not made here.
+TEST(FilesWin32, UserStateFolderIsTheLocalApplicationData) {
+  const std::string state = UserStateFolder();
+  ASSERT_FALSE(state.empty());
+  EXPECT_EQ(state.back(), '\\');
+  EXPECT_EQ(FullPath(state), state);
+  EXPECT_TRUE(FolderExists(state));
+  EXPECT_TRUE(FolderWritable(state));
+  wchar_t env[MAX_PATH];
+  const DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", env, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) {
+    // The same folder, whatever the letter case.
+    const std::string expected = IncludeTrailingDelimiter(Narrow(std::wstring_view(env, n)));
+    EXPECT_TRUE(PathInFolder(state, expected) && PathInFolder(expected, state)) << state;
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -44,9 +44,11 @@ class TFolder {
   std::string OpenablePath(const std::string& shown, const std::string& name) const;
 
  private:
-  int fHandle = -1;
 #ifdef _WIN32
-  std::string fPath;  // not yet a handle on Windows: the folder's path, delimiter included
+  void* fHandle = nullptr;
+  std::string fPath;  // the full path, delimiter included: subfolders open by it
+#else
+  int fHandle = -1;
 #endif
 };
 
@@ -73,7 +75,7 @@ std::string ResolvedFilePath(const std::string& path);
 
 // True when `path` is `folder` or lies below it; `folder` ends in the
 // delimiter. Letter case counts where the file system tells it apart (Linux);
-// Windows compares without regard to case.
+// Windows compares the full paths without regard to case.
 bool PathInFolder(const std::string& path, const std::string& folder);
 
 // True when both paths lead to the same existing file (links followed).

@@ -5,21 +5,6 @@
 namespace platform {
 namespace {
 
-class TFind {
- public:
-  explicit TFind(HANDLE h) : h_(h) {}
-  ~TFind() {
-    if (h_ != INVALID_HANDLE_VALUE) ::FindClose(h_);
-  }
-  TFind(const TFind&) = delete;
-  TFind& operator=(const TFind&) = delete;
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-
 // Opens a file or folder for its identity only (no read or write access).
 THandle OpenForIdentity(const std::string& path) {
   return THandle(::CreateFileW(ApiPath(path).c_str(), 0,
@@ -32,32 +17,59 @@ bool IdentityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
   return h.Valid() && ::GetFileInformationByHandle(h.Get(), &info);
 }
 
+void IdFromInfo(const BY_HANDLE_FILE_INFORMATION& info, TFolderId& id) {
+  id.Device = info.dwVolumeSerialNumber;
+  id.Inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+// Held for listing, without delete sharing: the folder cannot be renamed or
+// removed while the walk is in it.
+HANDLE OpenForWalk(const std::string& path) {
+  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(h, &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ::CloseHandle(h);
+    return nullptr;
+  }
+  return h;
+}
+
+TEntryKind KindOf(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return TEntryKind::Folder;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return TEntryKind::Other;
+  return TEntryKind::File;
+}
+
+// Appends the entries of one buffer of directory records.
+void TakeRecords(const uint8_t* buf, std::vector<TFolderEntry>& entries) {
+  for (;;) {
+    const auto* rec = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buf);
+    const std::wstring_view name(rec->FileName, rec->FileNameLength / sizeof(wchar_t));
+    if (name != L"." && name != L"..") entries.push_back({Narrow(name), KindOf(rec->FileAttributes)});
+    if (rec->NextEntryOffset == 0) return;
+    buf += rec->NextEntryOffset;
+  }
+}
+
 }  // namespace
 
 bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
-  entries.clear();
-  WIN32_FIND_DATAW data;
-  TFind find(::FindFirstFileExW(ApiPath(IncludeTrailingDelimiter(folder) + "*").c_str(),
-                                FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
-  if (!find.Valid()) return false;
-  do {
-    std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    TFolderEntry entry;
-    entry.Name = Narrow(name);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) entry.Kind = TEntryKind::Folder;
-    else if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) entry.Kind = TEntryKind::Other;
-    else entry.Kind = TEntryKind::File;
-    entries.push_back(std::move(entry));
-  } while (::FindNextFileW(find.Get(), &data));
-  return true;
+  TFolder open;
+  if (!open.Open(folder)) {
+    entries.clear();
+    return false;
+  }
+  return open.List(entries);
 }
 
 bool GetFolderId(const std::string& path, TFolderId& id) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!IdentityOf(path, info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  id.Device = info.dwVolumeSerialNumber;
-  id.Inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  IdFromInfo(info, id);
   return true;
 }
 
@@ -92,43 +104,77 @@ bool SameFile(const std::string& a, const std::string& b) {
          ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
-// Not yet done on Windows: the folder is held by its path, not by an open
-// handle, so a folder renamed during the walk is not followed.
-TFolder::~TFolder() = default;
+TFolder::~TFolder() {
+  if (fHandle != nullptr) ::CloseHandle(static_cast<HANDLE>(fHandle));
+}
 
 bool TFolder::Open(const std::string& path) {
-  fPath = IncludeTrailingDelimiter(path);
-  fHandle = FolderExists(fPath) ? 0 : -1;
-  return fHandle == 0;
+  if (fHandle != nullptr) ::CloseHandle(static_cast<HANDLE>(fHandle));
+  const std::string full = path.empty() ? std::string() : FullPath(path);
+  fPath = full.empty() ? std::string() : IncludeTrailingDelimiter(full);
+  fHandle = fPath.empty() ? nullptr : OpenForWalk(fPath);
+  return fHandle != nullptr;
 }
 
 bool TFolder::OpenSub(const TFolder& parent, const std::string& name) {
-  if (parent.fHandle != 0) {
-    fHandle = -1;
+  if (parent.fHandle == nullptr) {
+    if (fHandle != nullptr) ::CloseHandle(static_cast<HANDLE>(fHandle));
+    fHandle = nullptr;
     return false;
   }
   return Open(parent.fPath + name);
 }
 
 bool TFolder::List(std::vector<TFolderEntry>& entries) const {
-  return fHandle == 0 && ListFolder(fPath, entries);
+  entries.clear();
+  if (fHandle == nullptr) return false;
+  HANDLE h = static_cast<HANDLE>(fHandle);
+  // Large enough for many records, aligned as the records are.
+  std::vector<uint64_t> buf(64 * 1024 / sizeof(uint64_t));
+  const DWORD bytes = static_cast<DWORD>(buf.size() * sizeof(uint64_t));
+  auto* data = reinterpret_cast<uint8_t*>(buf.data());
+  // The first call starts over, so the folder can be listed again.
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (::GetFileInformationByHandleEx(h, kind, data, bytes)) {
+    TakeRecords(data, entries);
+    kind = FileIdBothDirectoryInfo;
+  }
+  if (::GetLastError() == ERROR_NO_MORE_FILES) return true;
+  entries.clear();
+  return false;
 }
 
-bool TFolder::Id(TFolderId& id) const { return fHandle == 0 && GetFolderId(fPath, id); }
+bool TFolder::Id(TFolderId& id) const {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (fHandle == nullptr || !::GetFileInformationByHandle(static_cast<HANDLE>(fHandle), &info))
+    return false;
+  IdFromInfo(info, id);
+  return true;
+}
 
 // Long paths take the \\?\ form at every call, so the full path always opens.
 std::string TFolder::OpenablePath(const std::string& shown, const std::string&) const {
   return shown;
 }
 
-// Not yet done on Windows: links are not resolved.
-std::string ResolvedFilePath(const std::string& path) { return FullPath(path); }
+std::string ResolvedFilePath(const std::string& path) {
+  const std::string full = FullPath(path);
+  if (full.empty()) return path;
+  const std::string existing = ResolvedPath(full);
+  if (!existing.empty()) return existing;
+  return ResolvedFolder(ExtractFilePath(full)) + ExtractFileName(full);
+}
 
-// Not yet done on Windows: letter case and links are not yet taken into account.
 bool PathInFolder(const std::string& path, const std::string& folder) {
-  const std::string p = FullPath(path);
-  const std::string f = IncludeTrailingDelimiter(FullPath(folder));
-  return !f.empty() && p.compare(0, f.size(), f) == 0;
+  if (path.empty() || folder.empty()) return false;
+  const std::wstring p = Widen(FullPath(path));
+  const std::wstring f = Widen(IncludeTrailingDelimiter(FullPath(folder)));
+  if (p.empty() || f.size() < 2) return false;
+  // The folder named without its delimiter is the folder itself.
+  const size_t n = p.size() + 1 == f.size() ? p.size() : f.size();
+  if (p.size() < n) return false;
+  return ::CompareStringOrdinal(p.data(), static_cast<int>(n), f.data(), static_cast<int>(n),
+                                TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace platform

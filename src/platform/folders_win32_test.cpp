@@ -60,5 +60,141 @@ TEST(FoldersWin32, ResolvedFolderKeepsTheMissingRest) {
   EXPECT_TRUE(FolderExists(resolved.substr(0, resolved.size() - 11))) << resolved;
 }
 
+std::vector<std::string> SortedNames(const std::vector<TFolderEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.Name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Deeper than the old path limit, with umlauts on the way: the walk opens
+// each folder from its parent and lists it from the open handle.
+TEST(FoldersWin32, WalkOpensAndListsFoldersBeyondMaxPath) {
+  TWinTempFolder dir;
+  std::string deep = dir.Path();
+  while (deep.size() < 300) deep += "H\xC3\xB6rb\xC3\xBC" "cher und \xC3\x84rger\\";
+  const std::string sub = "\xC3\x9C" "berl\xC3\xA4nge";
+  ASSERT_TRUE(ForceDirectories(deep + sub));
+  ASSERT_TRUE(WriteFileAt(deep + "St\xC3\xBC" "ck 1.mp3", "x"));
+  ASSERT_TRUE(WriteFileAt(deep + sub + "\\St\xC3\xBC" "ck 2.MP3", "x"));
+
+  TFolder top;
+  ASSERT_TRUE(top.Open(deep));
+  std::vector<TFolderEntry> entries;
+  ASSERT_TRUE(top.List(entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(SortedNames(entries), (std::vector<std::string>{"St\xC3\xBC" "ck 1.mp3", sub}));
+  for (const auto& e : entries)
+    EXPECT_EQ(e.Kind, e.Name == sub ? TEntryKind::Folder : TEntryKind::File) << e.Name;
+  EXPECT_EQ(top.OpenablePath(deep + "St\xC3\xBC" "ck 1.mp3", "St\xC3\xBC" "ck 1.mp3"),
+            deep + "St\xC3\xBC" "ck 1.mp3");
+
+  TFolder inner;
+  ASSERT_TRUE(inner.OpenSub(top, sub));
+  ASSERT_TRUE(inner.List(entries));
+  EXPECT_EQ(SortedNames(entries), (std::vector<std::string>{"St\xC3\xBC" "ck 2.MP3"}));
+  ASSERT_TRUE(inner.List(entries));  // listed again from the start
+  EXPECT_EQ(entries.size(), 1u);
+
+  TFolderId held, byPath, parent;
+  ASSERT_TRUE(inner.Id(held));
+  ASSERT_TRUE(GetFolderId(deep + sub, byPath));
+  ASSERT_TRUE(top.Id(parent));
+  EXPECT_FALSE(held < byPath || byPath < held);
+  EXPECT_TRUE(held < parent || parent < held);
+
+  TFolder none;
+  EXPECT_FALSE(none.OpenSub(top, "fehlt"));
+  EXPECT_FALSE(none.List(entries));
+  EXPECT_TRUE(entries.empty());
+  EXPECT_FALSE(none.Id(held));
+  EXPECT_FALSE(none.OpenSub(top, "St\xC3\xBC" "ck 1.mp3"));  // a file is no folder
+  EXPECT_FALSE(none.OpenSub(TFolder(), sub));
+}
+
+// More entries than one answer of the system holds.
+TEST(FoldersWin32, ListsAFolderOfManyEntries) {
+  TWinTempFolder dir;
+  constexpr int kCount = 1500;
+  std::vector<std::string> expected;
+  for (int i = 0; i < kCount; ++i) {
+    expected.push_back("Kapitel mit einem l\xC3\xA4ngeren Namen " + std::to_string(i) + ".mp3");
+    ASSERT_TRUE(WriteFileAt(dir.File(expected.back()), ""));
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<TFolderEntry> entries;
+  ASSERT_TRUE(ListFolder(dir.Path(), entries));
+  EXPECT_EQ(SortedNames(entries), expected);
+}
+
+// A folder being walked cannot be renamed away under the walk.
+TEST(FoldersWin32, OpenFolderCannotBeRenamedAway) {
+  TWinTempFolder dir;
+  ASSERT_TRUE(ForceDirectories(dir.File("Alben\\Eins")));
+  const std::wstring from = Widen(dir.File("Alben"));
+  const std::wstring to = Widen(dir.File("Umbenannt"));
+  {
+    TFolder open;
+    ASSERT_TRUE(open.Open(dir.File("Alben")));
+    EXPECT_FALSE(::MoveFileExW(from.c_str(), to.c_str(), 0));
+    // Files inside stay free to change.
+    EXPECT_TRUE(WriteFileAt(dir.File("Alben\\neu.mp3"), "x"));
+    EXPECT_TRUE(DeleteFileAt(dir.File("Alben\\neu.mp3")));
+  }
+  EXPECT_TRUE(::MoveFileExW(from.c_str(), to.c_str(), 0));
+}
+
+TEST(FoldersWin32, PathInFolderComparesFullPathsWithoutCase) {
+  struct TCase {
+    const char* path;
+    const char* folder;
+    bool inside;
+  };
+  const TCase cases[] = {
+      {"C:\\a\\b\\x.mp3", "C:\\a\\b\\", true},
+      {"c:\\A\\B\\x.mp3", "C:\\a\\b\\", true},
+      {"C:\\Musik\\\xC3\x84rger\\x.mp3", "c:\\musik\\\xC3\xA4rger\\", true},
+      {"C:\\a\\b\\tief\\x.mp3", "C:\\a\\b\\", true},
+      {"C:\\a\\b\\", "C:\\a\\b\\", true},
+      {"C:\\a\\b", "C:\\a\\b\\", true},
+      {"C:\\a\\bc", "C:\\a\\b\\", false},
+      {"C:\\a\\bc\\x.mp3", "C:\\a\\b\\", false},
+      {"C:\\a\\", "C:\\a\\b\\", false},
+      {"D:\\a\\b\\x.mp3", "C:\\a\\b\\", false},
+      {"C:\\a\\b\\..\\c\\x.mp3", "C:\\a\\b\\", false},
+      {"C:\\a\\c\\..\\b\\x.mp3", "C:\\a\\b\\", true},
+      {"", "C:\\a\\b\\", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PathInFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+}
+
+TEST(FoldersWin32, ResolvedFilePathOfExistingAndMissingFiles) {
+  TWinTempFolder dir;
+  ASSERT_TRUE(ForceDirectories(dir.File("Ziel")));
+  ASSERT_TRUE(WriteFileAt(dir.File("Ziel\\da.mp3"), "x"));
+  const std::string base = ResolvedFolder(dir.Path());
+  // Spelled another way, an existing file comes back as the system names it.
+  EXPECT_EQ(ResolvedFilePath(dir.File("ziel\\..\\ZIEL\\DA.MP3")), base + "Ziel\\da.mp3");
+  EXPECT_EQ(ResolvedFilePath(dir.File("ziel\\neu.mp3")), base + "Ziel\\neu.mp3");
+  EXPECT_EQ(ResolvedFilePath(dir.File("fehlt\\neu.mp3")), base + "fehlt\\neu.mp3");
+}
+
+TEST(FoldersWin32, ResolvedFilePathFollowsAFolderLink) {
+  TWinTempFolder dir;
+  ASSERT_TRUE(ForceDirectories(dir.File("Ziel")));
+  ASSERT_TRUE(WriteFileAt(dir.File("Ziel\\da.mp3"), "x"));
+  const std::string base = ResolvedFolder(dir.Path());
+  // Through a link to the folder, where the system makes one for this user
+  // (wine answers success and makes none).
+  ::CreateSymbolicLinkW(Widen(dir.File("Verweis")).c_str(), Widen(dir.File("Ziel")).c_str(),
+                        SYMBOLIC_LINK_FLAG_DIRECTORY);
+  if (!FolderExists(dir.File("Verweis"))) GTEST_SKIP() << "no symbolic link could be made here";
+  EXPECT_EQ(ResolvedFilePath(dir.File("Verweis\\da.mp3")), base + "Ziel\\da.mp3");
+  EXPECT_EQ(ResolvedFilePath(dir.File("Verweis\\neu.mp3")), base + "Ziel\\neu.mp3");
+  EXPECT_TRUE(PathInFolder(ResolvedFilePath(dir.File("Verweis\\neu.mp3")),
+                           ResolvedFolder(dir.File("Ziel"))));
+}
+
 }  // namespace
 }  // namespace platform

@@ -57,12 +57,12 @@ class TChildProcess {
   void Forget();   // the child is no longer killed by a terminating signal
 
   int pid_ = -1;
+  int cleanupSlot_ = -1;  // where a terminating signal finds the child
 #ifdef _WIN32
   void* process_ = nullptr;  // handles
   void* input_ = nullptr;
   void* error_ = nullptr;
 #else
-  int cleanupSlot_ = -1;  // where a terminating signal finds the child
   int pidFd_ = -1;
   int inputFd_ = -1;   // write end of the child's standard input
   int errorFd_ = -1;   // read end of the child's standard error
@@ -77,7 +77,9 @@ class TChildProcess {
 // files registered with TRemoveOnSignal, then take their former course (the
 // terminal's restore, then the default action: the process ends by the
 // signal). A TChildProcess's child is also killed when this process dies in
-// any other way, kill -9 included.
+// any other way, kill -9 included. On Windows the console's control events
+// (Ctrl+C, Ctrl+Break, closing the window, logoff, shutdown) stand for the
+// signals, and a job object kills the children of a process that dies.
 class TSignalCleanup {
  public:
   TSignalCleanup();
@@ -85,6 +87,14 @@ class TSignalCleanup {
   TSignalCleanup(const TSignalCleanup&) = delete;
   TSignalCleanup& operator=(const TSignalCleanup&) = delete;
 };
+
+#ifdef _WIN32
+// What the console control handler of a TSignalCleanup does on `event`:
+// kills the running children, removes the registered files and returns
+// false, so the system's default action (the end of the process) follows.
+// The handler is this routine; tests call it directly.
+bool CleanUpOnConsoleEvent(unsigned long event);
+#endif
 
 // Names a file that a terminating signal removes while the object lives.
 // There are kSignalCleanupSlots places; beyond them a file is not taken.

@@ -1,3 +1,6 @@
+#include <mutex>
+
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/wide_win32.h"
 
@@ -5,6 +8,77 @@ namespace platform {
 namespace {
 
 constexpr size_t kReadChunk = 4096;
+constexpr UINT kKilledExitCode = 1;
+// How long the cleanup waits for killed children to let go of their files.
+constexpr DWORD kChildEndWaitMs = 2000;
+
+// ------------------------------------------------------------ cleanup
+// The console control handler runs on a thread of its own, so a mutex
+// guards what it reads.
+
+constexpr int kChildSlots = 256;
+
+struct TCleanupSlots {
+  std::mutex lock;
+  HANDLE children[kChildSlots] = {};
+  std::wstring files[kSignalCleanupSlots];
+  bool fileUsed[kSignalCleanupSlots] = {};
+};
+
+TCleanupSlots& Slots() {
+  static TCleanupSlots slots;
+  return slots;
+}
+
+int TakeChildSlot(HANDLE process) {
+  TCleanupSlots& s = Slots();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (int i = 0; i < kChildSlots; ++i) {
+    if (s.children[i] != nullptr) continue;
+    s.children[i] = process;
+    return i;
+  }
+  return -1;
+}
+
+// Kills every registered child and waits (briefly) for their ends: a child
+// that still runs keeps its output open, and an open file cannot be removed.
+void KillChildren(TCleanupSlots& s) {
+  HANDLE killed[MAXIMUM_WAIT_OBJECTS];
+  DWORD count = 0;
+  for (HANDLE child : s.children) {
+    if (child == nullptr) continue;
+    ::TerminateProcess(child, kKilledExitCode);
+    if (count < MAXIMUM_WAIT_OBJECTS) killed[count++] = child;
+  }
+  if (count > 0) ::WaitForMultipleObjects(count, killed, TRUE, kChildEndWaitMs);
+}
+
+void RemoveFiles(TCleanupSlots& s) {
+  for (int i = 0; i < kSignalCleanupSlots; ++i)
+    if (s.fileUsed[i]) ::DeleteFileW(s.files[i].c_str());
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) { return CleanUpOnConsoleEvent(event) ? TRUE : FALSE; }
+
+// Every child of a TChildProcess joins this job; the system closes its one
+// handle when the process ends, however it ends, and the job's children die.
+HANDLE MakeKillJob() {
+  HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    ::CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
+HANDLE KillJob() {
+  static const HANDLE job = MakeKillJob();  // never closed: the process's end does that
+  return job;
+}
 
 void CloseAndClear(void*& h) {
   if (h != nullptr && h != INVALID_HANDLE_VALUE) ::CloseHandle(static_cast<HANDLE>(h));
@@ -69,9 +143,10 @@ std::string CommandLineOf(const std::vector<std::string>& argv) {
 TChildProcess::~TChildProcess() {
   if (process_ != nullptr && !ended_) {
     // Never leave a child behind.
-    ::TerminateProcess(static_cast<HANDLE>(process_), 1);
+    ::TerminateProcess(static_cast<HANDLE>(process_), kKilledExitCode);
     ::WaitForSingleObject(static_cast<HANDLE>(process_), INFINITE);
   }
+  Forget();  // before the handle the cleanup would use is closed
   CloseAll();
 }
 
@@ -100,17 +175,31 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
   si.hStdError = err.write.Get();
   std::wstring line = Widen(CommandLineOf(argv));
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                        &pi)) {
+  // Suspended until it is in the job, so not even its first steps escape it.
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &si, &pi)) {
     errorCode_ = static_cast<int>(::GetLastError());
     return false;
   }
-  ::CloseHandle(pi.hThread);
+  // A system that refuses the job (an older one, inside a job of its own)
+  // still runs the child, only without that guard.
+  if (HANDLE job = KillJob()) ::AssignProcessToJobObject(job, pi.hProcess);
   process_ = pi.hProcess;
   pid_ = static_cast<int>(pi.dwProcessId);
+  cleanupSlot_ = TakeChildSlot(pi.hProcess);
+  ::ResumeThread(pi.hThread);
+  ::CloseHandle(pi.hThread);
   input_ = in.write.Release();
   error_ = err.read.Release();
   return true;
+}
+
+void TChildProcess::Forget() {
+  if (cleanupSlot_ < 0) return;
+  TCleanupSlots& s = Slots();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.children[cleanupSlot_] = nullptr;
+  cleanupSlot_ = -1;
 }
 
 void TChildProcess::Wait(int sliceMs, const std::function<void()>& onWork) {
@@ -122,6 +211,7 @@ void TChildProcess::Wait(int sliceMs, const std::function<void()>& onWork) {
       ::GetExitCodeProcess(static_cast<HANDLE>(process_), &code);
       exitCode_ = static_cast<int>(code);
       ended_ = true;
+      Forget();
     }
     if (onWork) onWork();
   }
@@ -156,7 +246,7 @@ bool TChildProcess::WriteInput(const std::string& bytes) {
 
 bool TChildProcess::Terminate(bool) {
   if (process_ == nullptr || ended_) return false;
-  return ::TerminateProcess(static_cast<HANDLE>(process_), 1) != 0;
+  return ::TerminateProcess(static_cast<HANDLE>(process_), kKilledExitCode) != 0;
 }
 
 bool StartDetached(const std::vector<std::string>& argv) { return Launch(argv, nullptr); }
@@ -176,11 +266,50 @@ std::string FindInPath(const std::string& name) {
   return n == 0 || n > MAX_PATH ? std::string() : Narrow(std::wstring_view(buf, n));
 }
 
-// Not yet done on Windows: no console control handler yet, so encoders and
-// temporary outputs are not cleaned up when the program is ended from outside.
-TSignalCleanup::TSignalCleanup() = default;
-TSignalCleanup::~TSignalCleanup() = default;
-TRemoveOnSignal::TRemoveOnSignal(const std::string& path) { (void)path; }
-TRemoveOnSignal::~TRemoveOnSignal() = default;
+bool CleanUpOnConsoleEvent(unsigned long event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: {
+      TCleanupSlots& s = Slots();
+      std::lock_guard<std::mutex> guard(s.lock);
+      KillChildren(s);
+      RemoveFiles(s);
+      break;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+// The console mode needs no restore here: the terminal only switches on
+// what a console has by default, and never sets it back itself.
+TSignalCleanup::TSignalCleanup() { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+TSignalCleanup::~TSignalCleanup() { ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE); }
+
+TRemoveOnSignal::TRemoveOnSignal(const std::string& path) {
+  std::wstring wide = ApiPath(FullPath(path));
+  if (wide.empty()) return;
+  TCleanupSlots& s = Slots();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (int i = 0; i < kSignalCleanupSlots; ++i) {
+    if (s.fileUsed[i]) continue;
+    s.files[i] = std::move(wide);
+    s.fileUsed[i] = true;
+    slot_ = i;
+    return;
+  }
+}
+
+TRemoveOnSignal::~TRemoveOnSignal() {
+  if (slot_ < 0) return;
+  TCleanupSlots& s = Slots();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.fileUsed[slot_] = false;
+  s.files[slot_].clear();
+}
 
 }  // namespace platform
