@@ -93,7 +93,10 @@ int main() {
   // leaves the status in a file that appears at the end.
   wchar_t temp[MAX_PATH + 1];
   ::GetTempPathW(MAX_PATH + 1, temp);
-  const std::string base = Utf8(temp) + "sondrel-standin-" + std::to_string(::GetCurrentProcessId());
+  // Wine reuses process ids, and an encoder left running by a killed run
+  // writes its status late: the time keeps the names apart.
+  const std::string base = Utf8(temp) + "sondrel-standin-" + std::to_string(::GetCurrentProcessId()) +
+                           "-" + std::to_string(::GetTickCount64());
   HANDLE inFile = OpenShared(base + ".in", GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE errFile = OpenShared(base + ".err", GENERIC_READ, CREATE_ALWAYS);
   const std::string s = UnixPath(base);
@@ -101,7 +104,9 @@ int main() {
       "S=\\\"$0\\\"; { tail -c +1 -f \\\"$S.in\\\" & echo $! >\\\"$S.tp\\\"; wait; } 2>/dev/null | "
       "{ /usr/bin/ffmpeg \\\"$@\\\" 2>>\\\"$S.err\\\"; r=$?; kill $(cat \\\"$S.tp\\\"); "
       "echo $r >\\\"$S.tmp\\\"; mv \\\"$S.tmp\\\" \\\"$S\\\"; }";
-  std::string command = "/bin/sh -c \"" + script + "\" " + Quoted(s);
+  // A session of its own: Ctrl+C in the terminal around wine must reach only
+  // the console's programs, as a hidden encoder on Windows never sees it.
+  std::string command = "/usr/bin/setsid /bin/sh -c \"" + script + "\" " + Quoted(s);
   // With SONDREL_STANDIN_REALTIME set the input is read at its own speed, so
   // a conversion lasts as long as the audio: time for keys while it runs.
   if (::GetEnvironmentVariableW(L"SONDREL_STANDIN_REALTIME", nullptr, 0) > 0) command += " -re";

@@ -67,6 +67,9 @@ class Console(unittest.TestCase):
     def tearDown(self):
         if self.pane:
             self.pane.close()
+        # An encoder that outlived its killed starter (as on Windows, where the
+        # job would end it; wine's Linux ffmpeg is outside any job).
+        subprocess.run(["pkill", "-f", self.d], stderr=subprocess.DEVNULL)
 
     def start(self, before=""):
         env = dict(ENV, SONDREL_STANDIN_REALTIME="1", TERM="xterm")
@@ -139,6 +142,21 @@ class Console(unittest.TestCase):
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
         self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)
         self.assertFalse(os.path.exists(os.path.join(self.out, "Buch", "x.mp3")))
+
+    def test_ctrl_c_during_a_conversion_leaves_no_partial_output(self):
+        os.mkdir(self.out)
+        self.start()
+        self.pane.wait_for(r"1 \([1-9]\d*%\)\.\.\.")
+        book = os.path.join(self.out, "Buch")
+        deadline = time.monotonic() + 10
+        while not any(n.endswith(".sondrel-tmp.mp3") for n in os.listdir(book)):
+            self.assertLess(time.monotonic(), deadline, "the encoder wrote no temporary output")
+            time.sleep(0.1)
+        self.pane.keys("C-c")
+        screen = self.pane.wait_for("__ENDE__", timeout=30)
+        self.assertNotIn("Gefunden:", screen)
+        # The console handler removed the encoder's unfinished output.
+        self.assertEqual(os.listdir(book), [])
 
 
 if __name__ == "__main__":
