@@ -9,8 +9,11 @@ namespace platform {
 
 #ifdef _WIN32
 constexpr char kPathDelimiter = '\\';
+// What ends a folder or drive part before a file's name.
+constexpr char kNameDelimiters[] = "\\:";
 #else
 constexpr char kPathDelimiter = '/';
+constexpr char kNameDelimiters[] = "/";
 #endif
 
 bool FileExists(const std::string& path);    // a file that is not a folder
@@ -21,8 +24,8 @@ bool FolderExists(const std::string& path);  // a folder (links followed)
 // cannot be determined for a relative path.
 std::string FullPath(const std::string& path);
 std::string IncludeTrailingDelimiter(const std::string& path);
-std::string ExtractFilePath(const std::string& path);  // up to and incl. the last '/'
-std::string ExtractFileName(const std::string& path);  // behind the last '/'
+std::string ExtractFilePath(const std::string& path);  // up to and incl. the last delimiter
+std::string ExtractFileName(const std::string& path);  // behind the last delimiter
 // The extension with its dot ("" when the last component has no dot).
 std::string ExtractFileExt(const std::string& path);
 std::string ChangeFileExt(const std::string& path, const std::string& ext);

@@ -96,34 +96,6 @@ std::string FullPath(const std::string& path) {
   return out;
 }
 
-std::string IncludeTrailingDelimiter(const std::string& path) {
-  if (!path.empty() && path.back() == kPathDelimiter) return path;
-  return path + kPathDelimiter;
-}
-
-std::string ExtractFilePath(const std::string& path) {
-  size_t pos = path.rfind(kPathDelimiter);
-  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
-}
-
-std::string ExtractFileName(const std::string& path) {
-  size_t pos = path.rfind(kPathDelimiter);
-  return pos == std::string::npos ? path : path.substr(pos + 1);
-}
-
-std::string ExtractFileExt(const std::string& path) {
-  std::string name = ExtractFileName(path);
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-std::string ChangeFileExt(const std::string& path, const std::string& ext) {
-  std::string name = ExtractFileName(path);
-  size_t dot = name.rfind('.');
-  std::string folder = ExtractFilePath(path);
-  return folder + (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
-}
-
 bool ForceDirectories(const std::string& path) {
   std::string full = FullPath(path);
   if (full.empty()) return false;

@@ -19,14 +19,6 @@ bool AttributesOf(const std::string& path, DWORD& attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES;
 }
 
-bool IsDelimiter(char c) { return c == '\\' || c == ':'; }
-
-size_t LastDelimiter(const std::string& path) {
-  for (size_t i = path.size(); i > 0; --i)
-    if (IsDelimiter(path[i - 1])) return i - 1;
-  return std::string::npos;
-}
-
 // Length of the drive part: "C:" or "\\server\share"; 0 when there is none.
 size_t DriveLength(const std::string& path) {
   if (path.size() >= 2 && path[1] == ':') return 2;
@@ -87,33 +79,6 @@ std::string FullPath(const std::string& path) {
   if (got == 0 || got >= need) return {};
   out.resize(got);
   return Narrow(out);
-}
-
-std::string IncludeTrailingDelimiter(const std::string& path) {
-  if (!path.empty() && path.back() == kPathDelimiter) return path;
-  return path + kPathDelimiter;
-}
-
-std::string ExtractFilePath(const std::string& path) {
-  size_t pos = LastDelimiter(path);
-  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
-}
-
-std::string ExtractFileName(const std::string& path) {
-  size_t pos = LastDelimiter(path);
-  return pos == std::string::npos ? path : path.substr(pos + 1);
-}
-
-std::string ExtractFileExt(const std::string& path) {
-  std::string name = ExtractFileName(path);
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-std::string ChangeFileExt(const std::string& path, const std::string& ext) {
-  std::string name = ExtractFileName(path);
-  size_t dot = name.rfind('.');
-  return ExtractFilePath(path) + (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
 }
 
 bool ForceDirectories(const std::string& path) {

@@ -67,8 +67,8 @@ class Console(unittest.TestCase):
     def tearDown(self):
         if self.pane:
             self.pane.close()
-        # An encoder that outlived its killed starter (as on Windows, where the
-        # job would end it; wine's Linux ffmpeg is outside any job).
+        # Wine's Linux ffmpeg stays outside the job that ends a Windows
+        # encoder together with its starter.
         subprocess.run(["pkill", "-f", self.d], stderr=subprocess.DEVNULL)
 
     def start(self, before=""):
