@@ -16,4 +16,13 @@ bool MatchesMp3(const std::string& name) {
   return true;
 }
 
+bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
+  TFolder open;
+  if (!open.Open(folder)) {
+    entries.clear();
+    return false;
+  }
+  return open.List(entries);
+}
+
 }  // namespace platform

@@ -86,15 +86,6 @@ std::string TFolder::OpenablePath(const std::string& shown, const std::string& n
   return "/proc/self/fd/" + std::to_string(fHandle) + "/" + name;
 }
 
-bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
-  TFolder open;
-  if (!open.Open(folder)) {
-    entries.clear();
-    return false;
-  }
-  return open.List(entries);
-}
-
 bool GetFolderId(const std::string& path, TFolderId& id) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;

@@ -57,15 +57,6 @@ void TakeRecords(const uint8_t* buf, std::vector<TFolderEntry>& entries) {
 
 }  // namespace
 
-bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
-  TFolder open;
-  if (!open.Open(folder)) {
-    entries.clear();
-    return false;
-  }
-  return open.List(entries);
-}
-
 bool GetFolderId(const std::string& path, TFolderId& id) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!IdentityOf(path, info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
