@@ -18,8 +18,16 @@ list(FILTER PLATFORM_FILES_TESTS EXCLUDE REGEX ${POSIX_ONLY_TESTS})
 list(FILTER PLATFORM_SYSTEM_TESTS EXCLUDE REGEX ${POSIX_ONLY_TESTS})
 add_executable(platform_tests ${PLATFORM_FILES_TESTS} ${PLATFORM_SYSTEM_TESTS})
 target_link_libraries(platform_tests PRIVATE platform_system test_helpers GTest::gtest GTest::gtest_main)
-add_test(NAME platform_tests COMMAND platform_tests)
+# Tests that make windows need a display: they run on a virtual one of their
+# own, and the rest without any, where a stray message box cannot wait for a
+# click.
+set(WINDOW_TESTS "EditorWin32.AnOpenEditor*")
+add_test(NAME platform_tests COMMAND platform_tests --gtest_filter=-${WINDOW_TESTS})
 set_tests_properties(platform_tests PROPERTIES LABELS "unit;windows" TIMEOUT 600)
+add_test(NAME platform_window_tests
+         COMMAND xvfb-run -a ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:platform_tests>
+                 --gtest_filter=${WINDOW_TESTS})
+set_tests_properties(platform_window_tests PROPERTIES LABELS "unit;windows" TIMEOUT 300)
 
 list(FILTER RILLWERK_TESTS EXCLUDE REGEX ${POSIX_ONLY_TESTS})
 add_executable(rillwerk_tests ${RILLWERK_TESTS})

@@ -9,7 +9,7 @@ packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
           dpkg-dev file lintian man-db groff-base e2fsprogs mount)
 # The Windows build (mingw-w64) and its tests under wine; SONDREL_SKIP_WINDOWS=1 leaves them out.
 if [ "${SONDREL_SKIP_WINDOWS:-0}" != 1 ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 zip unzip)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 zip unzip xvfb xauth x11-utils)
 fi
 if [ "${SONDREL_BENCH:-0}" = 1 ]; then
   packages+=(libbenchmark-dev libtag1-dev hyperfine time bc)

@@ -36,4 +36,5 @@ else
   status=1
 fi
 rm -rf "$unpacked"
+echo "Windows build and tests: $SECONDS s"
 exit $status

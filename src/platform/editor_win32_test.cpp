@@ -69,5 +69,27 @@ TEST(EditorWin32, TheRealSearchFindsWordPad) {
   EXPECT_FALSE(OpenInEditor(dir.File("fehlt.log")));
 }
 
+// An editor that already shows a file of that name is found by the title
+// WordPad or Notepad gives its window.
+TEST(EditorWin32, AnOpenEditorIsFoundByItsWindowTitle) {
+  const struct {
+    const wchar_t* title;
+    bool found;
+  } cases[] = {
+      {L"lauf.log - WordPad", true},
+      {L"lauf.log - Editor", true},
+      {L"*lauf.log - Editor", true},
+      {L"lauf.log - Notizen", false},
+      {L"anders.log - WordPad", false},
+  };
+  for (const auto& c : cases) {
+    HWND window = ::CreateWindowExW(0, L"STATIC", c.title, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                    nullptr, nullptr, nullptr, nullptr);
+    if (window == nullptr) GTEST_SKIP() << "no windows can be made here";
+    EXPECT_EQ(ShowInOpenEditor("C:\\L\xC3\xA4ufe\\lauf.log"), c.found) << Narrow(c.title);
+    ::DestroyWindow(window);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from mutagen.id3 import APIC, COMM, ID3, TALB, TIT2, TPE1
@@ -190,6 +191,47 @@ class Run(WineTest):
         with open(log + ".log", "rb") as f:
             self.assertEqual(f.read(), ansi(['Die Datei "%s\\Buch 1\\kaputt.mp3" konnte nicht '
                                              'identifiziert werden!' % win(self.inp)]))
+
+
+def virtual_display(test):
+    """A display of its own for programs that open windows, gone after the test."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp"],
+                            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    test.addCleanup(xvfb.wait)
+    test.addCleanup(xvfb.terminate)
+    return ":" + number
+
+
+def window_names(display):
+    return subprocess.run(["xwininfo", "-root", "-tree", "-display", display],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
+
+
+class Editor(WineTest):
+    def test_the_log_is_opened_in_wordpad(self):
+        display = virtual_display(self)
+        book = os.path.join(self.inp, "Buch")
+        os.mkdir(book)
+        with open(os.path.join(book, "kaputt.mp3"), "wb") as f:
+            f.write(b"\0" * 3000)
+        log = os.path.join(self.d, "Mein Lauf")
+        # Wine hands its own error output on to WordPad, which outlives the
+        # run: a pipe there would not reach its end.
+        r = subprocess.run([WINE, self.exe, win(self.inp), win(self.out), "/E:" + win(log)],
+                           cwd=self.d, input=b"j\r\nj\r\n", stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, env=dict(ENV, DISPLAY=display), timeout=300)
+        self.addCleanup(subprocess.run, ["pkill", "-f", os.path.basename(self.d)])
+        self.assertIn("Soll die Logdatei geöffnet werden, (J/N)? JJ", r.stdout.decode(CODE_PAGE))
+        # The prefix's WordPad shows the log in a window named after it.
+        deadline = time.monotonic() + 60
+        while '"Mein Lauf.log - ' not in window_names(display):
+            self.assertLess(time.monotonic(), deadline, window_names(display))
+            time.sleep(0.5)
+        self.assertRegex(window_names(display), r'"Mein Lauf\.log - [^"]*": \("wordpad\.exe"')
 
 
 if __name__ == "__main__":
