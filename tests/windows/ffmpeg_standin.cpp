@@ -104,8 +104,8 @@ int main() {
       "S=\\\"$0\\\"; { tail -c +1 -f \\\"$S.in\\\" & echo $! >\\\"$S.tp\\\"; wait; } 2>/dev/null | "
       "{ /usr/bin/ffmpeg \\\"$@\\\" 2>>\\\"$S.err\\\"; r=$?; kill $(cat \\\"$S.tp\\\"); "
       "echo $r >\\\"$S.tmp\\\"; mv \\\"$S.tmp\\\" \\\"$S\\\"; }";
-  // A session of its own: Ctrl+C in the terminal around wine must reach only
-  // the console's programs, as a hidden encoder on Windows never sees it.
+  // A session of its own: the terminal's Ctrl+C would otherwise stop the Linux
+  // ffmpeg by itself, and a test could not tell what sondrel cleaned up.
   std::string command = "/usr/bin/setsid /bin/sh -c \"" + script + "\" " + Quoted(s);
   // With SONDREL_STANDIN_REALTIME set the input is read at its own speed, so
   // a conversion lasts as long as the audio: time for keys while it runs.
