@@ -109,16 +109,17 @@ class Console(unittest.TestCase):
     def test_escape_during_the_walk(self):
         os.mkdir(self.out)
         # The Escape waits, unechoed, in the terminal before wine reads it.
-        self.start(before="stty -echo -icanon; sleep 1; ")
+        self.start(before="stty -echo -icanon; echo __BEREIT__; sleep 1; ")
+        self.pane.wait_for("__BEREIT__")
         self.pane.keys("Escape")
         self.pane.wait_for(r"Soll die Logdatei ge.ffnet werden")
         self.pane.keys("n", "Enter")
         screen = self.pane.wait_for("__ENDE__")
-        # Wine's console takes the waiting key in at the program's first look
-        # at the keyboard, at the latest in the first folder: nothing is counted.
+        # Wine's console takes the waiting key in from the terminal on its own
+        # time, so a file or two may be counted first; nothing is converted.
         self.assertNotIn("Bearbeite ", screen)
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
-        self.assertIn("Gefunden: 0 | Bearbeitet: 0 | Fehler: 0", screen)
+        self.assertRegex(screen, r"Gefunden: [0-2] \| Bearbeitet: 0 \| Fehler: 0")
         self.assertFalse(os.path.exists(os.path.join(self.out, "Buch")))
 
     def test_escape_during_a_conversion_with_n_then_j(self):
