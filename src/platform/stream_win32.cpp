@@ -28,9 +28,8 @@ OVERLAPPED At(int64_t position) {
 
 }  // namespace
 
-// Others may read the file while it is open, but not write it. A file opened
-// for writing may also be renamed or replaced meanwhile: that is how a tag
-// rewrite puts the new version (itself open) in the open original's place.
+// Others may read the file while it is open, but neither write, rename nor
+// remove it.
 TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhead)
     : path_(path), readAhead_(std::clamp<size_t>(readAhead, 1, kLargestReadAhead)) {
   DWORD access = GENERIC_READ | GENERIC_WRITE;
@@ -41,9 +40,7 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhe
     case TFileMode::fmCreate: disposition = CREATE_ALWAYS; break;
     case TFileMode::fmCreateNew: disposition = CREATE_NEW; break;
   }
-  const DWORD share = mode == TFileMode::fmOpenRead ? FILE_SHARE_READ
-                                                   : FILE_SHARE_READ | FILE_SHARE_DELETE;
-  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), access, share, nullptr, disposition,
+  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     throw EStreamError(ErrorText("Cannot open file", path, ::GetLastError()));

@@ -14,7 +14,7 @@ bool OthersCanOpen(const std::string& path, DWORD access) {
   return h.Valid();
 }
 
-TEST(StreamWin32, OthersMayReadButNotWriteWhileAFileIsOpen) {
+TEST(StreamWin32, OthersMayReadButNotWriteRenameOrRemoveWhileAFileIsOpen) {
   TWinTempFolder dir;
   const std::string path = dir.File("geteilt.mp3");
   ASSERT_TRUE(WriteFileAt(path, "0123456789"));
@@ -23,6 +23,10 @@ TEST(StreamWin32, OthersMayReadButNotWriteWhileAFileIsOpen) {
     EXPECT_TRUE(OthersCanOpen(path, GENERIC_READ)) << static_cast<int>(mode);
     EXPECT_FALSE(OthersCanOpen(path, GENERIC_WRITE)) << static_cast<int>(mode);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    // Nor can the file be taken away from under the stream.
+    EXPECT_FALSE(::MoveFileExW(Widen(path).c_str(), Widen(path + ".weg").c_str(), 0))
+        << static_cast<int>(mode);
+    EXPECT_FALSE(::DeleteFileW(Widen(path).c_str())) << static_cast<int>(mode);
   }
   EXPECT_TRUE(OthersCanOpen(path, GENERIC_WRITE));
 }
