@@ -56,7 +56,7 @@ int16_t FensterHoehe() { return K().fensterHoehe; }
 
 void Schreibe(const std::string& text) {
   Ausgeben(text);
-  if (!K().keineKonsole) K().spur.Verfolge(text);
+  if (!K().keineKonsole && !K().eigenerCursor) K().spur.Verfolge(text);
 }
 
 void SchreibeZeile(const std::string& text) { Schreibe(text + kZeilenende); }

@@ -52,11 +52,6 @@ std::wstring DriveRoot(const std::string& path) {
 }
 
 // Opens a file or folder for its facts only (no read or write access).
-THandle OpenForFacts(const std::string& path) {
-  return THandle(::CreateFileW(ApiPath(path).c_str(), 0,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-}
 
 }  // namespace
 
@@ -116,7 +111,7 @@ int64_t FileSizeOf(const std::string& path) {
 // Windows has no permission bits of this kind: the attributes stand in for
 // them, and the owner of a new file is its creator.
 bool FileFactsOf(const std::string& path, TFileFacts& facts) {
-  THandle h = OpenForFacts(path);
+  THandle h = OpenForQuery(path);
   BY_HANDLE_FILE_INFORMATION info;
   if (!h.Valid() || !::GetFileInformationByHandle(h.Get(), &info)) return false;
   facts.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
@@ -129,7 +124,7 @@ bool FileFactsOf(const std::string& path, TFileFacts& facts) {
 }
 
 std::string ResolvedPath(const std::string& path) {
-  THandle h = OpenForFacts(path);
+  THandle h = OpenForQuery(path);
   if (!h.Valid()) return {};
   std::vector<wchar_t> buf(32768);
   DWORD n = ::GetFinalPathNameByHandleW(h.Get(), buf.data(), static_cast<DWORD>(buf.size()),

@@ -5,15 +5,8 @@
 namespace platform {
 namespace {
 
-// Opens a file or folder for its identity only (no read or write access).
-THandle OpenForIdentity(const std::string& path) {
-  return THandle(::CreateFileW(ApiPath(path).c_str(), 0,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-}
-
 bool IdentityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  THandle h = OpenForIdentity(path);
+  THandle h = OpenForQuery(path);
   return h.Valid() && ::GetFileInformationByHandle(h.Get(), &info);
 }
 
@@ -68,16 +61,8 @@ std::string ResolvedFolder(const std::string& folder) {
   std::string existing = IncludeTrailingDelimiter(FullPath(folder));
   std::string rest;
   while (!existing.empty()) {
-    THandle h = OpenForIdentity(existing);
-    if (h.Valid()) {
-      wchar_t buf[32768];
-      DWORD n = ::GetFinalPathNameByHandleW(h.Get(), buf, 32767, FILE_NAME_NORMALIZED);
-      if (n == 0 || n >= 32767) break;
-      std::wstring final(buf, n);
-      if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) final = L"\\\\" + final.substr(8);
-      else if (final.rfind(L"\\\\?\\", 0) == 0) final = final.substr(4);
-      return IncludeTrailingDelimiter(Narrow(final)) + rest;
-    }
+    const std::string resolved = ResolvedPath(existing);
+    if (!resolved.empty()) return IncludeTrailingDelimiter(resolved) + rest;
     std::string without = existing;
     while (!without.empty() && without.back() == '\\') without.pop_back();
     const size_t cut = without.rfind('\\');

@@ -51,4 +51,10 @@ std::string SystemMessage(DWORD error) {
   return out;
 }
 
+THandle OpenForQuery(const std::string& path) {
+  return THandle(::CreateFileW(ApiPath(path).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
 }  // namespace platform

@@ -55,6 +55,10 @@ class THandle {
   HANDLE h_ = nullptr;
 };
 
+// Opens a file or folder for queries only: no read or write access, shared
+// in every way, so it stands in no one's way.
+THandle OpenForQuery(const std::string& path);
+
 // The system's message text for an error number, without its line end.
 std::string SystemMessage(DWORD error);
 

@@ -4,93 +4,65 @@ Escape stops the walk or, after asking, a conversion."""
 
 import os
 import re
-import shutil
 import subprocess
-import tempfile
+import sys
 import time
 import unittest
-import uuid
 
-from wine_e2e import ENV, WINE, install, make_mp3, win
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e_support import Tmux, temp_folder  # noqa: E402
+from harmonise_util import make_mp3  # noqa: E402
+from wine_e2e import ENV, WINE, install, win  # noqa: E402
 
-
-class Pane:
-    """A tmux pane of 100 x 30 running one command; `__ENDE__` marks its end."""
-
-    def __init__(self, command, env):
-        self.name = "sondrel-wine-" + uuid.uuid4().hex[:8]
-        exports = " ".join("%s='%s'" % (k, v) for k, v in env.items())
-        subprocess.run(["tmux", "new-session", "-d", "-s", self.name, "-x", "100", "-y", "30",
-                        "env %s %s; echo __ENDE__; sleep 60" % (exports, command)], check=True)
-
-    def screen(self):
-        return subprocess.run(["tmux", "capture-pane", "-p", "-t", self.name],
-                              stdout=subprocess.PIPE, check=True).stdout.decode()
-
-    def cursor(self):
-        out = subprocess.run(["tmux", "display", "-p", "-t", self.name, "#{cursor_x} #{cursor_y}"],
-                             stdout=subprocess.PIPE, check=True).stdout.decode().split()
-        return int(out[0]), int(out[1])
-
-    def keys(self, *keys):
-        for k in keys:
-            subprocess.run(["tmux", "send-keys", "-t", self.name, k], check=True)
-            time.sleep(0.3)
-
-    def wait_for(self, pattern, timeout=60):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            screen = self.screen()
-            if re.search(pattern, screen, re.M):
-                return screen
-            time.sleep(0.1)
-        raise AssertionError("no %r on the screen:\n%s" % (pattern, self.screen()))
-
-    def close(self):
-        subprocess.run(["tmux", "kill-session", "-t", self.name], stderr=subprocess.DEVNULL)
+# Paths reach the pane's shell through the environment, never in its text.
+COMMAND = '"$WINE" "$EXE" "$IN" "$OUT" "/E:$LOG"'
 
 
 class Console(unittest.TestCase):
     def setUp(self):
-        self.d = tempfile.mkdtemp(prefix="sondrel-wine-con-")
-        self.addCleanup(shutil.rmtree, self.d, True)
+        self.d = temp_folder(self.addCleanup, prefix="sondrel-wine-con-")
         self.exe = install(os.path.join(self.d, "bin"))
         self.inp = os.path.join(self.d, "in")
         self.out = os.path.join(self.d, "out")
         book = os.path.join(self.inp, "Buch")
-        make_mp3(os.path.join(book, "a.mp3"), 44100, "128k", 1)
-        make_mp3(os.path.join(book, "b.mp3"), 44100, "128k", 1)
-        make_mp3(os.path.join(book, "x.mp3"), 22050, "64k", 12)
+        make_mp3(os.path.join(book, "a.mp3"), 128, 44100, 1)
+        make_mp3(os.path.join(book, "b.mp3"), 128, 44100, 1)
+        make_mp3(os.path.join(book, "x.mp3"), 64, 22050, 12)
         self.log = os.path.join(self.d, "lauf.log")
-        self.pane = None
-
-    def tearDown(self):
-        if self.pane:
-            self.pane.close()
         # Wine's Linux ffmpeg stays outside the job that ends a Windows
         # encoder together with its starter.
-        subprocess.run(["pkill", "-f", self.d], stderr=subprocess.DEVNULL)
+        self.addCleanup(subprocess.run, ["pkill", "-f", self.d], stderr=subprocess.DEVNULL)
 
     def start(self, before=""):
-        env = dict(ENV, SONDREL_STANDIN_REALTIME="1", TERM="xterm")
-        command = "%s%s '%s' '%s' '%s' '/E:%s'" % (before, WINE, self.exe, win(self.inp),
-                                                   win(self.out), win(self.log))
-        self.pane = Pane(command, env)
+        env = dict(ENV, SONDREL_STANDIN_REALTIME="1", TERM="xterm", WINE=WINE, EXE=self.exe,
+                   IN=win(self.inp), OUT=win(self.out), LOG=win(self.log))
+        self.pane = Tmux(100, 30, env=env)
+        self.addCleanup(self.pane.close)
+        self.pane.start(["sh", "-c", before + COMMAND])
+
+    def keys(self, *keys):
+        # One at a time: wine's console takes keys in from the terminal slowly.
+        for k in keys:
+            self.pane.send(k)
+            time.sleep(0.3)
+
+    def wait_for(self, pattern, timeout=60):
+        return self.pane.wait_match("(?m)" + pattern, timeout)
 
     def test_letter_and_progress_are_overwritten_in_place(self):
         self.start()
-        self.pane.wait_for(r"angelegt werden, \(J/N\)\? J$")
+        self.wait_for(r"angelegt werden, \(J/N\)\? J$")
         column, row = self.pane.cursor()
-        self.pane.keys("n")
-        self.pane.wait_for(r"angelegt werden, \(J/N\)\? N$")
+        self.keys("n")
+        self.wait_for(r"angelegt werden, \(J/N\)\? N$")
         self.assertEqual(self.pane.cursor(), (column, row))  # the cursor stays on the letter
-        self.pane.keys("x", "j")
-        self.pane.wait_for(r"angelegt werden, \(J/N\)\? J$")
-        self.pane.keys("Enter")
+        self.keys("x", "j")
+        self.wait_for(r"angelegt werden, \(J/N\)\? J$")
+        self.keys("Enter")
         seen = []
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
-            screen = self.pane.screen()
+            screen = self.pane.text()
             lines = [l for l in screen.splitlines() if l.startswith("Bearbeite")]
             if lines:
                 self.assertEqual(len(lines), 1, screen)
@@ -104,17 +76,17 @@ class Console(unittest.TestCase):
         self.assertEqual(seen, sorted(seen))
         self.assertGreaterEqual(len(seen), 4, seen)
         self.assertEqual(seen[-1], 100)
-        self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0", self.pane.screen())
+        self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0", self.pane.text())
 
     def test_escape_during_the_walk(self):
         os.mkdir(self.out)
         # The Escape waits, unechoed, in the terminal before wine reads it.
         self.start(before="stty -echo -icanon; echo __BEREIT__; sleep 1; ")
-        self.pane.wait_for("__BEREIT__")
-        self.pane.keys("Escape")
-        self.pane.wait_for(r"Soll die Logdatei ge.ffnet werden")
-        self.pane.keys("n", "Enter")
-        screen = self.pane.wait_for("__ENDE__")
+        self.wait_for("__BEREIT__")
+        self.keys("Escape")
+        self.wait_for(r"Soll die Logdatei ge.ffnet werden")
+        self.keys("n", "Enter")
+        screen = self.pane.wait_dead(timeout=60)
         # Wine's console takes the waiting key in from the terminal on its own
         # time, so a file or two may be counted first; nothing is converted.
         self.assertNotIn("Bearbeite ", screen)
@@ -125,21 +97,21 @@ class Console(unittest.TestCase):
     def test_escape_during_a_conversion_with_n_then_j(self):
         os.mkdir(self.out)
         self.start()
-        self.pane.wait_for(r"1 \([1-9]\d*%\)\.\.\.")
-        self.pane.keys("Escape")
-        self.pane.wait_for(r"Soll die Bearbeitung wirklich abgebrochen werden, \(J/N\): N")
-        self.pane.keys("Enter")  # N: go on
-        screen = self.pane.wait_for(r"\(J/N\): N\s*\n\s*Bearbeite 1 Datei .*: 1 \(\d+%\)\.\.\.")
+        self.wait_for(r"1 \([1-9]\d*%\)\.\.\.")
+        self.keys("Escape")
+        self.wait_for(r"Soll die Bearbeitung wirklich abgebrochen werden, \(J/N\): N")
+        self.keys("Enter")  # N: go on
+        screen = self.wait_for(r"\(J/N\): N\s*\n\s*Bearbeite 1 Datei .*: 1 \(\d+%\)\.\.\.")
         before = int(re.findall(r"1 \((\d+)%\)", screen)[-1])
         time.sleep(1.5)
-        after = int(re.findall(r"1 \((\d+)%\)", self.pane.screen())[-1])
+        after = int(re.findall(r"1 \((\d+)%\)", self.pane.text())[-1])
         self.assertGreater(after, before)
-        self.pane.keys("Escape")
-        self.pane.wait_for(r"abgebrochen werden, \(J/N\): N\s*$")
-        self.pane.keys("j", "Enter")
-        self.pane.wait_for(r"Soll die Logdatei ge.ffnet werden")
-        self.pane.keys("n", "Enter")
-        screen = self.pane.wait_for("__ENDE__")
+        self.keys("Escape")
+        self.wait_for(r"abgebrochen werden, \(J/N\): N\s*$")
+        self.keys("j", "Enter")
+        self.wait_for(r"Soll die Logdatei ge.ffnet werden")
+        self.keys("n", "Enter")
+        screen = self.pane.wait_dead(timeout=60)
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
         self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)
         self.assertFalse(os.path.exists(os.path.join(self.out, "Buch", "x.mp3")))
@@ -147,14 +119,14 @@ class Console(unittest.TestCase):
     def test_ctrl_c_during_a_conversion_leaves_no_partial_output(self):
         os.mkdir(self.out)
         self.start()
-        self.pane.wait_for(r"1 \([1-9]\d*%\)\.\.\.")
+        self.wait_for(r"1 \([1-9]\d*%\)\.\.\.")
         book = os.path.join(self.out, "Buch")
         deadline = time.monotonic() + 10
         while not any(n.endswith(".sondrel-tmp.mp3") for n in os.listdir(book)):
             self.assertLess(time.monotonic(), deadline, "the encoder wrote no temporary output")
             time.sleep(0.1)
-        self.pane.keys("C-c")
-        screen = self.pane.wait_for("__ENDE__", timeout=30)
+        self.keys("C-c")
+        screen = self.pane.wait_dead(timeout=30)
         self.assertNotIn("Gefunden:", screen)
         # The console handler removed the encoder's unfinished output.
         self.assertEqual(os.listdir(book), [])

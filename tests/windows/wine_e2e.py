@@ -6,11 +6,15 @@ is read back with ffprobe. WINEPREFIX names a prefix made for this run."""
 import os
 import shutil
 import subprocess
-import tempfile
+import sys
 import time
 import unittest
 
 from mutagen.id3 import APIC, COMM, ID3, TALB, TIT2, TPE1
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e_support import temp_folder  # noqa: E402
+from harmonise_util import make_mp3, rates  # noqa: E402
 
 BUILD = os.environ["SONDREL_WIN_BUILD"]
 WINE = "/usr/lib/wine/wine64"
@@ -73,20 +77,6 @@ def run(exe, args, cwd, answers=b""):
                           stderr=subprocess.PIPE, env=ENV, timeout=300)
 
 
-def make_mp3(path, rate, bitrate, seconds=3):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "sine=d=%d" % seconds,
-                    "-ar", str(rate), "-ab", bitrate, "-y", path], check=True)
-
-
-def probe(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a:0",
-                          "-show_entries", "stream=sample_rate,bit_rate",
-                          "-of", "csv=p=0", path], stdout=subprocess.PIPE, check=True).stdout
-    rate, bitrate = out.decode().strip().split(",")
-    return int(rate), int(bitrate)
-
-
 def tag_source(path):
     """A version 2.3 tag with umlauts and a cover, as a tagger leaves it."""
     tag = ID3()
@@ -104,8 +94,7 @@ def frames(path):
 
 class WineTest(unittest.TestCase):
     def setUp(self):
-        self.d = tempfile.mkdtemp(prefix="sondrel-wine-e2e-")
-        self.addCleanup(shutil.rmtree, self.d, True)
+        self.d = temp_folder(self.addCleanup, prefix="sondrel-wine-e2e-")
         self.exe = install(os.path.join(self.d, "bin"))
         self.inp = os.path.join(self.d, "Hörspiele")
         self.out = os.path.join(self.d, "Neu")
@@ -169,8 +158,8 @@ class Run(WineTest):
     def test_run_converts_with_the_encoder_and_logs_in_the_ansi_code_page(self):
         book = os.path.join(self.inp, "Buch 1")
         for name in ("a.mp3", "b.mp3"):
-            make_mp3(os.path.join(book, name), 44100, "128k")
-        make_mp3(os.path.join(book, "c.MP3"), 22050, "64k")
+            make_mp3(os.path.join(book, name), 128, 44100, 3)
+        make_mp3(os.path.join(book, "c.MP3"), 64, 22050, 3)
         tag_source(os.path.join(book, "c.MP3"))
         with open(os.path.join(book, "kaputt.mp3"), "wb") as f:
             f.write(b"\0" * 3000)
@@ -183,7 +172,7 @@ class Run(WineTest):
         self.assertIn("1 (100%)...", text)
         self.assertIn("Gefunden: 4 | Bearbeitet: 1 | Fehler: 1\r\n", text)
         self.assertEqual(sorted(os.listdir(os.path.join(self.out, "Buch 1"))), ["c.MP3"])
-        self.assertEqual(probe(os.path.join(self.out, "Buch 1", "c.MP3")), (44100, 128000))
+        self.assertEqual(rates(os.path.join(self.out, "Buch 1", "c.MP3")), (128, 44100))
         # The converted copy carries the source's tag, not the encoder's.
         self.assertEqual(frames(os.path.join(self.out, "Buch 1", "c.MP3")),
                          frames(os.path.join(book, "c.MP3")))
