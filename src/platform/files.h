@@ -59,7 +59,8 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string& er
 bool RenameFile(const std::string& from, const std::string& to);
 
 // Free bytes available to the calling user on the file system holding
-// `path` (or its nearest existing parent); -1 when the query fails.
+// `path` (or its nearest existing parent), for root the blocks reserved for
+// it included; -1 when the query fails.
 int64_t FreeBytes(const std::string& path);
 // The file system's block size for `path`'s nearest existing folder; 0 when unknown.
 uint32_t ClusterSize(const std::string& path);
