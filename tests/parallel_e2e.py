@@ -228,6 +228,25 @@ class FullDisk(unittest.TestCase):
             self.assertGreater(float(probe.stdout), 29.0, rel)
         self.assertEqual(len(read_log(log)), failed)
 
+    def test_root_may_use_the_reserved_blocks(self):
+        # Everything but the reserved blocks filled: an ordinary user sees 0
+        # bytes, root (who runs this) still has room for a small output.
+        fs = os.statvfs(self.out)
+        with open(os.path.join(self.out, "filler"), "wb") as f:
+            f.write(b"\0" * (fs.f_bavail * fs.f_frsize))
+        fs = os.statvfs(self.out)
+        self.assertEqual(fs.f_bavail, 0)
+        self.assertGreater(fs.f_bfree * fs.f_frsize, 200 * 1024)
+        inp = os.path.join(self.root, "in")
+        for i in range(2):
+            make_mp3(os.path.join(inp, "Buch", f"k{i}.mp3"), 64, 22050)
+        make_mp3(os.path.join(inp, "Buch", "x.mp3"), 128, 44100)
+        prog = install_copy(os.path.join(self.root, "prog"))
+        text, _ = run(prog, [inp, self.out, "-E:" + os.path.join(self.root, "log.txt")])
+        self.assertNotIn("Zu wenig Speicherplatz", text)
+        self.assertEqual(summary(text), (3, 1, 0))
+        self.assertEqual(rates(os.path.join(self.out, "Buch", "x.mp3")), (64, 22050))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
