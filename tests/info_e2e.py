@@ -329,6 +329,20 @@ class InfoCommand(unittest.TestCase):
         # Standard error still names each of them once.
         self.assertEqual(len(result.stderr.splitlines()), 4)
 
+    def test_entries_under_an_mp3_name_that_are_not_files_get_an_error_line(self):
+        folder = os.path.join(self.tmp, "json-not-files")
+        os.makedirs(folder)
+        self.copy("json-not-files/a.mp3")
+        os.mkfifo(os.path.join(folder, "fifo.mp3"))
+        os.symlink(os.path.join(folder, "nirgends"), os.path.join(folder, "nowhere.mp3"))
+        result, lines = self.json_lines(folder)
+        self.assertEqual(result.returncode, 1)
+        errors = {os.path.basename(line["path"]): line.get("error", {}).get("message")
+                  for line in lines}
+        self.assertEqual(errors, {"a.mp3": None, "fifo.mp3": "is not a plain file",
+                                  "nowhere.mp3": "cannot be read (a link to nothing)"})
+        self.assertEqual(len(result.stderr.splitlines()), 2)
+
     def test_json_line_of_a_failed_edit_carries_the_error(self):
         path = self.copy("json-read-only.mp3")
         os.chmod(path, 0o444)
