@@ -35,6 +35,16 @@ SLOW = ("#!/bin/bash\n"
         'cp "$2" "${10}"\n')
 
 
+# Leaves the work to a helper of its own that writes the output over and
+# over: the helper outlives an encoder killed alone and creates the output
+# again after it was removed.
+DELEGATING = ("#!/bin/bash\n"
+              'echo $$ >> "$PIDS"\n'
+              'echo "  Duration: 00:00:20.00, start: 0.0" >&2\n'
+              '( echo $BASHPID >> "$HELPERS"; while :; do cp "$2" "${10}"; sleep 0.05; done ) &\n'
+              'wait\n')
+
+
 def alive(pid):
     try:
         os.kill(pid, 0)
@@ -124,6 +134,30 @@ class Stopped(unittest.TestCase):
                 p.send_signal(sig)
                 self.assertEqual(p.wait(timeout=10), -sig)
                 self.check_nothing_left()
+
+    def test_signal_waits_for_the_encoders_helpers_before_removing(self):
+        helpers = os.path.join(self.root, "helpers")
+        prog = install_copy(os.path.join(self.root, "prog"), DELEGATING)
+        p = subprocess.Popen([prog, self.inp, self.out, "-J:2", "-E:" + os.path.join(self.root, "log")],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, env=dict(self.env, HELPERS=helpers))
+        self.wait_running(2)
+        deadline = time.monotonic() + 20
+        while len([f for f in files_below(self.out) if f.startswith("Buch/.")]) < 2:
+            self.assertLess(time.monotonic(), deadline, "the helpers wrote nothing")
+            time.sleep(0.05)
+        p.send_signal(signal.SIGTERM)
+        self.assertEqual(p.wait(timeout=20), -signal.SIGTERM)
+        with open(helpers) as f:
+            started = [int(l) for l in f.read().split()]
+        deadline = time.monotonic() + 5
+        while any(alive(h) for h in started) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        survivors = [h for h in started if alive(h)]
+        for h in survivors:
+            os.kill(h, signal.SIGKILL)
+        self.assertEqual(survivors, [], "a helper of an encoder outlived sondrel")
+        self.assertEqual(files_below(self.out), set())
 
     def test_kill_9_leaves_no_encoder_and_the_next_run_clears_up(self):
         p = subprocess.Popen([self.prog, self.inp, self.out, "-J:3",
