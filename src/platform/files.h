@@ -45,6 +45,8 @@ struct TFileFacts {
   uint32_t mode = 0;     // permission bits
   uint32_t owner = 0;
   uint32_t group = 0;
+  uint64_t device = 0;   // with `inode`: which file it is, under any name
+  uint64_t inode = 0;    // (on Windows the volume's serial number and the file index)
 };
 // Facts of the file `path` names, links followed; false when there is none.
 bool FileFactsOf(const std::string& path, TFileFacts& facts);

@@ -134,6 +134,8 @@ bool FileFactsOf(const std::string& path, TFileFacts& facts) {
   facts.mode = st.st_mode & 07777;
   facts.owner = st.st_uid;
   facts.group = st.st_gid;
+  facts.device = static_cast<uint64_t>(st.st_dev);
+  facts.inode = static_cast<uint64_t>(st.st_ino);
   return true;
 }
 
