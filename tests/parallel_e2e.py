@@ -192,6 +192,42 @@ class Stopped(unittest.TestCase):
         self.check_nothing_left()
         self.assertEqual(read_log(log), ["Es wurde durch den Benutzer abgebrochen!"])
 
+    def test_stop_and_continue_take_the_encoders_along(self):
+        def states():
+            found = []
+            for pid in self.encoders():
+                with open(f"/proc/{pid}/stat") as f:
+                    found.append(f.read().split(") ")[1][0])
+            return found
+
+        env = dict(self.env, SONDREL=self.prog, IN=self.inp, OUT=self.out,
+                   LOG=os.path.join(self.root, "log.txt"))
+        term = Tmux(160, 50, env=env)
+        self.addCleanup(term.close)
+        term.start(["sh"])
+        term.wait_for(lambda t: t.strip(), what="prompt")
+        term.send_text('"$SONDREL" "$IN" "$OUT" -J:2 -E:"$LOG"')
+        term.send("Enter")
+        self.wait_running(2)
+        term.send("C-z")
+        term.wait_text("Stopped")
+        deadline = time.monotonic() + 10
+        while states() != ["T", "T"]:
+            self.assertLess(time.monotonic(), deadline, f"encoders not stopped: {states()}")
+            time.sleep(0.05)
+        term.send_text("fg")
+        term.send("Enter")
+        while "T" in states():
+            self.assertLess(time.monotonic(), deadline + 10, f"encoders not going on: {states()}")
+            time.sleep(0.05)
+        term.send("Escape")
+        term.wait_match(r"abgebrochen werden, \(J/N\): N")
+        term.send("j", "Enter")
+        term.wait_match(r"Soll die Logdatei ge.ffnet werden")
+        term.send("n", "Enter")
+        term.wait_text("Gefunden: 10")
+        self.check_nothing_left()
+
     def test_figure_counts_up_in_place(self):
         prog = install_copy(os.path.join(self.root, "prog"), SLOW.replace("seq 1 200", "seq 1 30").replace("00:00:20.00", "00:00:03.00"))
         term = Tmux(160, 50, env=self.env)

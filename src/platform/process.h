@@ -80,8 +80,9 @@ class TChildProcess {
 // nothing recreates one; a child being started meanwhile is waited for and
 // killed as well. Then the signals take their former course (the
 // terminal's restore, then the default action: the process ends by the
-// signal). A TChildProcess's child is also killed when this process dies in
-// any other way, kill -9 included. On Windows the console's control events
+// signal). A stop (SIGTSTP, Ctrl+Z) stops the children with this process
+// and a continue lets them go on. A TChildProcess's child is also killed
+// when this process dies in any other way, kill -9 included. On Windows the console's control events
 // (Ctrl+C, Ctrl+Break, closing the window, logoff, shutdown) stand for the
 // signals, and a job object kills the children of a process that dies.
 class TSignalCleanup {

@@ -379,6 +379,55 @@ void OnCleanedSignal(int sig) {
   ::raise(sig);
 }
 
+// Job control reaches the encoders, which are not in this process's group:
+// a stop (Ctrl+Z) stops them with it, a continue (fg) lets them go on.
+struct sigaction gFormerStop;
+struct sigaction gFormerContinue;
+
+void SignalEveryChildGroup(int sig) {
+  for (auto& pid : gChildPids) {
+    const int p = pid.load();
+    if (p > 0) ::kill(-p, sig);
+  }
+}
+
+void OnStopRequest(int sig) {
+  const int savedErrno = errno;
+  SignalEveryChildGroup(SIGSTOP);
+  if (!(gFormerStop.sa_flags & SA_SIGINFO) && gFormerStop.sa_handler != SIG_DFL &&
+      gFormerStop.sa_handler != SIG_IGN) {
+    gFormerStop.sa_handler(sig);  // the terminal's: restores it and stops this process
+  } else {
+    ::kill(::getpid(), SIGSTOP);
+  }
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  SignalEveryChildGroup(SIGCONT);
+  errno = savedErrno;
+}
+
+void InstallJobControl() {
+  struct sigaction sa {};
+  ::sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTSTP, nullptr, &gFormerStop);
+  // An ignored stop (a shell without job control) stays ignored.
+  if (gFormerStop.sa_handler != SIG_IGN) {
+    sa.sa_handler = OnStopRequest;
+    ::sigaction(SIGTSTP, &sa, nullptr);
+  }
+  sa.sa_handler = OnContinue;
+  ::sigaction(SIGCONT, &sa, &gFormerContinue);
+}
+
+void RemoveJobControl() {
+  ::sigaction(SIGTSTP, &gFormerStop, nullptr);
+  ::sigaction(SIGCONT, &gFormerContinue, nullptr);
+}
+
 // From before a fork until the child is registered: the termination
 // signals are held back in this thread (the handler must not run here and
 // wait for this very start), and the start is counted for the handler
@@ -424,9 +473,11 @@ TSignalCleanup::TSignalCleanup() {
     gInstalled[i] = former.sa_handler != SIG_IGN;
     if (gInstalled[i]) ::sigaction(kCleanedSignals[i], &sa, &gFormerActions[i]);
   }
+  InstallJobControl();
 }
 
 TSignalCleanup::~TSignalCleanup() {
+  RemoveJobControl();
   for (size_t i = 0; i < kCleanedCount; ++i)
     if (gInstalled[i]) ::sigaction(kCleanedSignals[i], &gFormerActions[i], nullptr);
 #ifdef __linux__
