@@ -213,9 +213,9 @@ bool MeldetSchreibfehler(const std::string& zeile) {
   return false;
 }
 
-void KonvertierungsThread(TThreadParams& params) {
+void KonvertierungsThread(TThreadParams& params, TKonvertierer konvertiere) {
   try {
-    params.ExitCode = KonvertiereDatei(params);
+    params.ExitCode = konvertiere(params);
   } catch (...) {
     // No result would otherwise tell the batch; the file counts as failed.
     if (params.ErrorCode == 0) params.ErrorCode = EIO;
