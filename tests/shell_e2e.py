@@ -813,17 +813,20 @@ class Terminal(unittest.TestCase):
         env = base_env(ENV="", VORHER=before, NACHHER=after, SONDREL=program(), IN=self.inp, ZIEL=target)
         for name, key in [("Escape", "Escape"), ("Ctrl+C", "C-c")]:
             with self.subTest(name):
-                # The shell writes them anew once the program has ended; keys
-                # typed before that would go to the program instead.
                 for f in (before, after):
                     if os.path.exists(f):
                         os.remove(f)
                 t = self.tmux(width=150, env=env).start(["sh"])
                 prompt = t.wait_for(lambda s: s.strip(), what="prompt").strip()
-                t.send_text('stty -g > "$VORHER"; "$SONDREL" -E:l "$IN" "$ZIEL"; stty -g > "$NACHHER"')
+                t.send_text('stty -g > "$VORHER"; "$SONDREL" -E:l "$IN" "$ZIEL"')
                 t.send("Enter")
                 t.wait_text("(J/N)? J")
                 t.send(key)
+                # The shell's prompt on a line of its own: the program has
+                # ended (a Ctrl+C also ends the rest of the command line).
+                t.wait_for(lambda s: s.rstrip().splitlines()[-1].strip() == prompt, what="prompt")
+                t.send_text('stty -g > "$NACHHER"')
+                t.send("Enter")
                 t.wait_for(lambda s: os.path.exists(after) and os.path.getsize(after) > 0, what="stty")
                 with open(before) as b, open(after) as a:
                     self.assertEqual(a.read(), b.read())
