@@ -12,7 +12,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import FFMPEG, install_copy, temp_folder  # noqa: E402
+from e2e_support import FFMPEG, install_copy, standin, temp_folder  # noqa: E402
 from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
 
 from mutagen.id3 import (APIC, CHAP, COMM, CTOC, GEOB, ID3, MLLT, POPM, PRIV, SYLT,  # noqa: E402
@@ -22,11 +22,8 @@ TARGET = (128, 44100)
 SOURCE_RATES = (64, 22050)
 
 # The encoder beside sondrel: the real one, whose output is also kept aside
-# under the output's own name (the encoder writes to ".<name>.sondrel-tmp.mp3")
-# so the test can see what it wrote.
-KEEPING_ENCODER = ('#!/bin/bash\n"$REAL_FFMPEG" "$@" || exit $?\n'
-                   'name=$(basename "${10}" .sondrel-tmp.mp3)\n'
-                   'cp "${10}" "$KEEP/${name#.}"\n')
+# under its input's name (the output's too), so the test can see what it wrote.
+KEEPING_ENCODER = standin('"$REAL_FFMPEG" "$@" || exit $?\ncp "$OUT" "$KEEP/$(basename "$IN")"\n')
 
 
 def synchsafe(n):
@@ -268,7 +265,7 @@ class TagStepFailureTest(unittest.TestCase):
     def test_output_that_cannot_be_rewritten(self):
         # Read-only output in a folder the user may write: the encoder's
         # file stays readable, the tag step cannot open it for writing.
-        text = self.harmonise('#!/bin/bash\n"$REAL_FFMPEG" "$@" || exit $?\nchmod 444 "${10}"\n',
+        text = self.harmonise(standin('"$REAL_FFMPEG" "$@" || exit $?\nchmod 444 "$OUT"\n'),
                               as_nobody=True)
         self.check_failed(text)
 

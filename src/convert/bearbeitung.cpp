@@ -1,13 +1,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <thread>
 
 #include "console/konsole.h"
 #include "convert/groesse.h"
 #include "convert/konvertierung.h"
+#include "convert/temporaer.h"
 #include "inventory/dateien.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "runstate/laufzustand.h"
 
@@ -263,6 +266,10 @@ void TDateien::StarteBearbeitung(const TCounterRec& counterRec) {
     Clear();
     return;
   }
+  // What a killed run left in the folders this group writes to.
+  std::set<std::string> ordner;
+  for (int32_t i = 0; i < Count(); ++i) ordner.insert(platform::ExtractFilePath(GetList(i).Outdatei()));
+  for (const std::string& o : ordner) EntferneReste(o);
   // A terminating signal kills the encoders and removes their temporaries.
   platform::TSignalCleanup aufraeumen;
   TStapel stapel(*this, counterRec, cursor);

@@ -66,20 +66,11 @@ struct TThreadParams {
 };
 
 // The encoder's argument vector: program, -i, input, -ab, "<n>k", -ar, <n>,
-// -acodec, mp3, -vn, output, -y.
+// -acodec, mp3, -vn, -truncate, 0, -f, mp3, output, -y.
 std::vector<std::string> EncoderArgumente(const std::string& programm,
                                           const std::string& indatei,
                                           const std::string& outdatei, int32_t bitrate,
                                           int32_t samplerate);
-
-// The name the encoder writes to until its output is complete: hidden, in
-// the output's folder, recognisable, and ending in .mp3 so that the encoder
-// picks the format by it.
-std::string TemporaerName(const std::string& outdatei);
-
-// Error-output lines by which the encoder tells that writing failed (a full
-// disk above all), whatever its exit status.
-bool MeldetSchreibfehler(const std::string& zeile);
 
 // Entry of the worker thread.
 void KonvertierungsThread(TThreadParams& params);

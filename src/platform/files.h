@@ -58,6 +58,38 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string& er
 // or the new one), without waiting for the disk; false when it cannot.
 bool RenameFile(const std::string& from, const std::string& to);
 
+// A file made for another program to fill (the encoder's output): created
+// new and empty where nothing exists yet, hidden on Windows, and held while
+// the object holds it, so that RemoveUnheld, in this process or another,
+// leaves it alone. A process that dies lets go of its files.
+class THeldFile {
+ public:
+  THeldFile() = default;
+  ~THeldFile() { Release(); }
+  THeldFile(const THeldFile&) = delete;
+  THeldFile& operator=(const THeldFile&) = delete;
+
+  // False, with ErrorCode() set, when something exists under `path` (or
+  // appeared and went while it was being made) or it cannot be created.
+  bool Create(const std::string& path);
+  // Lets go of the file and makes it one like any other (not hidden); the
+  // file stays. Windows renames and deletes it only after this.
+  void Release();
+  int ErrorCode() const { return errorCode_; }
+
+ private:
+  std::string path_;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+  int errorCode_ = 0;
+};
+// Removes the file `path` unless a THeldFile of a running process holds it.
+// True when no such file is there afterwards.
+bool RemoveUnheld(const std::string& path);
+
 // Free bytes available to the calling user on the file system holding
 // `path` (or its nearest existing parent); -1 when the query fails.
 int64_t FreeBytes(const std::string& path);

@@ -214,6 +214,36 @@ std::string ProgramPath() {
   }
 }
 
+// Held by an open handle that lets others read and write but not delete
+// or rename: RemoveUnheld's DeleteFileW is refused while it is open. It has
+// no access of its own, so it stands in nobody's way but a deleter's. The
+// encoder opens the file without truncating it: Windows refuses to create
+// a hidden file anew over an existing one.
+bool THeldFile::Create(const std::string& path) {
+  Release();
+  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    errorCode_ = static_cast<int>(::GetLastError());
+    return false;
+  }
+  handle_ = h;
+  path_ = path;
+  errorCode_ = 0;
+  return true;
+}
+
+void THeldFile::Release() {
+  if (handle_ == nullptr) return;
+  ::CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+  ::SetFileAttributesW(ApiPath(path_).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+bool RemoveUnheld(const std::string& path) {
+  return ::DeleteFileW(ApiPath(path).c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
   return ::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
