@@ -12,6 +12,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import install_copy, standin, temp_folder  # noqa: E402
 from harmonise_util import files_below, make_mp3, mount, rates, read_log, run, summary  # noqa: E402
 
+from mutagen.id3 import APIC, ID3, TIT2  # noqa: E402
+
 
 def book(root, odd_name="x.mp3", seconds=1.0):
     """A book of two files at 128/44100 and `odd_name` at 64/22050, which is converted."""
@@ -34,6 +36,43 @@ class FullDiskTest(unittest.TestCase):
         prog = install_copy(os.path.join(root, "prog"))
         text, _ = run(prog, [inp, out, "-E:" + log])
         self.assertEqual(summary(text), (3, 0, 1), text)
+        self.assertEqual(read_log(log), [f'Die Datei "{odd}" konnte nicht bearbeitet werden!'])
+        self.assertEqual(files_below(out), set())
+
+    def tagged_book(self, picture_bytes, seconds):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp, odd = book(root, seconds=seconds)
+        tag = ID3()
+        tag.add(TIT2(encoding=3, text="Titel"))
+        if picture_bytes:
+            tag.add(APIC(encoding=3, mime="image/jpeg", type=3, desc="Cover", data=b"\xff" * picture_bytes))
+        tag.save(odd)
+        return root, inp, odd
+
+    def test_tag_step_needs_no_second_copy(self):
+        # 20 s at 128 kbit/s is 313 KiB, with its tag 363 KiB: the disk holds
+        # the copy once, not twice.
+        root, inp, odd = self.tagged_book(50 * 1024, 20.0)
+        out = mount(self.addCleanup, os.path.join(root, "knapp"), "tmpfs", 480)
+        prog = install_copy(os.path.join(root, "prog"))
+        text, _ = run(prog, [inp, out, "-E:" + os.path.join(root, "log.txt")])
+        self.assertEqual(summary(text), (3, 1, 0), text)
+        self.assertEqual(ID3(os.path.join(out, "Buch", "x.mp3"))["TIT2"].text, ["Titel"])
+        self.assertEqual(files_below(out), {"Buch/x.mp3"})
+
+    def test_tag_step_on_a_full_disk_fails_the_file_quietly(self):
+        # The encoder's copy fits, the picture of the tag does not: the file
+        # fails, and nothing is said on standard error (it would break the
+        # in-place figure).
+        root, inp, odd = self.tagged_book(600 * 1024, 2.0)
+        out = mount(self.addCleanup, os.path.join(root, "voll"), "tmpfs", 256)
+        log = os.path.join(root, "log.txt")
+        prog = install_copy(os.path.join(root, "prog"))
+        res = subprocess.run([prog, inp, out, "-E:" + log], stdin=subprocess.DEVNULL, capture_output=True,
+                             timeout=120)
+        text = res.stdout.decode()
+        self.assertEqual(summary(text), (3, 0, 1), text)
+        self.assertEqual(res.stderr, b"")
         self.assertEqual(read_log(log), [f'Die Datei "{odd}" konnte nicht bearbeitet werden!'])
         self.assertEqual(files_below(out), set())
 
@@ -86,6 +125,26 @@ class TemporaryTest(unittest.TestCase):
         self.assertEqual(summary(text_a), (3, 1, 0), text_a)
         self.assertEqual(summary(text_b), (3, 1, 0), text_b)
         self.assertEqual(files_below(out), {"Buch/x.mp3", "Buch/y.mp3"})
+
+
+class OddNameTest(unittest.TestCase):
+    def test_line_feed_in_names_keeps_messages_on_one_line(self):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        folder = os.path.join(root, "in", "Hör\nbuch")
+        for name, r in (("k1.mp3", (128, 44100)), ("k2.mp3", (128, 44100)), ("x\ny.mp3", (64, 22050))):
+            make_mp3(os.path.join(folder, name), *r)
+        with open(os.path.join(folder, "kaputt\r\n.mp3"), "w") as f:
+            f.write("no audio here\n")
+        out = os.path.join(root, "out")
+        os.makedirs(out)
+        log = os.path.join(root, "log.txt")
+        text, _ = run(install_copy(os.path.join(root, "prog")), [os.path.join(root, "in"), out, "-E:" + log])
+        self.assertEqual(summary(text), (4, 1, 1), text)
+        shown = os.path.join(root, "in", "Hör<U+000A>buch")
+        self.assertIn(f'Suche MP3-Dateien in "{shown}/"...', text)
+        self.assertEqual(read_log(log), [
+            f'Die Datei "{shown}/kaputt<U+000D><U+000A>.mp3" konnte nicht identifiziert werden!'])
+        self.assertEqual(rates(os.path.join(out, "Hör\nbuch", "x\ny.mp3")), (128, 44100))
 
 
 if __name__ == "__main__":

@@ -269,12 +269,18 @@ class TagStepFailureTest(unittest.TestCase):
                               as_nobody=True)
         self.check_failed(text)
 
-    def test_source_tag_that_cannot_be_read(self):
-        # A compressed version 2.2 tag: the encoder skips it, the library cannot read it.
+    def test_source_tag_that_cannot_be_read_costs_no_file(self):
+        # A compressed version 2.2 tag: the encoder skips it, the library
+        # cannot read it. The copy is made without it, and the log says so.
         frames = frame_v2(b"TT2", b"\x00Gepackt")
         replace_tag(self.src, b"ID3\x02\x00\x40" + synchsafe(len(frames)) + frames)
-        text = self.harmonise('#!/bin/bash\nexec "$REAL_FFMPEG" "$@"\n')
-        self.check_failed(text)
+        text = self.harmonise(standin('exec "$REAL_FFMPEG" "$@"\n'))
+        self.assertEqual(summary(text), (3, 1, 0))
+        copy = os.path.join(self.out, "Buch", "x.mp3")
+        self.assertEqual(rates(copy), TARGET)
+        self.assertEqual(split(copy)[0], b"")
+        self.assertEqual(read_log(self.log), [
+            f'Die Tags der Datei "{self.src}" konnten nicht vollständig übernommen werden: ID3v2!'])
 
 
 if __name__ == "__main__":

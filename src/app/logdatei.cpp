@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "platform/conventions.h"
 #include "platform/editor.h"
 #include "platform/files.h"
@@ -43,7 +44,7 @@ void SpeichereLogdatei() {
     SchreibeZeile("Alles OK!");
     return;
   }
-  Schreibe("Speichere Logdatei \"" + Logdatei + "\"...");
+  Schreibe("Speichere Logdatei \"" + Sichtbar(Logdatei) + "\"...");
   LegeZustandsordnerAn(Logdatei);
   if (SchreibeLog(Logdatei, *LogListe)) {
     SchreibeZeile("OK.");

@@ -3,6 +3,7 @@
 #include "app/hilfe.h"
 #include "app/logdatei.h"
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/unicode.h"
@@ -112,7 +113,7 @@ bool WerteSchalterAus(const std::string& s) {
                           ": muss eine Zahl von " + std::to_string(kGleichzeitigMin) + " bis " +
                           std::to_string(kGleichzeitigMax) + " angegeben werden!");
   }
-  return FehlerMitHilfe("Der Parameter \"" + s + "\" existiert nicht!");
+  return FehlerMitHilfe("Der Parameter \"" + Sichtbar(s) + "\" existiert nicht!");
 }
 
 }  // namespace
@@ -211,18 +212,18 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
     return Fehler("Der aktuelle Ordner kann nicht bestimmt werden!");
 
   if (!platform::FolderExists(Inordner))
-    return Fehler("Der Inordner \"" + Inordner + "\" existiert nicht!");
+    return Fehler("Der Inordner \"" + Sichtbar(Inordner) + "\" existiert nicht!");
   // A folder that cannot be read would be walked as an empty one and the run
   // would end with "Alles OK!".
   std::vector<platform::TFolderEntry> eintraege;
   if (!platform::ListFolder(Inordner, eintraege))
-    return Fehler("Der Inordner \"" + Inordner + "\" kann nicht gelesen werden!");
+    return Fehler("Der Inordner \"" + Sichtbar(Inordner) + "\" kann nicht gelesen werden!");
   if (OrdnerImInordner(Outordner))
     return Fehler("Der Outordner darf nicht im Inordner gespeichert werden!");
   if (LogdateiImInordner())
     return Fehler("Die Logdatei darf nicht im Inordner gespeichert werden!");
   if (!platform::FileExists(Konvertierungsprogramm))
-    return Fehler("Das Konvertierungsprogramm \"" + Konvertierungsprogramm + "\" existiert nicht!");
+    return Fehler("Das Konvertierungsprogramm \"" + Sichtbar(Konvertierungsprogramm) + "\" existiert nicht!");
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "convert/groesse.h"
 #include "convert/konvertierung.h"
 #include "convert/temporaer.h"
@@ -160,7 +161,7 @@ class TStapel {
     if (frei - LaufendeGroesse() - groesse >= kPlatzReserve) return true;
     Piep();
     SchreibeZeile();
-    SchreibeZeile("Zu wenig Speicherplatz auf Laufwerk " + Laufwerk(datei.Outdatei()) + " (" +
+    SchreibeZeile("Zu wenig Speicherplatz auf Laufwerk " + Sichtbar(Laufwerk(datei.Outdatei())) + " (" +
                   GroesseAlsText(true, frei) + ")!");
     Schreibe("Soll die Bearbeitung trotzdem fortgesetzt werden, (J/N): ");
     if (FrageJN("jn", U'J', kEscape) == U'N') {
@@ -207,14 +208,15 @@ class TStapel {
     if (!params.FehlenderOrdner.empty()) {
       ++AnzFehler;
       Piep();
-      LogListe->push_back("Der Ordner \"" + params.FehlenderOrdner +
+      LogListe->push_back("Der Ordner \"" + Sichtbar(params.FehlenderOrdner) +
                           "\" konnte nicht angelegt werden!");
     } else if (params.ExitCode != 0 || params.ErrorCode != 0) {
       ++AnzFehler;
       Piep();
-      LogListe->push_back("Die Datei \"" + params.Indatei + "\" konnte nicht bearbeitet werden!");
+      LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) + "\" konnte nicht bearbeitet werden!");
     } else {
       ++AnzBearbeitet;
+      if (!params.Hinweis.empty()) LogListe->push_back(params.Hinweis);
     }
   }
 

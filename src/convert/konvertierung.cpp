@@ -194,9 +194,13 @@ int32_t KonvertiereDatei(TThreadParams& params) {
   int32_t exitCode = 0;
   params.ErrorCode = LaufeEncoder(params, temporaer.Name(), exitCode);
   bool fertig = exitCode == 0 && params.ErrorCode == 0;
-  if (fertig && !UebertrageTags(params.Indatei, temporaer.Name())) {
-    params.ErrorCode = EIO;
-    fertig = false;
+  if (fertig) {
+    const TTagErgebnis tags = UebertrageTags(params.Indatei, temporaer.Name());
+    params.Hinweis = tags.Hinweis;
+    if (!tags.Geschrieben) {
+      params.ErrorCode = EIO;
+      fertig = false;
+    }
   }
   temporaer.Freigeben();
   // The encoder's own file is not flushed to the disk either; waiting for

@@ -65,6 +65,35 @@ void WriteZeros(platform::TStream& target, uint64_t count) {
   }
 }
 
+// Frame header of versions 3 and 4: ID, size, two flag bytes.
+constexpr size_t kFrameIDSize = 4;
+constexpr size_t kFrameHeaderSize = 10;
+
+// Whether the frames of a body, their sizes read as synchsafe numbers or as
+// plain ones, follow one another to its end or to its padding (a zero byte
+// where an ID would begin). The body's position is left as it was.
+bool FramesFollowOn(platform::TStream& body, bool plainSizes) {
+  const int64_t start = body.GetPosition();
+  const int64_t end = body.GetSize();
+  int64_t p = start;
+  bool clean = true;
+  while (p < end) {
+    uint8_t h[kFrameHeaderSize] = {};
+    body.SetPosition(p);
+    const size_t got = body.Read(h, kFrameHeaderSize);
+    if (h[0] == 0) break;
+    if (got < kFrameHeaderSize || !std::all_of(h, h + kFrameIDSize, IsFrameIDByte)) {
+      clean = false;
+      break;
+    }
+    p += static_cast<int64_t>(kFrameHeaderSize) +
+         (plainSizes ? BigEndian32(h + kFrameIDSize) : DecodeSynchsafeSum(h + kFrameIDSize));
+    if (p > end) clean = false;
+  }
+  body.SetPosition(start);
+  return clean;
+}
+
 // 0 when the stream ends in an ID3v1 tag, else the room one will take.
 int64_t ID3v1Reserve(platform::TStream& stream) {
   stream.SetPosition(std::max<int64_t>(0, stream.GetSize() - kID3v1Size));
@@ -132,6 +161,7 @@ void TID3v2Tag::Clear() {
   fFlgFooterPresent = fFlgUnknown = false;
   fUsePadding = fUseClusteredPadding = true;
   Frames.clear();
+  fUnreadFrameID.clear();
 }
 
 void TID3v2Tag::SetCharCode(const TCodePage& value) {
@@ -236,6 +266,10 @@ TMP3Error TID3v2Tag::ReadFrames(platform::TStream& body) {
   Frames.clear();
   const size_t idLength = fVersion.Major == 2 ? 3 : 4;
   try {
+    // Some taggers write version 4 frame sizes as plain numbers, as in
+    // version 3: read so when that reading holds together and the proper
+    // one does not.
+    const bool plainSizes = fVersion.Major == 4 && !FramesFollowOn(body, false) && FramesFollowOn(body, true);
     while (body.GetPosition() < body.GetSize()) {
       int64_t idStart = body.GetPosition();
       std::string id(idLength, '\0');
@@ -248,7 +282,9 @@ TMP3Error TID3v2Tag::ReadFrames(platform::TStream& body) {
         break;
       }
       auto frame = std::make_unique<TID3v2Frame>(id, fVersion.Major);
-      frame->ReadFromStream(body);
+      fUnreadFrameID = id;
+      frame->ReadFromStream(body, plainSizes);
+      fUnreadFrameID.clear();
       frame->SetAlwaysWriteUnicode(fAlwaysWriteUnicode);
       frame->SetCharCode(fCharCode);
       frame->SetAutoCorrectCodepage(fAutoCorrectCodepage);
@@ -304,10 +340,16 @@ TMP3Error TID3v2Tag::RemoveFromStream(platform::TStream& stream) {
 }
 
 struct TID3v2Tag::TWritePlan {
+  bool inMemory = false;             // the tag is assembled in memory, not in a file
   std::optional<TTempFile> tagFile;  // the assembled tag
+  platform::TMemoryStream tagMemory;
   int64_t newSize = 0;               // header and frames
   int64_t oldSize = 0;               // the old tag in the stream, 0 when none
   bool inPlace = false;
+
+  platform::TStream& Assembled() {
+    return inMemory ? static_cast<platform::TStream&>(tagMemory) : tagFile->Stream();
+  }
 };
 
 TMP3Error TID3v2Tag::WriteTag(platform::TStream& stream) {
@@ -322,16 +364,16 @@ TMP3Error TID3v2Tag::WriteTag(platform::TStream& stream) {
 TMP3Error TID3v2Tag::PlanWrite(platform::TStream& stream, TWritePlan& plan) {
   if (Frames.empty()) SetTitle(" ");
   try {
-    plan.tagFile.emplace();
+    if (!plan.inMemory) plan.tagFile.emplace();
   } catch (const platform::EStreamError&) {
     return MP3ERR_FOpenCrt;
   }
   try {
-    AssembleTag(plan.tagFile->Stream());
+    AssembleTag(plan.Assembled());
   } catch (const platform::EStreamError&) {
     return MP3ERR_SWrite;
   }
-  plan.newSize = plan.tagFile->Stream().GetSize();
+  plan.newSize = plan.Assembled().GetSize();
   if (plan.newSize - static_cast<int64_t>(kHeaderSize) > int64_t{kMaxSynchsafe}) {
     ReportTagError("The tag is too large for its size field");
     return ID3ERR_Unclassified;
@@ -364,7 +406,7 @@ TMP3Error TID3v2Tag::SetSizes(TWritePlan& plan, int64_t audioSize, int64_t reser
     return ID3ERR_Unclassified;
   }
   auto sizeBytes = EncodeSynchsafe(fTagSize - kHeaderSize);
-  platform::TStream& assembled = plan.tagFile->Stream();
+  platform::TStream& assembled = plan.Assembled();
   try {
     assembled.SetPosition(kSizeOffset);
     assembled.WriteBuffer(sizeBytes.data(), sizeBytes.size());
@@ -376,7 +418,7 @@ TMP3Error TID3v2Tag::SetSizes(TWritePlan& plan, int64_t audioSize, int64_t reser
 
 // The tag and its padding at the start of `target`.
 void TID3v2Tag::PutTag(platform::TStream& target, TWritePlan& plan) {
-  platform::TStream& assembled = plan.tagFile->Stream();
+  platform::TStream& assembled = plan.Assembled();
   target.SetPosition(0);
   assembled.SetPosition(0);
   if (!CopyExactly(target, assembled, plan.newSize)) throw platform::EStreamError("Stream read error");
@@ -417,6 +459,43 @@ TMP3Error TID3v2Tag::RewriteStream(platform::TStream& stream, TWritePlan& plan) 
     return MP3ERR_SWrite;
   }
   return audio->PutBack(stream, fTagSize, MP3ERR_FOpenR, MP3ERR_FOpenR);
+}
+
+TMP3Error TID3v2Tag::WriteMovingAudio(platform::TStream& stream) {
+  return Guarded([&] {
+    TWritePlan plan;
+    plan.inMemory = true;
+    const TMP3Error planned = PlanWrite(stream, plan);
+    if (planned != MP3ERR_None) return planned;
+    if (plan.inPlace) return WriteInPlace(stream, plan);
+    const TMP3Error sized =
+        SetSizes(plan, std::max<int64_t>(0, stream.GetSize() - plan.oldSize), ID3v1Reserve(stream));
+    if (sized != MP3ERR_None) return sized;
+    try {
+      MoveTail(stream, plan.oldSize, fTagSize);
+      PutTag(stream, plan);
+    } catch (const platform::EStreamError& e) {
+      ReportTagError(e.what());
+      return MP3ERR_SWrite;
+    }
+    return MP3ERR_None;
+  });
+}
+
+TMP3Error TID3v2Tag::RemoveMovingAudio(platform::TStream& stream) {
+  return Guarded([&] {
+    TID3v2Tag probe;
+    probe.ReadHeader(stream);
+    if (!probe.Exists()) return ID3ERR_NoTag;
+    if (probe.Size() > stream.GetSize()) return RefuseTagPastEnd("removed");
+    try {
+      MoveTail(stream, probe.Size(), 0);
+    } catch (const platform::EStreamError& e) {
+      ReportTagError(e.what());
+      return MP3ERR_SWrite;
+    }
+    return MP3ERR_None;
+  });
 }
 
 // The old header claims more bytes than the stream holds: where the audio
