@@ -3,6 +3,7 @@ status and a complete stream in its output, on full disks, with odd names
 and on case-blind output folders."""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -10,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import install_copy, standin, temp_folder  # noqa: E402
-from harmonise_util import files_below, make_mp3, mount, rates, read_log, run, summary  # noqa: E402
+from harmonise_util import can_mount, files_below, make_mp3, mount, rates, read_log, run, summary  # noqa: E402
 
 from mutagen.id3 import APIC, ID3, TIT2  # noqa: E402
 
@@ -23,7 +24,7 @@ def book(root, odd_name="x.mp3", seconds=1.0):
     return os.path.join(root, "in"), os.path.join(folder, odd_name)
 
 
-@unittest.skipUnless(os.geteuid() == 0, "mounting a file system needs root")
+@unittest.skipUnless(can_mount("tmpfs"), "mounting a file system needs root")
 class FullDiskTest(unittest.TestCase):
     def test_full_disk_fails_the_file_and_leaves_nothing(self):
         # Measured with ffmpeg 5.1: on a full tmpfs it ends with exit status 1
@@ -75,6 +76,33 @@ class FullDiskTest(unittest.TestCase):
         self.assertEqual(res.stderr, b"")
         self.assertEqual(read_log(log), [f'Die Datei "{odd}" konnte nicht bearbeitet werden!'])
         self.assertEqual(files_below(out), set())
+
+    @unittest.skipUnless(can_mount("vfat") and shutil.which("mkfs.vfat"), "no vfat in this kernel")
+    def test_names_differing_in_case_on_a_case_blind_output(self):
+        # x.mp3 and X.mp3 meet in one file on vfat: the second in line must
+        # not silently replace the first.
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp, first = book(root, "x.mp3")
+        second = os.path.join(os.path.dirname(first), "X.mp3")
+        make_mp3(second, 96, 32000)
+        out = mount(self.addCleanup, os.path.join(root, "fat"), "vfat", 8192)
+        log = os.path.join(root, "log.txt")
+        prog = install_copy(os.path.join(root, "prog"))
+        for jobs in ("-J:1", "-J:4"):
+            with self.subTest(jobs):
+                text, _ = run(prog, [inp, out, "-E:" + log, jobs])
+                self.assertEqual(summary(text), (4, 1, 1), text)
+                lines = read_log(log)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertRegex(lines[0], r'^Die Datei ".*/Buch/[xX]\.mp3" würde die Ausgabe einer '
+                                           r'anderen Datei ersetzen!$')
+                if jobs == "-J:1":
+                    self.assertEqual(lines[0], f'Die Datei "{second}" würde die Ausgabe einer anderen '
+                                               'Datei ersetzen!')
+                    self.assertEqual(rates(os.path.join(out, "Buch", "x.mp3")), (128, 44100))
+                self.assertEqual(len(files_below(out)), 1)
+                for name in files_below(out):
+                    os.remove(os.path.join(out, name))
 
 
 class TemporaryTest(unittest.TestCase):

@@ -65,6 +65,14 @@ def read_log(path):
     return data.split("\r\n")[:-1]
 
 
+def can_mount(fstype):
+    """Whether the running kernel knows the file system (and we may mount)."""
+    if os.geteuid() != 0:
+        return False
+    with open("/proc/filesystems") as f:
+        return any(line.split()[-1] == fstype for line in f if line.strip())
+
+
 def mount(add_cleanup, folder, fstype, size_kib):
     """A fresh file system of `size_kib` KiB mounted on `folder` (made here):
     tmpfs, or vfat on a loop device (case-blind, like a Windows drive).

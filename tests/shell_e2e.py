@@ -43,6 +43,7 @@ def help_lines(log="sondrel.log"):
 HELP = help_lines()
 MUST = "Es muss In- und Outordner angegeben werden!"
 LOG_IN_INPUT = "Die Logdatei darf nicht im Inordner gespeichert werden!"
+LOG_DEVICE = "Die Logdatei darf kein Gerät sein!"
 SUMMARY0 = "Gefunden: 0 | Bearbeitet: 0 | Fehler: 0"
 
 
@@ -142,6 +143,9 @@ class Redirected(unittest.TestCase):
             ("log below a folder link into the input",
              ["-E:" + os.path.join(self._symlink("b1-link", os.path.join(inp, "b1")), "a.mp3"),
               inp, out], [LOG_IN_INPUT]),
+            # Saving into a fifo would wait for a reader forever.
+            ("log a fifo", ["-E:" + self._fifo("log.fifo"), inp, out], [LOG_DEVICE]),
+            ("log a device", ["-E:/dev/null", inp, out], [LOG_DEVICE]),
         ]
         for name, args, lines, *cwd in cases:
             with self.subTest(name):
@@ -177,6 +181,11 @@ class Redirected(unittest.TestCase):
     def _symlink(self, name, target):
         p = os.path.join(self.d, name)
         os.symlink(target, p)
+        return p
+
+    def _fifo(self, name):
+        p = os.path.join(self.d, name)
+        os.mkfifo(p)
         return p
 
     def _file(self, name):

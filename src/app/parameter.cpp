@@ -222,6 +222,8 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
     return Fehler("Der Outordner darf nicht im Inordner gespeichert werden!");
   if (LogdateiImInordner())
     return Fehler("Die Logdatei darf nicht im Inordner gespeichert werden!");
+  // Saving the log into a device (NUL, COM1, a fifo) would hang or vanish.
+  if (platform::IsDevice(Logdatei)) return Fehler("Die Logdatei darf kein Gerät sein!");
   if (!platform::FileExists(Konvertierungsprogramm))
     return Fehler("Das Konvertierungsprogramm \"" + Sichtbar(Konvertierungsprogramm) + "\" existiert nicht!");
   return true;

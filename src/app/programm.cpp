@@ -101,6 +101,7 @@ void Hauptablauf() {
   ZeigeEinstellungen();
   TLaufGuard guard;
   LogListe = std::make_unique<std::vector<std::string>>();
+  AusgabenDesLaufs.Dateien.clear();
   if (!platform::FolderExists(Outordner)) {
     if (!FrageJa("Soll der Outordner \"" + Sichtbar(Outordner) + "\" angelegt werden, (J/N)? ")) return;
     if (!platform::ForceDirectories(Outordner)) {

@@ -210,6 +210,11 @@ class TStapel {
       Piep();
       LogListe->push_back("Der Ordner \"" + Sichtbar(params.FehlenderOrdner) +
                           "\" konnte nicht angelegt werden!");
+    } else if (params.AusgabeVergeben) {
+      ++AnzFehler;
+      Piep();
+      LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) +
+                          "\" würde die Ausgabe einer anderen Datei ersetzen!");
     } else if (params.ExitCode != 0 || params.ErrorCode != 0) {
       ++AnzFehler;
       Piep();

@@ -49,6 +49,7 @@ class BatchTest : public ::testing::Test {
     AnzFehler = 0;
     Abbruch = false;
     Gleichzeitig = 1;
+    AusgabenDesLaufs.Dateien.clear();
   }
   void TearDown() override {
     SetzeFreierSpeicherAbfrage(vorher_);
@@ -268,6 +269,26 @@ TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
   EXPECT_TRUE(LogListe->empty()) << LogListe->at(0);
   EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));
   EXPECT_FALSE(fs::exists(Outordner + "A/.sondrel-0.tmp"));
+}
+
+// An output name that leads to a file this run wrote for another input (on
+// a case-blind folder: a name differing only in letter case; here a hard
+// link the encoder makes) is not replaced: the file fails with its line.
+TEST_F(BatchTest, AnOutputOfThisRunIsNeverReplaced) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Tasten("");
+  Encoder("case \"$IN\" in */y.mp3) ln \"${OUT%/*}/x.mp3\" \"${OUT%/*}/y.mp3\";; esac\n"
+          "cp \"$IN\" \"$OUT\"\n");
+  TDateien d;
+  Lauf(d, {"A/x.mp3", "A/y.mp3"});
+  EXPECT_EQ(AnzBearbeitet, 1);
+  EXPECT_EQ(AnzFehler, 1);
+  ASSERT_EQ(LogListe->size(), 1u);
+  EXPECT_EQ(LogListe->at(0),
+            "Die Datei \"" + Inordner + "A/y.mp3\" würde die Ausgabe einer anderen Datei ersetzen!");
+  EXPECT_EQ(fs::hard_link_count(Outordner + "A/x.mp3"), 2u);
+  for (const auto& e : fs::directory_iterator(Outordner + "A"))
+    EXPECT_FALSE(IstTemporaerName(e.path().filename().string()));
 }
 
 // Several at once: the same outputs, counters and log (in file order,

@@ -134,6 +134,27 @@ int32_t LaufeEncoder(TThreadParams& params, const std::string& temporaer, int32_
   return rillwerk::IsCompleteMpegFile(temporaer) ? 0 : EIO;
 }
 
+// Puts the finished temporary in the output's place, unless the output is
+// one this run wrote already (another input's, whose name differs only in
+// letter case on a case-blind folder). The encoder's own file is not
+// flushed to the disk either; waiting for the folder entry alone would buy
+// nothing and cost a journal commit.
+bool SetzeEin(TThreadParams& params, const std::string& temporaer) {
+  std::lock_guard<std::mutex> sperre(AusgabenDesLaufs.Sperre);
+  platform::TFileId id;
+  if (platform::GetFileId(params.Outdatei, id) && AusgabenDesLaufs.Dateien.count(id) != 0) {
+    params.AusgabeVergeben = true;
+    params.ErrorCode = EEXIST;
+    return false;
+  }
+  if (!platform::RenameFile(temporaer, params.Outdatei)) {
+    params.ErrorCode = EIO;
+    return false;
+  }
+  if (platform::GetFileId(params.Outdatei, id)) AusgabenDesLaufs.Dateien.insert(id);
+  return true;
+}
+
 }  // namespace
 
 void TEndeSignal::Melde() {
@@ -203,12 +224,7 @@ int32_t KonvertiereDatei(TThreadParams& params) {
     }
   }
   temporaer.Freigeben();
-  // The encoder's own file is not flushed to the disk either; waiting for
-  // the folder entry alone would buy nothing and cost a journal commit.
-  if (fertig && !platform::RenameFile(temporaer.Name(), outdatei)) {
-    params.ErrorCode = EIO;
-    fertig = false;
-  }
+  if (fertig) fertig = SetzeEin(params, temporaer.Name());
   if (!fertig) platform::DeleteFileAt(temporaer.Name());
   return exitCode;
 }

@@ -175,12 +175,13 @@ void TID3v2Frame::UpdateSizeField(uint64_t length) {
 
 // ---- Reading and writing ----
 
-void TID3v2Frame::ReadFromStream(platform::TStream& aStream, bool plainSize) {
+void TID3v2Frame::ReadFromStream(platform::TStream& aStream, bool plainSize, bool cutShort) {
   fParsable = true;
   const size_t idLength = fVersion == 2 ? kIDLengthV2 : kIDLength;
   // A short header read shows up as a failing body read.
   aStream.Read(fHeader.data() + idLength, fHeader.size() - idLength);
   uint64_t size = SizeField(plainSize);
+  if (cutShort) size = std::min<uint64_t>(size, static_cast<uint64_t>(aStream.GetSize() - aStream.GetPosition()));
   fParsable = !(FlagCompression() || FlagEncryption() || FlagUnknownEncoding());
 
   platform::TMemoryStream resynced;

@@ -26,7 +26,8 @@ class TID3v2Frame {
   // the body. Raises EStreamError when the body cannot be read in full.
   // `plainSize`: a version 4 size field holds a plain number (a fault of
   // some taggers); the frame is written back with a synchsafe one.
-  void ReadFromStream(platform::TStream& aStream, bool plainSize = false);
+  // `cutShort`: a body the stream ends in is taken as far as it goes.
+  void ReadFromStream(platform::TStream& aStream, bool plainSize = false, bool cutShort = false);
   // Header and body; never with frame-level unsynchronisation or a data
   // length indicator. Raises EStreamError when the body is too large for
   // the version's size field.

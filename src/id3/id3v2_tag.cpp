@@ -282,12 +282,20 @@ TMP3Error TID3v2Tag::ReadFrames(platform::TStream& body) {
         break;
       }
       auto frame = std::make_unique<TID3v2Frame>(id, fVersion.Major);
-      fUnreadFrameID = id;
-      frame->ReadFromStream(body, plainSizes);
-      fUnreadFrameID.clear();
       frame->SetAlwaysWriteUnicode(fAlwaysWriteUnicode);
       frame->SetCharCode(fCharCode);
       frame->SetAutoCorrectCodepage(fAutoCorrectCodepage);
+      try {
+        frame->ReadFromStream(body, plainSizes);
+      } catch (const platform::EStreamError&) {
+        // Cut short by the end of the tag: kept with the bytes there are,
+        // as other readers keep it, and named.
+        fUnreadFrameID = id;
+        body.SetPosition(idStart + static_cast<int64_t>(idLength));
+        frame->ReadFromStream(body, plainSizes, true);
+        Frames.push_back(std::move(frame));
+        return MP3ERR_SRead;
+      }
       Frames.push_back(std::move(frame));
     }
     return MP3ERR_None;

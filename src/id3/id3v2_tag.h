@@ -100,7 +100,8 @@ class TID3v2Tag {
   void SetAutoCorrectCodepage(bool value);
   const std::string& Filename() const { return fFilename; }
   // After a read that ended in MP3ERR_SRead: the ID of the frame that runs
-  // past the end of the tag (the frames before it are in Frames); else "".
+  // past the end of the tag; it is the last of Frames, with the bytes the
+  // tag holds of it. Else "".
   const std::string& UnreadFrameID() const { return fUnreadFrameID; }
 
   // --- Accessors by meaning (id3v2_tag_accessors.cpp). Texts are UTF-8;

@@ -181,7 +181,8 @@ TEST_F(TransferTest, NoTagGivesNoTag) {
             kOtherAudio);
 }
 
-// A source tag is carried as far as it can be read; what cannot be read
+// A source tag is carried as far as it can be read (a frame cut short by
+// the end of its tag with the bytes there are); what cannot be read whole
 // is named, and the copy is written all the same.
 TEST_F(TransferTest, UnreadablePartsAreLeftOutAndNamed) {
   const TBuffer title = Frame(3, "TIT2", Text("Titel"));
@@ -194,8 +195,8 @@ TEST_F(TransferTest, UnreadablePartsAreLeftOutAndNamed) {
     TBuffer expected;
     std::vector<std::string> notCarried;
   } cases[] = {
-      {"frame past the end of its tag", Tag(3, title + album + pastTheEnd), Tag(3, title + album) + kOtherAudio,
-       {"TPE1"}},
+      {"frame past the end of its tag", Tag(3, title + album + pastTheEnd),
+       Tag(3, title + album + Frame(3, "TPE1", Text("Band!"))) + kOtherAudio, {"TPE1"}},
       {"compressed version 2 tag", Tag(2, FrameV2("TT2", Text("x")), 0x40), kOtherAudio, {"ID3v2"}},
       {"unknown version", Raw("ID3") + Hex("05 00 00") + Synchsafe(uint32_t(title.size())) + title,
        kOtherAudio, {"ID3v2"}},

@@ -55,8 +55,26 @@ std::string ResolvedPath(const std::string& path);
 // the disk. On failure `error` says why and both files are as they were.
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
 // Gives the file `from` the name `to` in one step (a reader sees the old file
-// or the new one), without waiting for the disk; false when it cannot.
+// or the new one), without waiting for the disk; false when it cannot. A
+// read-only file at `to` is replaced too (Windows: its read-only attribute
+// is cleared first, which NTFS asks for).
 bool RenameFile(const std::string& from, const std::string& to);
+#ifdef _WIN32
+// The system calls RenameFile makes, for a test to stand in for: wine lets
+// MoveFileExW replace a read-only file, which NTFS refuses. Returns the
+// calls in force before.
+struct TRenameCalls {
+  unsigned long (*getAttributes)(const wchar_t* path);
+  int (*setAttributes)(const wchar_t* path, unsigned long attributes);
+  int (*move)(const wchar_t* from, const wchar_t* to, unsigned long flags);
+};
+TRenameCalls SetRenameCalls(const TRenameCalls& calls);
+#endif
+
+// True when `path` names a device rather than a file: on Windows a reserved
+// name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without extension, in
+// any folder), elsewhere an existing device, fifo or socket.
+bool IsDevice(const std::string& path);
 
 // A file made for another program to fill (the encoder's output): created
 // new and empty where nothing exists yet, hidden on Windows, and held while

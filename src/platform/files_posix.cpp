@@ -210,6 +210,11 @@ bool RemoveUnheld(const std::string& path) {
   return removed;
 }
 
+bool IsDevice(const std::string& path) {
+  struct stat st;
+  return StatOf(path, st) && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -244,9 +245,43 @@ bool RemoveUnheld(const std::string& path) {
   return ::DeleteFileW(ApiPath(path).c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
+namespace {
+
+TRenameCalls renameCalls = {::GetFileAttributesW, ::SetFileAttributesW, ::MoveFileExW};
+
+// The names Windows keeps for devices in every folder.
+bool ReservedName(std::string base) {
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* name : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (base == name) return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
+TRenameCalls SetRenameCalls(const TRenameCalls& calls) {
+  const TRenameCalls former = renameCalls;
+  renameCalls = calls;
+  return former;
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
-  return ::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const std::wstring target = ApiPath(to);
+  const DWORD attributes = renameCalls.getAttributes(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    renameCalls.setAttributes(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  return renameCalls.move(ApiPath(from).c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// The part of the name before its first dot, blanks and dots at its end
+// dropped, decides ("nul.txt", "COM1 .log", "c:\\x\\con").
+bool IsDevice(const std::string& path) {
+  std::string base = ExtractFileName(path);
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
+  return ReservedName(base) || path.rfind("\\\\.\\", 0) == 0;
 }
 
 // Attributes say nothing here (a read-only folder takes new files, a

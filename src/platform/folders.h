@@ -81,4 +81,10 @@ bool PathInFolder(const std::string& path, const std::string& folder);
 // True when both paths lead to the same existing file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
 
+// Identity of a file that is no folder (links followed): the same for every
+// name of it, also for names that differ only in letter case on a
+// case-blind file system. False when there is no such file.
+using TFileId = TFolderId;
+bool GetFileId(const std::string& path, TFileId& id);
+
 }  // namespace platform

@@ -138,6 +138,14 @@ bool PathInFolder(const std::string& path, const std::string& folder) {
   return path.compare(0, folder.size(), folder) == 0;
 }
 
+bool GetFileId(const std::string& path, TFileId& id) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  id.Device = static_cast<uint64_t>(st.st_dev);
+  id.Inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa;
   struct stat sb;

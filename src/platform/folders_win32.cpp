@@ -153,4 +153,11 @@ bool PathInFolder(const std::string& path, const std::string& folder) {
                                 TRUE) == CSTR_EQUAL;
 }
 
+bool GetFileId(const std::string& path, TFileId& id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!IdentityOf(path, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  IdFromInfo(info, id);
+  return true;
+}
+
 }  // namespace platform

@@ -52,6 +52,7 @@ def help_lines(log="sondrel.log", cores=min(os.cpu_count(), 64)):
 HELP = help_lines()
 MUST = "Es muss In- und Outordner angegeben werden!"
 INSIDE = "Der Outordner darf nicht im Inordner gespeichert werden!"
+DEVICE = "Die Logdatei darf kein Gerät sein!"
 
 
 def win(path):
@@ -132,6 +133,9 @@ class CommandLine(WineTest):
              [INSIDE]),
             ("output below input, umlaut upper case", [inp, win(d) + "\\HÖRSPIELE\\neu"], [INSIDE]),
             ("dots resolved", [win(d) + "\\Musik\\..\\Musik", win(d) + "\\.\\Musik\\x"], [INSIDE]),
+            ("log NUL", ["/E:NUL", inp, win(self.out)], [DEVICE]),
+            ("log con with extension", ["/E:con.txt", inp, win(self.out)], [DEVICE]),
+            ("log COM1 in a folder", ["/E:" + win(d) + "\\com1 .log", inp, win(self.out)], [DEVICE]),
         ]
         for name, args, lines in cases:
             with self.subTest(name):
