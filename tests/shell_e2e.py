@@ -145,7 +145,7 @@ class Redirected(unittest.TestCase):
               inp, out], [LOG_IN_INPUT]),
             # Saving into a fifo would wait for a reader forever.
             ("log a fifo", ["-E:" + self._fifo("log.fifo"), inp, out], [LOG_DEVICE]),
-            ("log a device", ["-E:/dev/null", inp, out], [LOG_DEVICE]),
+            ("log a link to a device", ["-E:" + self._symlink("null.log", "/dev/null"), inp, out], [LOG_DEVICE]),
         ]
         for name, args, lines, *cwd in cases:
             with self.subTest(name):
