@@ -56,7 +56,7 @@ void Melde(const std::string& klasse, const std::string& meldung) {
   try {
     Piep();
     SchreibeZeile();
-    SchreibeZeile(klasse + ": " + meldung);
+    SchreibeZeile(klasse + ": " + Sichtbar(meldung));
   } catch (...) {
   }
 }

@@ -141,7 +141,7 @@ int32_t LaufeEncoder(TThreadParams& params, const std::string& temporaer, int32_
 // nothing and cost a journal commit.
 bool SetzeEin(TThreadParams& params, const std::string& temporaer) {
   std::lock_guard<std::mutex> sperre(AusgabenDesLaufs.Sperre);
-  platform::TFileId id;
+  platform::TFolderId id;
   if (platform::GetFileId(params.Outdatei, id) && AusgabenDesLaufs.Dateien.count(id) != 0) {
     params.AusgabeVergeben = true;
     params.ErrorCode = EEXIST;
@@ -185,9 +185,9 @@ std::vector<std::string> EncoderArgumente(const std::string& programm,
           "-f", "mp3", outdatei, "-y"};
 }
 
-void KonvertierungsThread(TThreadParams& params) {
+void KonvertierungsThread(TThreadParams& params, TKonvertierer konvertiere) {
   try {
-    params.ExitCode = KonvertiereDatei(params);
+    params.ExitCode = konvertiere(params);
   } catch (...) {
     // No result would otherwise tell the batch; the file counts as failed.
     if (params.ErrorCode == 0) params.ErrorCode = EIO;

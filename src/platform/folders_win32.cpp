@@ -57,6 +57,13 @@ bool GetFolderId(const std::string& path, TFolderId& id) {
   return true;
 }
 
+bool GetFileId(const std::string& path, TFolderId& id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!IdentityOf(path, info)) return false;
+  IdFromInfo(info, id);
+  return true;
+}
+
 std::string ResolvedFolder(const std::string& folder) {
   std::string existing = IncludeTrailingDelimiter(FullPath(folder));
   std::string rest;
@@ -128,6 +135,10 @@ bool TFolder::Id(TFolderId& id) const {
   return true;
 }
 
+bool TFolder::EntryId(const std::string& name, TFolderId& id) const {
+  return fHandle != nullptr && GetFileId(fPath + name, id);
+}
+
 // Long paths take the \\?\ form at every call, so the full path always opens.
 std::string TFolder::OpenablePath(const std::string& shown, const std::string&) const {
   return shown;
@@ -151,13 +162,6 @@ bool PathInFolder(const std::string& path, const std::string& folder) {
   if (p.size() < n) return false;
   return ::CompareStringOrdinal(p.data(), static_cast<int>(n), f.data(), static_cast<int>(n),
                                 TRUE) == CSTR_EQUAL;
-}
-
-bool GetFileId(const std::string& path, TFileId& id) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!IdentityOf(path, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  IdFromInfo(info, id);
-  return true;
 }
 
 }  // namespace platform

@@ -48,7 +48,7 @@ extern std::unique_ptr<std::vector<std::string>> LogListe;
 // put their outputs in place under the lock.
 struct TAusgabenDesLaufs {
   std::mutex Sperre;
-  std::set<platform::TFileId> Dateien;
+  std::set<platform::TFolderId> Dateien;
 };
 extern TAusgabenDesLaufs AusgabenDesLaufs;
 
