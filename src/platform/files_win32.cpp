@@ -217,15 +217,15 @@ std::string ProgramPath() {
   }
 }
 
-// Held by an open handle that lets others read and write but not delete
-// or rename: RemoveUnheld's DeleteFileW is refused while it is open. It has
-// no access of its own, so it stands in nobody's way but a deleter's. The
-// encoder opens the file without truncating it: Windows refuses to create
-// a hidden file anew over an existing one.
+// Held by an open handle with read access that lets others read, write and
+// delete: the encoder writes, a terminating signal removes it, but
+// RemoveUnheld's exclusive open is refused while it is open. The encoder
+// opens the file without truncating it: Windows refuses to create a hidden
+// file anew over an existing one.
 bool THeldFile::Create(const std::string& path) {
   Release();
-  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     errorCode_ = static_cast<int>(::GetLastError());
     return false;
@@ -243,8 +243,15 @@ void THeldFile::Release() {
   ::SetFileAttributesW(ApiPath(path_).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Opened for deleting and shared with nobody: refused while anyone (a
+// holder, a running encoder) has it open; deleted when closed.
 bool RemoveUnheld(const std::string& path) {
-  return ::DeleteFileW(ApiPath(path).c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND;
+  ::CloseHandle(h);
+  return true;
 }
 
 namespace {
