@@ -185,6 +185,19 @@ class Run(WineTest):
             self.assertEqual(f.read(), ansi(['Die Datei "%s\\Buch 1\\kaputt.mp3" konnte nicht '
                                              'identifiziert werden!' % win(self.inp)]))
 
+    def test_longest_name_converts(self):
+        # 255 UTF-16 units, the NTFS limit (and 255 bytes on the Linux side).
+        book = os.path.join(self.inp, "Buch 2")
+        for name in ("a.mp3", "b.mp3"):
+            make_mp3(os.path.join(book, name), 128, 44100, 1)
+        longest = "x" * 251 + ".mp3"
+        make_mp3(os.path.join(book, longest), 64, 22050, 1)
+        r = run(self.exe, [win(self.inp), win(self.out), "/E:" + win(os.path.join(self.d, "l"))], self.d,
+                b"j\r\nn\r\n")
+        self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0\r\n", r.stdout.decode(CODE_PAGE))
+        self.assertEqual(os.listdir(os.path.join(self.out, "Buch 2")), [longest])
+        self.assertEqual(rates(os.path.join(self.out, "Buch 2", longest)), (128, 44100))
+
 
 def virtual_display(test):
     """A display of its own for programs that open windows, gone after the test."""
