@@ -157,12 +157,16 @@ TRunProgress::TRunProgress() : state_(new TState) {
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
+// The title is back before the handler goes: a Ctrl+C at that moment finds
+// one or the other.
 TRunProgress::~TRunProgress() {
   if (!state_->active) return;
+  {
+    TShown& s = Shown();
+    std::lock_guard<std::mutex> guard(s.lock);
+    TakeBack(s, *state_->taskbar);
+  }
   ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
-  TShown& s = Shown();
-  std::lock_guard<std::mutex> guard(s.lock);
-  TakeBack(s, *state_->taskbar);
 }
 
 void TRunProgress::Show(const std::string& title, int percent) {
