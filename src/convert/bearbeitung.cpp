@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+#include "convert/bearbeitung.h"
+
 #include "console/konsole.h"
 #include "convert/groesse.h"
 #include "convert/konvertierung.h"
@@ -50,10 +52,10 @@ struct TAuftrag {
   TAuftrag(const TAuftrag&) = delete;
   TAuftrag& operator=(const TAuftrag&) = delete;
 
-  void Starte() {
+  void Starte(TKonvertierer konvertiere) {
     Params.Laeuft = true;
     try {
-      Worker = std::thread(KonvertierungsThread, std::ref(Params));
+      Worker = std::thread(KonvertierungsThread, std::ref(Params), konvertiere);
     } catch (const std::system_error& e) {
       Params.ErrorCode = e.code().value() != 0 ? e.code().value() : -1;
       Params.Laeuft = false;
@@ -77,21 +79,24 @@ struct TAuftrag {
 // of the group's work done.
 class TStapel {
  public:
-  TStapel(TDateien& dateien, const TCounterRec& ziel, TCursor& cursor)
-      : FDateien(dateien), FZiel(ziel), FCursor(cursor), FAuftraege(dateien.Count()) {}
+  TStapel(TDateien& dateien, const TCounterRec& ziel, TCursor& cursor, const TStapelNaht& naht)
+      : FDateien(dateien), FZiel(ziel), FCursor(cursor), FNaht(naht), FAuftraege(dateien.Count()) {}
 
   // False when the batch was cancelled; nothing unfinished is left then.
+  // Every pass takes in the ended conversions before it decides anything,
+  // and waits on the signal that each worker gives at its end: a worker
+  // that ends at any point of a pass ends the wait of that same pass.
   bool Lauf() {
-    while (FGemeldet < Anzahl()) {
+    for (;;) {
+      MeldeFertige();
+      if (FGemeldet == Anzahl()) break;
       while (FNaechster < Anzahl() && Laufende() < Gleichzeitig) {
         if (!StarteNaechsten()) return Stoppe();
-        MeldeFertige();
       }
-      if (Laufende() == 0) continue;
+      if (FNaht.NachErnte) FNaht.NachErnte();
       if (FrageAbbruch()) return Stoppe();
       Zeige();
       FEnde.Warte(kAnzeigeTaktMs);
-      MeldeFertige();
     }
     if (!EinzelnerLauf()) {
       FCursor.Setze();
@@ -181,7 +186,7 @@ class TStapel {
     const int64_t groesse = Dateigroesse(datei.Indatei());
     if (!PlatzReicht(datei, groesse, nummer)) return false;
     auto auftrag = std::make_unique<TAuftrag>(datei, FZiel, FEnde, groesse);
-    auftrag->Starte();
+    auftrag->Starte(FNaht.Konvertiere);
     FAuftraege[FNaechster++] = std::move(auftrag);
     return true;
   }
@@ -229,16 +234,22 @@ class TStapel {
   }
 
   // Every running encoder is asked to stop, and every worker waited for;
-  // their unfinished outputs are gone then and nothing of them is counted.
+  // the stopped ones leave nothing and are not counted. What had completed
+  // is counted and logged as in a run to the end, in file order.
   bool Stoppe() {
     for (int32_t i = FGemeldet; i < FNaechster; ++i) StoppeKonvertierung(FAuftraege[i]->Params);
-    for (int32_t i = FGemeldet; i < FNaechster; ++i) FAuftraege[i].reset();
+    for (int32_t i = FGemeldet; i < FNaechster; ++i) {
+      std::unique_ptr<TAuftrag> auftrag = std::move(FAuftraege[i]);
+      if (auftrag->Worker.joinable()) auftrag->Worker.join();
+      if (!auftrag->Params.StoppVerlangt) Zaehle(auftrag->Params);
+    }
     return false;
   }
 
   TDateien& FDateien;
   const TCounterRec& FZiel;
   TCursor& FCursor;
+  const TStapelNaht& FNaht;
   TEndeSignal FEnde;
   // Index = the record's; set from start to report.
   std::vector<std::unique_ptr<TAuftrag>> FAuftraege;
@@ -256,17 +267,21 @@ TThreadParams::TThreadParams(const TDatei& aDatei, const TCounterRec& aCounterRe
       Samplerate(aCounterRec.Samplerate),
       Ende(&aEnde) {}
 
-void TDateien::StarteBearbeitung(const TCounterRec& counterRec) {
+void Bearbeite(TDateien& dateien, const TCounterRec& ziel, const TStapelNaht& naht) {
   TCursor cursor;
   cursor.Merke();
-  if (Count() == 0) {
-    Clear();
+  if (dateien.Count() == 0) {
+    dateien.Clear();
     return;
   }
   // A terminating signal kills the encoders and removes their temporaries.
   platform::TSignalCleanup aufraeumen;
-  TStapel stapel(*this, counterRec, cursor);
-  if (stapel.Lauf()) Clear();
+  TStapel stapel(dateien, ziel, cursor, naht);
+  if (stapel.Lauf()) dateien.Clear();
+}
+
+void TDateien::StarteBearbeitung(const TCounterRec& counterRec) {
+  Bearbeite(*this, counterRec, TStapelNaht());
 }
 
 }  // namespace sondrel

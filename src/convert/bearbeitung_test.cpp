@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 
+#include "convert/bearbeitung.h"
 #include "convert/groesse.h"
 #include "inventory/dateien.h"
 #include "helpers/files.h"
@@ -27,6 +30,40 @@ std::atomic<int> platzAbfragen{0};
 int64_t VollGeschrieben(const std::string&) { return platzAbfragen++ < 2 ? 1 << 30 : 0; }
 // Room for three 1000-byte inputs beside the reserve, not for four.
 int64_t DreiPassen(const std::string&) { return 16384 + 3000 + 500; }
+
+// Workers that stand in for conversions whose end a test decides.
+std::atomic<bool> freigabe{false};
+constexpr int kWartendeMax = 8;
+std::atomic<int> platzNummer{0};
+std::atomic<int> wartende{0};
+std::atomic<TThreadParams*> wartend[kWartendeMax];
+std::atomic<int> fertige{0};
+// Ends once the test lets it.
+int32_t WartetAufFreigabe(TThreadParams& p) {
+  wartend[platzNummer++] = &p;
+  ++wartende;
+  while (!freigabe) std::this_thread::yield();
+  return 0;
+}
+// A "langsam" file runs until the run is cancelled and is then stopped, as
+// an encoder told "q"; any other ends at once.
+int32_t LangsamBisZumAbbruch(TThreadParams& p) {
+  if (p.Indatei.find("langsam") == std::string::npos) {
+    ++fertige;
+    return 0;
+  }
+  while (!Abbruch) std::this_thread::yield();
+  p.StoppVerlangt = true;
+  p.ErrorCode = ECANCELED;
+  return 0;
+}
+// Room for the first three files; the fourth finds none, once two have ended.
+std::atomic<int> abfragen{0};
+int64_t VollBeimVierten(const std::string&) {
+  if (++abfragen < 4) return 1 << 30;
+  while (fertige < 2) std::this_thread::yield();
+  return 0;
+}
 
 // Runs the batch over real records with a stand-in encoder, the keyboard
 // being a pipe with prepared answers.
@@ -73,13 +110,19 @@ class BatchTest : public ::testing::Test {
     return Inordner + name;
   }
   // Converts the records of `namen` to 128/44100 and returns the console text.
-  std::string Lauf(TDateien& d, const std::vector<std::string>& namen) {
+  std::string Lauf(TDateien& d, const std::vector<std::string>& namen,
+                   const TStapelNaht& naht = TStapelNaht()) {
     for (const auto& n : namen) d.Add(std::make_unique<TDatei>(Mp3(n), Inordner, Outordner));
     TCounterRec ziel;
     ziel.Bitrate = 128;
     ziel.Samplerate = 44100;
     ::testing::internal::CaptureStdout();
-    d.StarteBearbeitung(ziel);
+    try {
+      Bearbeite(d, ziel, naht);
+    } catch (...) {
+      ::testing::internal::GetCapturedStdout();
+      throw;
+    }
     return ::testing::internal::GetCapturedStdout();
   }
 
@@ -335,6 +378,62 @@ TEST_F(BatchTest, DiskQuestionCountsTheRunningConversions) {
   if (fs::exists(Outordner + "A")) {
     EXPECT_TRUE(fs::is_empty(Outordner + "A"));
   }
+}
+
+// The last running worker ends right after the loop took in the ended ones
+// and before it looks whether anything still runs: the loop must still come
+// to its end instead of going round for ever.
+TEST_F(BatchTest, LoopEndsWhenTheLastWorkerEndsRightAfterTheReap) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  const struct {
+    int32_t gleichzeitig;
+    std::vector<std::string> namen;
+  } faelle[] = {{1, {"A/1.mp3"}}, {3, {"A/1.mp3", "A/2.mp3", "A/3.mp3"}}};
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.gleichzeitig);
+    Gleichzeitig = fall.gleichzeitig;
+    Tasten("");
+    AnzBearbeitet = 0;
+    freigabe = false;
+    platzNummer = 0;
+    wartende = 0;
+    const int n = static_cast<int>(fall.namen.size());
+    int runden = 0;
+    TStapelNaht naht;
+    naht.Konvertiere = WartetAufFreigabe;
+    naht.NachErnte = [&] {
+      if (++runden > 1000) throw std::runtime_error("the loop goes round without an end");
+      if (freigabe) return;
+      // Once every file has started, all end here, within the window.
+      while (wartende < n) std::this_thread::yield();
+      freigabe = true;
+      for (int i = 0; i < n; ++i)
+        while (wartend[i].load()->Laeuft) std::this_thread::yield();
+    };
+    TDateien d;
+    EXPECT_NO_THROW(Lauf(d, fall.namen, naht));
+    EXPECT_EQ(AnzBearbeitet, n);
+    EXPECT_EQ(d.Count(), 0);
+  }
+}
+
+// A cancel with several conversions running: the files that had completed
+// behind a still-running earlier one are counted; the stopped one is not.
+TEST_F(BatchTest, CancelCountsWhatCompletedBeforeIt) {
+  abfragen = 0;
+  fertige = 0;
+  SetzeFreierSpeicherAbfrage(&VollBeimVierten);
+  Gleichzeitig = 3;
+  Tasten("n\r");
+  TStapelNaht naht;
+  naht.Konvertiere = LangsamBisZumAbbruch;
+  TDateien d;
+  const std::string text = Lauf(d, {"A/1langsam.mp3", "A/2.mp3", "A/3.mp3", "A/4.mp3"}, naht);
+  EXPECT_NE(text.find("Zu wenig Speicherplatz"), std::string::npos) << text;
+  EXPECT_TRUE(Abbruch);
+  EXPECT_EQ(AnzBearbeitet, 2);
+  EXPECT_EQ(AnzFehler, 0);
+  EXPECT_TRUE(LogListe->empty());
 }
 
 }  // namespace

@@ -213,9 +213,9 @@ bool MeldetSchreibfehler(const std::string& zeile) {
   return false;
 }
 
-void KonvertierungsThread(TThreadParams& params) {
+void KonvertierungsThread(TThreadParams& params, TKonvertierer konvertiere) {
   try {
-    params.ExitCode = KonvertiereDatei(params);
+    params.ExitCode = konvertiere(params);
   } catch (...) {
     // No result would otherwise tell the batch; the file counts as failed.
     if (params.ErrorCode == 0) params.ErrorCode = EIO;
@@ -237,7 +237,7 @@ int32_t KonvertiereDatei(TThreadParams& params) {
   // Left by an earlier run that was killed; the encoder would overwrite it
   // anyway, but one that fails to start would leave it lying.
   const std::string temporaer = TemporaerName(outdatei);
-  platform::DeleteFileAt(temporaer);
+  EntferneReste(temporaer);
   platform::TRemoveOnSignal entfernen(temporaer);
   int32_t exitCode = 0;
   params.ErrorCode = LaufeEncoder(params, temporaer, exitCode);

@@ -81,13 +81,15 @@ std::string TemporaerName(const std::string& outdatei);
 // disk above all), whatever its exit status.
 bool MeldetSchreibfehler(const std::string& zeile);
 
-// Entry of the worker thread.
-void KonvertierungsThread(TThreadParams& params);
-
 // Converts one file; returns the encoder's exit status (-1 when the input is
 // gone). A failed or stopped conversion leaves no file at the output's name
 // and no temporary.
 int32_t KonvertiereDatei(TThreadParams& params);
+
+// Entry of the worker thread: runs `konvertiere` (KonvertiereDatei unless a
+// test puts its own in its place), then publishes the results.
+using TKonvertierer = int32_t (*)(TThreadParams&);
+void KonvertierungsThread(TThreadParams& params, TKonvertierer konvertiere = KonvertiereDatei);
 
 // Asks the running encoder to stop by writing "q" to its input. The worker
 // forces it to end when it does not obey within a grace period. True when
