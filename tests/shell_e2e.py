@@ -813,6 +813,11 @@ class Terminal(unittest.TestCase):
         env = base_env(ENV="", VORHER=before, NACHHER=after, SONDREL=program(), IN=self.inp, ZIEL=target)
         for name, key in [("Escape", "Escape"), ("Ctrl+C", "C-c")]:
             with self.subTest(name):
+                # The shell writes them anew once the program has ended; keys
+                # typed before that would go to the program instead.
+                for f in (before, after):
+                    if os.path.exists(f):
+                        os.remove(f)
                 t = self.tmux(width=150, env=env).start(["sh"])
                 prompt = t.wait_for(lambda s: s.strip(), what="prompt").strip()
                 t.send_text('stty -g > "$VORHER"; "$SONDREL" -E:l "$IN" "$ZIEL"; stty -g > "$NACHHER"')
