@@ -1,15 +1,19 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <thread>
 
 #include "convert/bearbeitung.h"
 
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "convert/groesse.h"
 #include "convert/konvertierung.h"
+#include "convert/temporaer.h"
 #include "inventory/dateien.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "runstate/laufzustand.h"
 
@@ -162,7 +166,7 @@ class TStapel {
     if (frei - LaufendeGroesse() - groesse >= kPlatzReserve) return true;
     Piep();
     SchreibeZeile();
-    SchreibeZeile("Zu wenig Speicherplatz auf Laufwerk " + Laufwerk(datei.Outdatei()) + " (" +
+    SchreibeZeile("Zu wenig Speicherplatz auf Laufwerk " + Sichtbar(Laufwerk(datei.Outdatei())) + " (" +
                   GroesseAlsText(true, frei) + ")!");
     Schreibe("Soll die Bearbeitung trotzdem fortgesetzt werden, (J/N): ");
     if (FrageJN("jn", U'J', kEscape) == U'N') {
@@ -209,14 +213,20 @@ class TStapel {
     if (!params.FehlenderOrdner.empty()) {
       ++AnzFehler;
       Piep();
-      LogListe->push_back("Der Ordner \"" + params.FehlenderOrdner +
+      LogListe->push_back("Der Ordner \"" + Sichtbar(params.FehlenderOrdner) +
                           "\" konnte nicht angelegt werden!");
+    } else if (params.AusgabeVergeben) {
+      ++AnzFehler;
+      Piep();
+      LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) +
+                          "\" würde die Ausgabe einer anderen Datei ersetzen!");
     } else if (params.ExitCode != 0 || params.ErrorCode != 0) {
       ++AnzFehler;
       Piep();
-      LogListe->push_back("Die Datei \"" + params.Indatei + "\" konnte nicht bearbeitet werden!");
+      LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) + "\" konnte nicht bearbeitet werden!");
     } else {
       ++AnzBearbeitet;
+      if (!params.Hinweis.empty()) LogListe->push_back(params.Hinweis);
     }
   }
 
@@ -274,6 +284,10 @@ void Bearbeite(TDateien& dateien, const TCounterRec& ziel, const TStapelNaht& na
     dateien.Clear();
     return;
   }
+  // What a killed run left in the folders this group writes to.
+  std::set<std::string> ordner;
+  for (int32_t i = 0; i < dateien.Count(); ++i) ordner.insert(platform::ExtractFilePath(dateien.GetList(i).Outdatei()));
+  for (const std::string& o : ordner) EntferneReste(o);
   // A terminating signal kills the encoders and removes their temporaries.
   platform::TSignalCleanup aufraeumen;
   TStapel stapel(dateien, ziel, cursor, naht);

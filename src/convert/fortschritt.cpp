@@ -56,11 +56,4 @@ void WerteZeileAus(TKonvertierungsfortschritt& dateien, const std::string& zeile
   }
 }
 
-bool LetzteZeit(const std::string& text, int32_t& zeit) {
-  const size_t stelle = text.rfind("time=");
-  if (stelle == std::string::npos) return false;
-  zeit = Zeitwert(HoleWort(text.substr(stelle), 2, " .=\r\n"));
-  return true;
-}
-
 }  // namespace sondrel

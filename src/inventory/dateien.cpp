@@ -1,6 +1,7 @@
 #include "inventory/dateien.h"
 
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "platform/folders.h"
 #include "runstate/laufzustand.h"
 
@@ -44,7 +45,7 @@ void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolde
     } else {
       ++AnzFehler;
       Piep();
-      LogListe->push_back("Die Datei \"" + pfad + "\" konnte nicht identifiziert werden!");
+      LogListe->push_back("Die Datei \"" + Sichtbar(pfad) + "\" konnte nicht identifiziert werden!");
     }
   }
 }

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "inventory/dateien.h"
 #include "inventory/durchsuche.h"
 #include "inventory/worte.h"
@@ -51,7 +52,7 @@ void Gruppenschritt() {
 void OrdnerNichtLesbar(const std::string& aPath) {
   ++AnzFehler;
   Piep();
-  LogListe->push_back("Der Ordner \"" + aPath + "\" konnte nicht gelesen werden!");
+  LogListe->push_back("Der Ordner \"" + Sichtbar(aPath) + "\" konnte nicht gelesen werden!");
 }
 
 // `ordner` is `aPath` opened; subfolders are opened relative to it, so depth
@@ -69,7 +70,7 @@ void Durchsuche(const std::string& aPath, const platform::TFolder& ordner,
   if (ebene >= Ordnerebene) {
     if (ebene == Ordnerebene) {
       SchreibeZeile();
-      Schreibe("Suche MP3-Dateien in \"" + aPath + "\"...");
+      Schreibe("Suche MP3-Dateien in \"" + Sichtbar(aPath) + "\"...");
     }
     Dateien->ReadMp3sFromPath(aPath, ordner, eintraege);
   }
