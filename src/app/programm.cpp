@@ -7,6 +7,7 @@
 #include "app/logdatei.h"
 #include "app/parameter.h"
 #include "console/konsole.h"
+#include "inventory/ausfuehrung.h"
 #include "inventory/dateien.h"
 #include "inventory/durchsuche.h"
 #include "platform/conventions.h"
@@ -109,7 +110,9 @@ void Hauptablauf() {
     }
   }
   Dateien = std::make_unique<TDateien>();
-  DurchsucheOrdner(Inordner);
+  TPlan plan;
+  DurchsucheOrdner(Inordner, plan);
+  FuehrePlanAus(plan);
   if (Abbruch) LogListe->push_back(kAbbruchMeldung);
   SpeichereLogdatei();
   if (Abbruch) SchreibeZeile(kAbbruchMeldung);

@@ -178,6 +178,13 @@ int32_t LaufeEncoder(TThreadParams& params, const std::string& temporaer, int32_
 
 }  // namespace
 
+TThreadParams::TThreadParams(const TAuftrag& aAuftrag, TEndeSignal& aEnde)
+    : Indatei(aAuftrag.Indatei),
+      Outdatei(aAuftrag.Outdatei),
+      Bitrate(aAuftrag.Bitrate),
+      Samplerate(aAuftrag.Samplerate),
+      Ende(&aEnde) {}
+
 void TEndeSignal::Melde() {
   {
     std::lock_guard<std::mutex> lock(FMutex);

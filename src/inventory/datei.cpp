@@ -18,6 +18,7 @@ void TDatei::Clear() {
   FOutdatei.clear();
   FBitrate = 0;
   FSamplerate = 0;
+  FDauer = 0;
   FValid = false;
 }
 
@@ -27,12 +28,14 @@ bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
   if (!platform::FileExists(lesepfad)) return false;
   int32_t bitrate = 0;
   int32_t samplerate = 0;
+  int32_t dauer = 0;
   try {
     rillwerk::TMP3File mp3;
     mp3.ProbeFile(lesepfad);  // Valid tells all the record needs
     if (!mp3.Valid()) return false;
     bitrate = mp3.Bitrate();
     samplerate = mp3.Samplerate();
+    dauer = mp3.Duration();
   } catch (const std::exception&) {
     return false;
   }
@@ -43,6 +46,7 @@ bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
                                 : std::string());
   FBitrate = bitrate;
   FSamplerate = samplerate;
+  FDauer = dauer;
   FBitSampleString = std::to_string(FBitrate) + " " + std::to_string(FSamplerate);
   FValid = true;
   return true;

@@ -15,7 +15,6 @@ TDateien::~TDateien() = default;
 void TDateien::Clear() {
   FCounter.Clear();
   FList.clear();
-  FStatusmeldung.clear();
 }
 
 void TDateien::Add(std::unique_ptr<TDatei> aDatei) {
@@ -24,23 +23,22 @@ void TDateien::Add(std::unique_ptr<TDatei> aDatei) {
 }
 
 void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolder& ordner,
-                                const std::vector<platform::TFolderEntry>& eintraege) {
+                                const std::vector<platform::TFolderEntry>& eintraege,
+                                TPlan& plan) {
   for (const auto& e : eintraege) {
     if (e.Kind != platform::TEntryKind::File || !platform::MatchesMp3(e.Name)) continue;
     if (Abbruch || EscapeGedrueckt()) {
       Abbruch = true;
       return;
     }
-    ++AnzGefunden;
+    plan.Gefunden();
     const std::string pfad = aPath + e.Name;
     auto datei = std::make_unique<TDatei>(pfad, Inordner, Outordner,
                                           ordner.OpenablePath(pfad, e.Name));
     if (datei->Valid()) {
       Add(std::move(datei));
     } else {
-      ++AnzFehler;
-      Piep();
-      LogListe->push_back("Die Datei \"" + pfad + "\" konnte nicht identifiziert werden!");
+      plan.Fehler("Die Datei \"" + pfad + "\" konnte nicht identifiziert werden!");
     }
   }
 }

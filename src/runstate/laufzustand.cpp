@@ -17,9 +17,9 @@ int32_t GleichzeitigVorgabe() {
 }
 int32_t Gleichzeitig = GleichzeitigVorgabe();
 
-std::atomic<int32_t> AnzGefunden{0};
-std::atomic<int32_t> AnzBearbeitet{0};
-std::atomic<int32_t> AnzFehler{0};
+int32_t AnzGefunden = 0;
+int32_t AnzBearbeitet = 0;
+int32_t AnzFehler = 0;
 std::atomic<bool> Abbruch{false};
 
 std::unique_ptr<std::vector<std::string>> LogListe;

@@ -1,0 +1,162 @@
+"""End-to-end tests of the run as one queue across groups: the same result
+one at a time and several at once on many small groups, the figure of a
+group while later files finish, and a cancel with conversions of two groups
+running."""
+
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import FIGURE, Tmux, base_env, install_copy, temp_folder  # noqa: E402
+from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
+
+# Stand-in encoder: a file named "*slow*" writes its output slowly, telling
+# its progress, and stops at once on "q" (leaving a mark); any other file is
+# copied at once. The output is the last argument but one.
+STANDIN = r"""#!/bin/bash
+for a; do o=$p; p=$a; done
+case "$2" in
+  *slow*)
+    echo $$ >> "$PIDS"
+    echo "  Duration: 00:00:%(seconds)02d.00, start: 0.0" >&2
+    for i in $(seq 1 %(steps)d); do
+      if read -r -t 0.1 -n 1 c && [ "$c" = q ]; then touch "$o.q"; exit 0; fi
+      head -c $((i * 10)) "$2" > "$o"
+      printf "size=  1kB time=00:00:%%02d.00 x\r" $((i / 10)) >&2
+    done;;
+esac
+cp "$2" "$o"
+"""
+
+
+def standin(seconds):
+    return STANDIN % {"seconds": seconds, "steps": seconds * 10}
+
+
+class ManySmallGroups(unittest.TestCase):
+    """A library as it is: many books, most with one or two odd files, some
+    all right, one empty, some files that cannot be identified."""
+
+    def make_tree(self, inp):
+        for b in range(12):
+            book = os.path.join(inp, f"Buch{b:02d}")
+            for i in range(2):
+                make_mp3(os.path.join(book, f"t{i}.mp3"), 64, 22050, seconds=0.5)
+            for i in range(b % 3):
+                make_mp3(os.path.join(book, f"u{i}.mp3"), 96, 32000, seconds=0.5)
+            if b % 4 == 1:
+                with open(os.path.join(book, "kaputt.mp3"), "wb") as f:
+                    f.write(b"no audio here")
+        os.makedirs(os.path.join(inp, "Leer"))
+
+    def test_one_at_a_time_and_all_cores_agree(self):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp = os.path.join(root, "in")
+        self.make_tree(inp)
+        prog = install_copy(os.path.join(root, "prog"))
+        results = {}
+        for jobs in ("-J:1", None):
+            name = jobs or "default"
+            out = os.path.join(root, "out-" + name)
+            os.makedirs(out)
+            log = os.path.join(root, f"log-{name}.txt")
+            text, _ = run(prog, [inp, out, "-E:" + log] + ([jobs] if jobs else []))
+            outputs = {rel: rates(os.path.join(out, rel)) for rel in files_below(out)}
+            # The screen's story without the figures, whose steps depend on timing.
+            story = [FIGURE.sub("", l).replace(log, "LOG") for l in text.splitlines()
+                     if not l.startswith(("Outordner", "Gleichzeitig"))]
+            results[name] = (summary(text), outputs, read_log(log), story)
+        self.assertEqual(results["default"], results["-J:1"])
+        found, done, failed = results["-J:1"][0]
+        self.assertEqual((found, done, failed), (39, 12, 3))
+        # Two to one: the odd one out is brought to 64/22050; two to two: the
+        # higher pair, 96/32000, is the target.
+        expected = {}
+        for b in range(12):
+            if b % 3 == 1:
+                expected[f"Buch{b:02d}/u0.mp3"] = (64, 22050)
+            if b % 3 == 2:
+                expected.update({f"Buch{b:02d}/t{i}.mp3": (96, 32000) for i in range(2)})
+        self.assertEqual(results["-J:1"][1], expected)
+        self.assertEqual(len(results["-J:1"][2]), 3)
+
+
+class InATerminal(unittest.TestCase):
+    def setUp(self):
+        self.root = temp_folder(self.addCleanup, mode=0o755)
+        self.inp = os.path.join(self.root, "in")
+        self.out = os.path.join(self.root, "out")
+        os.makedirs(self.out)
+        self.pids = os.path.join(self.root, "pids")
+        self.log = os.path.join(self.root, "log.txt")
+        self.env = base_env(PIDS=self.pids)
+
+    def start(self, seconds, jobs):
+        prog = install_copy(os.path.join(self.root, "prog"), standin(seconds))
+        self.term = Tmux(160, 50, env=self.env)
+        self.addCleanup(self.term.close)
+        self.term.start([prog, self.inp, self.out, f"-J:{jobs}", "-E:" + self.log])
+
+    def slow_running(self):
+        if not os.path.exists(self.pids):
+            return 0
+        with open(self.pids) as f:
+            return len(f.read().split())
+
+    def test_figure_stays_at_the_first_unfinished_file(self):
+        for i in range(4):
+            make_mp3(os.path.join(self.inp, "Buch", f"k{i}.mp3"), 128, 44100)
+        make_mp3(os.path.join(self.inp, "Buch", "x0slow.mp3"), 64, 22050)
+        for i in range(1, 4):
+            make_mp3(os.path.join(self.inp, "Buch", f"x{i}.mp3"), 64, 22050)
+        self.start(seconds=4, jobs=2)
+        seen = self.term.watch_figures()
+        self.assertIn("Gefunden: 8 | Bearbeitet: 4 | Fehler: 0", self.term.text())
+        self.assertEqual(seen[-1], (4, 100), seen)
+        # While the first file ran, the others finished behind it: the figure
+        # showed the first file's own progress, and no later number before
+        # the first was done.
+        self.assertTrue(any(n == 1 and 0 < p < 100 for n, p in seen), seen)
+        self.assertEqual([f for f in seen if f[0] > 1 and f[1] < 100], [], seen)
+
+    def test_cancel_with_conversions_of_two_groups_running(self):
+        for i in range(3):
+            make_mp3(os.path.join(self.inp, "A", f"k{i}.mp3"), 128, 44100)
+        make_mp3(os.path.join(self.inp, "A", "x0slow.mp3"), 64, 22050)
+        for i in range(3):
+            make_mp3(os.path.join(self.inp, "B", f"k{i}.mp3"), 128, 44100)
+        make_mp3(os.path.join(self.inp, "B", "y0.mp3"), 64, 22050)
+        make_mp3(os.path.join(self.inp, "B", "y1slow.mp3"), 64, 22050)
+        self.start(seconds=60, jobs=3)
+        # Both slow files run, B's quick one is done.
+        deadline = time.monotonic() + 30
+        while self.slow_running() < 2 or not os.path.exists(os.path.join(self.out, "B", "y0.mp3")):
+            self.assertLess(time.monotonic(), deadline, self.term.text())
+            time.sleep(0.05)
+        screen = self.term.wait_match(r"Bearbeite .*: \d \(\d+%\)\.\.\.")
+        first = re.search(r'Suche MP3-Dateien in ".*/(\w)/"', screen).group(1)
+        self.assertEqual(screen.count("Suche MP3-Dateien"), 1, screen)
+        self.term.send("Escape")
+        self.term.wait_match(r"abgebrochen werden, \(J/N\): N")
+        self.term.send("j", "Enter")
+        self.term.wait_match(r"Soll die Logdatei ge.ffnet werden")
+        self.term.send("n", "Enter")
+        screen = self.term.wait_dead()
+        # The walk is counted up to the last group with a completed file: B's
+        # quick one, counted also when the screen had not reached B. The
+        # stopped files are not counted.
+        found = {"A": 9, "B": 5}[first]
+        self.assertIn(f"Gefunden: {found} | Bearbeitet: 1 | Fehler: 0", screen)
+        left = files_below(self.out)
+        # Both slow encoders were told "q" and left their mark; nothing else
+        # of them stays.
+        self.assertEqual(len([f for f in left if f.endswith(".q")]), 2, left)
+        self.assertEqual({f for f in left if not f.endswith(".q")}, {"B/y0.mp3"})
+        self.assertEqual(read_log(self.log), ["Es wurde durch den Benutzer abgebrochen!"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
