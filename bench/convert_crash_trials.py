@@ -3,7 +3,8 @@
 what each trial left: encoders still running (orphans), files under an
 output's name that are cut short, temporaries (which the next run removes).
 
-Usage: bench/convert_crash_trials.py [N] [build dir]   (slow; not in the test run)
+Usage: bench/convert_crash_trials.py [N] [build dir] [J]   (slow; not in the test run)
+J is the number of conversions at once (-J:J, default 2).
 """
 
 import json
@@ -18,6 +19,7 @@ import time
 N = int(sys.argv[1]) if len(sys.argv) > 1 else 20
 BUILD = sys.argv[2] if len(sys.argv) > 2 else "build"
 SONDREL = os.path.abspath(os.path.join(BUILD, "sondrel"))
+JOBS = int(sys.argv[3]) if len(sys.argv) > 3 else 2
 SECONDS = 20.0
 
 
@@ -34,6 +36,11 @@ def duration(path):
         return float(json.loads(res.stdout)["format"]["duration"])
     except (KeyError, ValueError):
         return 0.0
+
+
+def is_temporary(name):
+    """A conversion's temporary output or a tag step's new version of it."""
+    return name.startswith(".") or name.startswith("TagTemp")
 
 
 def encoders_in(work):
@@ -65,7 +72,7 @@ def main():
             out = os.path.join(work, "out")
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
-            p = subprocess.Popen([SONDREL, os.path.join(work, "in"), out, "-J:2",
+            p = subprocess.Popen([SONDREL, os.path.join(work, "in"), out, f"-J:{JOBS}",
                                   "-E:" + os.path.join(work, "log.txt")],
                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
             time.sleep(random.uniform(0.1, 2.5))
@@ -78,18 +85,18 @@ def main():
                 os.kill(pid, 9)
             names = os.listdir(os.path.join(out, "Buch")) if os.path.isdir(os.path.join(out, "Buch")) else []
             for name in names:
-                if name.startswith("."):
+                if is_temporary(name):
                     continue
                 if duration(os.path.join(out, "Buch", name)) < duration(os.path.join(inp, name)) - 0.5:
                     cut_short += 1
-            if any(n.startswith(".") for n in names):
+            if any(is_temporary(n) for n in names):
                 with_temporaries += 1
         # The next run clears them up.
         out = os.path.join(work, "out")
         subprocess.run([SONDREL, os.path.join(work, "in"), out, "-E:" + os.path.join(work, "log.txt")],
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
-        leftover = [n for n in os.listdir(os.path.join(out, "Buch")) if n.startswith(".")]
-        print(f"{N} kill -9 trials: {orphans} orphaned encoders, {cut_short} cut-short files "
+        leftover = [n for n in os.listdir(os.path.join(out, "Buch")) if is_temporary(n)]
+        print(f"-J:{JOBS}, {N} kill -9 trials: {orphans} orphaned encoders, {cut_short} cut-short files "
               f"under an output name, {with_temporaries} trials left temporaries; "
               f"after a rerun {len(leftover)} temporaries remain")
         return 0 if orphans == 0 and cut_short == 0 and not leftover else 1

@@ -2,19 +2,22 @@
 """Kill -9 trials during tag rewrites of a big file, counting what is left.
 
 For each operation (sondrel-info --title <long> --write v2, the same with
---write both, --remove v2 on a tagged copy) the file is rewritten many times
-and killed midway:
+--write both, --remove v2 on a tagged copy, --write v2 on a file with a
+second name) the file is rewritten many times and killed midway:
   - "inject" trials: one run per system call that changes files (strace
     -e inject=<call>:signal=KILL:when=N), so every step of the write is hit;
   - "random" trials: killed after a random delay within a clean run's time.
-Each outcome is compared with the old file, the new file (a clean run) and,
-for --write both, the old file with only its new ID3v1 tag (that tag is
-written first, at the end of the file: a whole file as well). Anything else
-counts as damaged. Temporary files left behind are counted too.
+Each outcome is compared with the old file and the new file (a clean run);
+anything else counts as damaged (for a file with two names: "cut" when the
+complete new version waits beside it to be copied in). Then sondrel-info
+runs once more on the file, as a user's next run would, and the file is
+judged again ("after": old, new or damaged). Temporary files are counted
+after the kill and after that later run.
 
 Slow (minutes); not part of the default test run.
 Usage: bench/tag_crash_trials.py [--build DIR] [--seconds S] [--random N] [--every K]
-Exit status 1 when any trial left a damaged file.
+Exit status 1 when any trial left a damaged file, or anything the later run
+did not make whole or clear up.
 """
 
 import argparse
@@ -49,25 +52,35 @@ class Trials:
         os.makedirs(self.temp)
         self.env = dict(os.environ, TMPDIR=self.temp)
         self.song = os.path.join(self.folder, "song.mp3")
+        self.two_names = False
 
     def fresh(self, source):
         shutil.copyfile(source, self.song)
+        second = os.path.join(self.folder, "second.mp3")
+        if os.path.lexists(second):
+            os.remove(second)
+        if self.two_names:
+            os.link(self.song, second)
         return self.song
 
     def run(self, args, prefix=()):
         return subprocess.run(list(prefix) + [self.info] + args + [self.song], env=self.env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
 
-    def leftovers(self):
-        """Removes temporary files of the tag writer; how many were beside
-        the song and how many in $TMPDIR."""
+    def leftovers(self, remove=True):
+        """Temporary files of the tag writer: how many beside the song and
+        how many in $TMPDIR (removed unless `remove` is false)."""
         found = []
         for folder in (self.folder, self.temp):
             names = [n for n in os.listdir(folder) if n.startswith("TagTemp")]
-            for name in names:
-                os.remove(os.path.join(folder, name))
+            if remove:
+                for name in names:
+                    os.remove(os.path.join(folder, name))
             found.append(len(names))
         return found
+
+    def later_run(self):
+        return self.run([]).returncode
 
     def known(self, source, runs):
         outcomes = {digest(source): "old"}
@@ -113,12 +126,22 @@ class Trials:
         child.wait()
 
 
+def add(counts, key, n=1):
+    counts[key] = counts.get(key, 0) + n
+
+
 def tally(trials, known, counts):
     name = known.get(digest(trials.song), "damaged")
-    counts[name] = counts.get(name, 0) + 1
+    if name == "damaged" and any(n.endswith(".copy") for n in os.listdir(trials.folder)):
+        name = "cut"
+    add(counts, name)
+    beside, in_tmp = trials.leftovers(remove=False)
+    add(counts, "left beside", beside)
+    add(counts, "left in TMPDIR", in_tmp)
+    trials.later_run()
+    add(counts, "after: " + known.get(digest(trials.song), "damaged"))
     beside, in_tmp = trials.leftovers()
-    counts["left beside"] = counts.get("left beside", 0) + beside
-    counts["left in TMPDIR"] = counts.get("left in TMPDIR", 0) + in_tmp
+    add(counts, "left after later run", beside + in_tmp)
 
 
 def main():
@@ -144,14 +167,15 @@ def main():
 
         write = ["--title", LONG_TITLE]
         operations = [
-            ("--write v2", plain, write + ["--write", "v2"], {}),
-            ("--write both", plain, write + ["--write", "both"],
-             {"old + new ID3v1": write + ["--write", "v1"]}),
-            ("--remove v2", tagged, ["--remove", "v2"], {}),
+            ("--write v2", plain, write + ["--write", "v2"], False),
+            ("--write both", plain, write + ["--write", "both"], False),
+            ("--remove v2", tagged, ["--remove", "v2"], False),
+            ("v2, 2 names", plain, write + ["--write", "v2"], True),
         ]
         damaged = 0
-        for what, source, args, between in operations:
-            known = trials.known(source, dict(new=args, **between))
+        for what, source, args, two_names in operations:
+            trials.two_names = two_names
+            known = trials.known(source, dict(new=args))
             events = trials.events(source, args)[::options.every]
             for kind in ("inject", "random"):
                 counts = {}
@@ -164,8 +188,9 @@ def main():
                     for _ in range(options.random):
                         trials.killed_after(source, args, random.uniform(0, span))
                         tally(trials, known, counts)
-                damaged += counts.get("damaged", 0)
-                total = sum(v for k, v in counts.items() if not k.startswith("left"))
+                damaged += counts.get("damaged", 0) + counts.get("after: damaged", 0)
+                damaged += counts.get("left after later run", 0)
+                total = sum(v for k, v in counts.items() if k in ("old", "new", "cut", "damaged"))
                 shown = ", ".join(f"{k} {v}" for k, v in sorted(counts.items()))
                 print(f"{what:13} {kind:6} {total:4} trials: {shown}", flush=True)
         return 1 if damaged else 0

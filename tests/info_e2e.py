@@ -329,6 +329,20 @@ class InfoCommand(unittest.TestCase):
         # Standard error still names each of them once.
         self.assertEqual(len(result.stderr.splitlines()), 4)
 
+    def test_entries_under_an_mp3_name_that_are_not_files_get_an_error_line(self):
+        folder = os.path.join(self.tmp, "json-not-files")
+        os.makedirs(folder)
+        self.copy("json-not-files/a.mp3")
+        os.mkfifo(os.path.join(folder, "fifo.mp3"))
+        os.symlink(os.path.join(folder, "nirgends"), os.path.join(folder, "nowhere.mp3"))
+        result, lines = self.json_lines(folder)
+        self.assertEqual(result.returncode, 1)
+        errors = {os.path.basename(line["path"]): line.get("error", {}).get("message")
+                  for line in lines}
+        self.assertEqual(errors, {"a.mp3": None, "fifo.mp3": "is not a plain file",
+                                  "nowhere.mp3": "cannot be read (a link to nothing)"})
+        self.assertEqual(len(result.stderr.splitlines()), 2)
+
     def test_json_line_of_a_failed_edit_carries_the_error(self):
         path = self.copy("json-read-only.mp3")
         os.chmod(path, 0o444)
@@ -492,26 +506,44 @@ class TagWritesOnFiles(unittest.TestCase):
 
     def test_killed_at_any_call_leaves_the_old_or_the_new_file(self):
         cases = [
-            ("write v2", self.plain, ["--title", LONG_TITLE, "--write", "v2"], {}),
-            ("write both", self.plain, ["--title", LONG_TITLE, "--write", "both"],
-             # The ID3v1 tag is written first, at the end: a kill after it
-             # leaves the old file with the new ID3v1 tag, whole as well.
-             {"v1 written": ["--title", LONG_TITLE, "--write", "v1"]}),
-            ("remove v2", self.tagged, ["--remove", "v2"], {}),
+            ("write v2", self.plain, ["--title", LONG_TITLE, "--write", "v2"], False),
+            # Both tags go into the one new version: never the new ID3v1 tag
+            # with the old ID3v2 tag.
+            ("write both", self.plain, ["--title", LONG_TITLE, "--write", "both"], False),
+            ("remove v2", self.tagged, ["--remove", "v2"], False),
+            # A file with two names is overwritten from its complete new
+            # version; a copy cut short is finished by the next run.
+            ("write v2, two names", self.plain, ["--title", LONG_TITLE, "--write", "v2"], True),
         ]
-        for what, source, args, between in cases:
+        for what, source, args, two_names in cases:
             with self.subTest(what):
-                known = self.outcome_of(source, args, new=args, **between)
+                known = self.outcome_of(source, args, new=args)
                 events = self.events(source, args)
                 self.assertGreater(len(events), 10)
+                finished = 0
                 for call, ordinal in events:
                     path = self.fresh(source)
+                    if two_names:
+                        os.link(path, os.path.join(self.folder, "second.mp3"))
                     strace(["-o", "/dev/null", "-e", f"trace={call}",
                             "-e", f"inject={call}:signal=KILL:when={ordinal}"], args + [path], self.env)
-                    self.assertIn(digest(path), known, f"killed at {call} #{ordinal}")
-                    # A kill may leave the unfinished new version behind.
-                    for leftover in self.leftovers():
-                        os.remove(leftover)
+                    if digest(path) not in known:
+                        self.assertTrue(two_names, f"killed at {call} #{ordinal}")
+                        self.assertTrue(any(p.endswith(".copy") for p in self.leftovers()),
+                                        f"killed at {call} #{ordinal}: cut and nothing to finish it")
+                    # A later run finishes or removes what the kill left.
+                    later = subprocess.run([INFO, path], capture_output=True, text=True,
+                                           timeout=120, env=self.env)
+                    if digest(path) not in known:
+                        self.fail(f"killed at {call} #{ordinal}, then {later.stderr}")
+                    finished += "finished an interrupted write" in later.stderr
+                    self.assertEqual(self.leftovers(), [], f"killed at {call} #{ordinal}")
+                    if two_names:
+                        second = os.path.join(self.folder, "second.mp3")
+                        self.assertEqual(os.stat(second).st_ino, os.stat(path).st_ino)
+                        os.remove(second)
+                if two_names:
+                    self.assertGreater(finished, 0, "no kill fell into the copy")
 
     def first_write_beside(self, source, args):
         """Ordinal of the first pwrite64 into a file of the song's folder."""
@@ -527,7 +559,11 @@ class TagWritesOnFiles(unittest.TestCase):
         self.fail("no write into the folder")
 
     def test_full_disk_or_failed_flush_leaves_the_file_unchanged(self):
-        args = ["--title", LONG_TITLE, "--write", "v2"]
+        for tags in ("v2", "both"):
+            with self.subTest(tags):
+                self.check_full_disk_or_failed_flush(["--title", LONG_TITLE, "--write", tags])
+
+    def check_full_disk_or_failed_flush(self, args):
         first = self.first_write_beside(self.plain, args)
         cases = [
             ("no space for any write", f"inject=pwrite64:error=ENOSPC:when={first}+",

@@ -34,6 +34,16 @@ SLOW = ("#!/bin/bash\n"
         'cp "$2" "${10}"\n')
 
 
+# Leaves the work to a helper of its own that writes the output over and
+# over: the helper outlives an encoder killed alone and creates the output
+# again after it was removed.
+DELEGATING = ("#!/bin/bash\n"
+              'echo $$ >> "$PIDS"\n'
+              'echo "  Duration: 00:00:20.00, start: 0.0" >&2\n'
+              '( echo $BASHPID >> "$HELPERS"; while :; do cp "$2" "${10}"; sleep 0.05; done ) &\n'
+              'wait\n')
+
+
 def alive(pid):
     try:
         os.kill(pid, 0)
@@ -124,6 +134,30 @@ class Stopped(unittest.TestCase):
                 self.assertEqual(p.wait(timeout=10), -sig)
                 self.check_nothing_left()
 
+    def test_signal_waits_for_the_encoders_helpers_before_removing(self):
+        helpers = os.path.join(self.root, "helpers")
+        prog = install_copy(os.path.join(self.root, "prog"), DELEGATING)
+        p = subprocess.Popen([prog, self.inp, self.out, "-J:2", "-E:" + os.path.join(self.root, "log")],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, env=dict(self.env, HELPERS=helpers))
+        self.wait_running(2)
+        deadline = time.monotonic() + 20
+        while len([f for f in files_below(self.out) if f.startswith("Buch/.")]) < 2:
+            self.assertLess(time.monotonic(), deadline, "the helpers wrote nothing")
+            time.sleep(0.05)
+        p.send_signal(signal.SIGTERM)
+        self.assertEqual(p.wait(timeout=20), -signal.SIGTERM)
+        with open(helpers) as f:
+            started = [int(l) for l in f.read().split()]
+        deadline = time.monotonic() + 5
+        while any(alive(h) for h in started) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        survivors = [h for h in started if alive(h)]
+        for h in survivors:
+            os.kill(h, signal.SIGKILL)
+        self.assertEqual(survivors, [], "a helper of an encoder outlived sondrel")
+        self.assertEqual(files_below(self.out), set())
+
     def test_kill_9_leaves_no_encoder_and_the_next_run_clears_up(self):
         p = subprocess.Popen([self.prog, self.inp, self.out, "-J:3",
                               "-E:" + os.path.join(self.root, "log")],
@@ -156,6 +190,42 @@ class Stopped(unittest.TestCase):
         self.assertEqual(len(self.encoders()), 3)
         self.check_nothing_left()
         self.assertEqual(read_log(log), ["Es wurde durch den Benutzer abgebrochen!"])
+
+    def test_stop_and_continue_take_the_encoders_along(self):
+        def states():
+            found = []
+            for pid in self.encoders():
+                with open(f"/proc/{pid}/stat") as f:
+                    found.append(f.read().split(") ")[1][0])
+            return found
+
+        env = dict(self.env, SONDREL=self.prog, IN=self.inp, OUT=self.out,
+                   LOG=os.path.join(self.root, "log.txt"))
+        term = Tmux(160, 50, env=env)
+        self.addCleanup(term.close)
+        term.start(["sh"])
+        term.wait_for(lambda t: t.strip(), what="prompt")
+        term.send_text('"$SONDREL" "$IN" "$OUT" -J:2 -E:"$LOG"')
+        term.send("Enter")
+        self.wait_running(2)
+        term.send("C-z")
+        term.wait_text("Stopped")
+        deadline = time.monotonic() + 10
+        while states() != ["T", "T"]:
+            self.assertLess(time.monotonic(), deadline, f"encoders not stopped: {states()}")
+            time.sleep(0.05)
+        term.send_text("fg")
+        term.send("Enter")
+        while "T" in states():
+            self.assertLess(time.monotonic(), deadline + 10, f"encoders not going on: {states()}")
+            time.sleep(0.05)
+        term.send("Escape")
+        term.wait_match(r"abgebrochen werden, \(J/N\): N")
+        term.send("j", "Enter")
+        term.wait_match(r"Soll die Logdatei ge.ffnet werden")
+        term.send("n", "Enter")
+        term.wait_text("Gefunden: 10")
+        self.check_nothing_left()
 
     def test_figure_counts_up_in_place(self):
         prog = install_copy(os.path.join(self.root, "prog"), SLOW.replace("seq 1 200", "seq 1 30").replace("00:00:20.00", "00:00:03.00"))
@@ -211,6 +281,25 @@ class FullDisk(unittest.TestCase):
                                    capture_output=True, text=True)
             self.assertGreater(float(probe.stdout), 29.0, rel)
         self.assertEqual(len(read_log(log)), failed)
+
+    def test_root_may_use_the_reserved_blocks(self):
+        # Everything but the reserved blocks filled: an ordinary user sees 0
+        # bytes, root (who runs this) still has room for a small output.
+        fs = os.statvfs(self.out)
+        with open(os.path.join(self.out, "filler"), "wb") as f:
+            f.write(b"\0" * (fs.f_bavail * fs.f_frsize))
+        fs = os.statvfs(self.out)
+        self.assertEqual(fs.f_bavail, 0)
+        self.assertGreater(fs.f_bfree * fs.f_frsize, 200 * 1024)
+        inp = os.path.join(self.root, "in")
+        for i in range(2):
+            make_mp3(os.path.join(inp, "Buch", f"k{i}.mp3"), 64, 22050)
+        make_mp3(os.path.join(inp, "Buch", "x.mp3"), 128, 44100)
+        prog = install_copy(os.path.join(self.root, "prog"))
+        text, _ = run(prog, [inp, self.out, "-E:" + os.path.join(self.root, "log.txt")])
+        self.assertNotIn("Zu wenig Speicherplatz", text)
+        self.assertEqual(summary(text), (3, 1, 0))
+        self.assertEqual(rates(os.path.join(self.out, "Buch", "x.mp3")), (64, 22050))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import (AS_NOBODY, Tmux, base_env, install_copy, program,  # noqa: E402
                          project_version, run, temp_folder, write_executable)
+from harmonise_util import make_mp3  # noqa: E402
 
 VERSION = project_version()
 BANNER = ["", "sondrel V%s (Linux)" % VERSION,
@@ -43,6 +44,8 @@ def help_lines(log="sondrel.log"):
 HELP = help_lines()
 MUST = "Es muss In- und Outordner angegeben werden!"
 LOG_IN_INPUT = "Die Logdatei darf nicht im Inordner gespeichert werden!"
+LOG_MP3 = "Die Logdatei darf keine MP3-Datei sein!"
+OUT_IN_INPUT = "Der Outordner darf nicht im Inordner gespeichert werden!"
 SUMMARY0 = "Gefunden: 0 | Bearbeitet: 0 | Fehler: 0"
 
 
@@ -93,6 +96,10 @@ class Redirected(unittest.TestCase):
         os.mkdir(os.path.join(inp, "b1"))
         with open(input_file, "wb") as f:
             f.write(b"Eingabe")
+        audio = os.path.join(d, "Hörbuch.mp3")
+        make_mp3(audio, 64, 22050)
+        audio_as_text = os.path.join(d, "kapitel.txt")
+        shutil.copyfile(audio, audio_as_text)
         cases = [
             ("no folders", [], HELP + [MUST]),
             ("one folder", [inp], HELP + [MUST]),
@@ -142,7 +149,22 @@ class Redirected(unittest.TestCase):
             ("log below a folder link into the input",
              ["-E:" + os.path.join(self._symlink("b1-link", os.path.join(inp, "b1")), "a.mp3"),
               inp, out], [LOG_IN_INPUT]),
+            ("log a second name of an input file",
+             ["-E:" + self._hardlink("hart.txt", input_file), inp, out], [LOG_IN_INPUT]),
+            ("log an output's name", ["-E:" + os.path.join(out, "B", "c.mp3"), inp, out], [LOG_MP3]),
+            ("log an MP3 name in an output folder still to come",
+             ["-E:" + os.path.join(d, "neu", "B", "c.MP3"), inp, os.path.join(d, "neu")], [LOG_MP3]),
+            ("log an MP3 name below a link to the output folder",
+             ["-E:" + os.path.join(self._symlink("out-link", out), "c.mp3"), inp, out], [LOG_MP3]),
+            ("log an MP3 file elsewhere", ["-E:" + audio, inp, out], [LOG_MP3]),
+            ("log MP3 audio under another name", ["-E:" + audio_as_text, inp, out], [LOG_MP3]),
+            ("log a link to MP3 audio", ["-E:" + self._symlink("zeiger.txt", audio), inp, out],
+             [LOG_MP3]),
         ]
+        audio_bytes = {}
+        for path in (audio, audio_as_text):
+            with open(path, "rb") as f:
+                audio_bytes[path] = f.read()
         for name, args, lines, *cwd in cases:
             with self.subTest(name):
                 self.assertOutput(run(args, cwd=cwd[0] if cwd else d, stdin=None), lines)
@@ -150,6 +172,9 @@ class Redirected(unittest.TestCase):
             self.assertEqual(f.read(), b"Eingabe", "the input file is whole")
         self.assertFalse(os.path.exists(os.path.join(inp, "b1", "neu.txt")))
         self.assertFalse(os.path.exists(os.path.join(inp, "b1", "neu.log")))
+        for path, data in audio_bytes.items():
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), data, "the audio is whole")
 
     def test_letter_case_makes_other_folders(self):
         d = self.d
@@ -179,6 +204,11 @@ class Redirected(unittest.TestCase):
         os.symlink(target, p)
         return p
 
+    def _hardlink(self, name, target):
+        p = os.path.join(self.d, name)
+        os.link(target, p)
+        return p
+
     def _file(self, name):
         p = os.path.join(self.d, name)
         open(p, "w").close()
@@ -206,6 +236,8 @@ class Redirected(unittest.TestCase):
             ("blanks around arguments", ["-E:l", "  " + inp + "\t", " " + out], inp, out, "l.log", 2),
             ("folder with hyphen", ["-E:l", hyphen, out], hyphen, out, "l.log", 2),
             ("output beside input with common prefix", ["-E:l", inp, inp + "Neu"], inp, inp + "Neu", "l.log", 2),
+            ("log in the output folder", ["-E:" + rel("out/lauf.txt"), inp, out], inp, out,
+             rel("out/lauf.txt"), 2),
         ]
         os.mkdir(inp + "Neu")
         for name, args, i, o, log, level in cases:
@@ -393,6 +425,56 @@ def recorded(rec, timeout=10):
         time.sleep(0.05)
     with open(rec + ".args", "rb") as f:
         return f.read().split(b"\0")[:-1]
+
+
+class MountedFolders(unittest.TestCase):
+    """The input folder reached by another path than its own: a bind mount,
+    a case-blind file system. Needs root, which the tests run as."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting needs root")
+        self.d = temp_folder(self.addCleanup)
+
+    def mount(self, *args):
+        point = os.path.join(self.d, "mnt%d" % len(os.listdir(self.d)))
+        os.mkdir(point)
+        done = subprocess.run(["mount"] + list(args) + [point], capture_output=True)
+        if done.returncode != 0:
+            self.skipTest("cannot mount here: " + done.stderr.decode())
+        self.addCleanup(subprocess.run, ["umount", point])
+        return point
+
+    def check_refused(self, inp, ways_in):
+        out = os.path.join(self.d, "out")
+        os.makedirs(out, exist_ok=True)
+        for way in ways_in:
+            cases = [("output", [os.path.join(way, "neu"), "-E:" + os.path.join(self.d, "l")],
+                      OUT_IN_INPUT),
+                     ("log", [out, "-E:" + os.path.join(way, "lauf.txt")], LOG_IN_INPUT)]
+            for what, args, message in cases:
+                with self.subTest(what, way=way):
+                    result = run([inp] + args, cwd=self.d, stdin=None)
+                    self.assertEqual(result.stdout, crlf(BANNER + [message]))
+        self.assertEqual(os.listdir(inp), ["a"])
+
+    def test_bind_mount_of_the_input_folder(self):
+        inp = os.path.join(self.d, "in")
+        os.makedirs(os.path.join(inp, "a"))
+        bound = self.mount("--bind", inp)
+        self.check_refused(inp, [bound, os.path.join(bound, "a")])
+
+    def test_case_blind_file_system(self):
+        image = os.path.join(self.d, "fat.img")
+        with open(image, "wb") as f:
+            f.truncate(4 * 1024 * 1024)
+        if shutil.which("mkfs.vfat") is None:
+            self.skipTest("mkfs.vfat missing (dosfstools)")
+        subprocess.run(["mkfs.vfat", image], check=True, capture_output=True)
+        stick = self.mount("-o", "loop", image)
+        inp = os.path.join(stick, "Hoerbuch")
+        os.makedirs(os.path.join(inp, "a"))
+        self.check_refused(inp, [os.path.join(stick, "HOERBUCH"), os.path.join(stick, "hoerBUCH", "A")])
 
 
 class LogAndEditor(unittest.TestCase):

@@ -3,6 +3,7 @@ files at any depth are found, also beyond the system's limit on path length."""
 
 import os
 import shutil
+import socket
 import sys
 import unittest
 
@@ -58,6 +59,28 @@ class UnreadableFolderTest(unittest.TestCase):
         self.assertIn("Gefunden: 2 | Bearbeitet: 0 | Fehler: 3", term.text())
         term.send("n", "Enter")
         term.wait_dead()
+
+
+class NotAFileTest(unittest.TestCase):
+    def test_fifo_and_socket_under_an_mp3_name_are_counted_and_logged(self):
+        root = temp_folder(self.addCleanup)
+        inp = os.path.join(root, "in")
+        out = os.path.join(root, "out")
+        log = os.path.join(root, "lauf.log")
+        os.makedirs(out)
+        make_mp3(os.path.join(inp, "Buch", "a.mp3"), 128, 44100)
+        make_mp3(os.path.join(inp, "Buch", "b.mp3"), 128, 44100)
+        fifo = os.path.join(inp, "Buch", "x.mp3")
+        os.mkfifo(fifo)
+        sock = os.path.join(inp, "Buch", "s.MP3")
+        listener = socket.socket(socket.AF_UNIX)
+        self.addCleanup(listener.close)
+        listener.bind(sock)
+        prog = install_copy(os.path.join(root, "prog"))
+        # A fifo that were opened would wait for a writer: the run timed out.
+        text, _ = run(prog, [inp, out, "-E:" + log], keys=b"n\r", timeout=60)
+        self.assertEqual(summary(text), (4, 0, 2))
+        self.assertEqual(sorted(read_log(log)), sorted([UNIDENTIFIED % fifo, UNIDENTIFIED % sock]))
 
 
 def make_deep(base, names, leaf_files):

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/logschutz.h"
 #include "console/konsole.h"
 #include "platform/conventions.h"
 #include "platform/editor.h"
@@ -37,19 +38,24 @@ bool SchreibeLog(const std::string& datei, const std::vector<std::string>& zeile
 
 void SpeichereLogdatei() {
   SchreibeZeile();
-  if (platform::FileExists(Logdatei)) platform::MakeWritable(Logdatei);
+  // Checked again: what the path names may have changed during the run.
+  // A refused log is neither changed nor deleted.
+  const std::string verbot = LogdateiVerbot();
+  const bool frei = verbot.empty();
+  if (frei && platform::FileExists(Logdatei)) platform::MakeWritable(Logdatei);
   if (!LogListe || LogListe->empty()) {
-    if (platform::FileExists(Logdatei)) platform::DeleteFileAt(Logdatei);
+    if (frei && platform::FileExists(Logdatei)) platform::DeleteFileAt(Logdatei);
     SchreibeZeile("Alles OK!");
     return;
   }
   Schreibe("Speichere Logdatei \"" + Logdatei + "\"...");
-  LegeZustandsordnerAn(Logdatei);
-  if (SchreibeLog(Logdatei, *LogListe)) {
+  if (frei) LegeZustandsordnerAn(Logdatei);
+  if (frei && SchreibeLog(Logdatei, *LogListe)) {
     SchreibeZeile("OK.");
   } else {
     Piep();
     SchreibeZeile("Fehler!");
+    if (!frei) SchreibeZeile(verbot);
   }
 }
 

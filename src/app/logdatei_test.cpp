@@ -91,6 +91,27 @@ TEST_F(LogdateiTest, FailureIsReportedOnTheSameLine) {
   }
 }
 
+// The log path may come to name something else while the run goes on: a
+// second name of an input file is neither written nor deleted.
+TEST_F(LogdateiTest, SecondNameOfAnInputFileIsLeftAlone) {
+  const std::string inordner = ordner_ + "in/";
+  fs::create_directories(inordner + "Buch");
+  Schreib(inordner + "Buch/a.mp3", "Eingabe");
+  fs::create_hard_link(inordner + "Buch/a.mp3", Logdatei);
+  const std::string vorher = Inordner;
+  Inordner = inordner;
+  *LogListe = {"eins"};
+  const std::string gesagt = Speichere();
+  LogListe->clear();
+  const std::string leer = Speichere();
+  Inordner = vorher;
+  EXPECT_EQ(gesagt, "\r\nSpeichere Logdatei \"" + Logdatei +
+                        "\"...Fehler!\r\nDie Logdatei darf nicht im Inordner gespeichert werden!\r\n");
+  EXPECT_EQ(leer, "\r\nAlles OK!\r\n");
+  EXPECT_EQ(Lies(inordner + "Buch/a.mp3"), "Eingabe");
+  EXPECT_TRUE(platform::FileExists(Logdatei));
+}
+
 TEST_F(LogdateiTest, EditorOnlyForExistingFile) {
   EXPECT_FALSE(OeffneInEditor(ordner_ + "fehlt.log"));
   EXPECT_FALSE(OeffneInEditor(ordner_));

@@ -2,6 +2,7 @@
 
 #include "app/hilfe.h"
 #include "app/logdatei.h"
+#include "app/logschutz.h"
 #include "console/konsole.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -55,23 +56,6 @@ bool LeseZahl(const std::string& t, int32_t& wert) {
 std::string Absolut(const std::string& ordner) {
   std::string voll = platform::FullPath(ordner);
   return voll.empty() ? voll : platform::IncludeTrailingDelimiter(voll);
-}
-
-// Also through links: a link into the input tree would have the output or
-// the log written there.
-bool OrdnerImInordner(const std::string& ordner) {
-  return platform::PathInFolder(ordner, Inordner) ||
-         platform::PathInFolder(platform::ResolvedFolder(ordner),
-                                platform::ResolvedFolder(Inordner));
-}
-
-// The log is saved over whatever its path names: inside the input folder
-// that may be an input file, which would be lost.
-bool LogdateiImInordner() {
-  const std::string voll = platform::FullPath(Logdatei);
-  return !voll.empty() && (platform::PathInFolder(voll, Inordner) ||
-                           platform::PathInFolder(platform::ResolvedFilePath(voll),
-                                                  platform::ResolvedFolder(Inordner)));
 }
 
 bool Fehler(const std::string& meldung) {
@@ -217,10 +201,11 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
   std::vector<platform::TFolderEntry> eintraege;
   if (!platform::ListFolder(Inordner, eintraege))
     return Fehler("Der Inordner \"" + Inordner + "\" kann nicht gelesen werden!");
-  if (OrdnerImInordner(Outordner))
+  // Also through links, bind mounts and case-blind names.
+  if (LiegtIn(Outordner, Inordner))
     return Fehler("Der Outordner darf nicht im Inordner gespeichert werden!");
-  if (LogdateiImInordner())
-    return Fehler("Die Logdatei darf nicht im Inordner gespeichert werden!");
+  const std::string logVerbot = LogdateiVerbot();
+  if (!logVerbot.empty()) return Fehler(logVerbot);
   if (!platform::FileExists(Konvertierungsprogramm))
     return Fehler("Das Konvertierungsprogramm \"" + Konvertierungsprogramm + "\" existiert nicht!");
   return true;

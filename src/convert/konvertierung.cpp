@@ -244,7 +244,7 @@ int32_t KonvertiereDatei(TThreadParams& params) {
   // Left by an earlier run that was killed; the encoder would overwrite it
   // anyway, but one that fails to start would leave it lying.
   const std::string temporaer = TemporaerName(outdatei);
-  platform::DeleteFileAt(temporaer);
+  EntferneReste(temporaer);
   platform::TRemoveOnSignal entfernen(temporaer);
   int32_t exitCode = 0;
   params.ErrorCode = LaufeEncoder(params, temporaer, exitCode);

@@ -10,4 +10,8 @@ namespace sondrel {
 // a copy to keep.
 bool UebertrageTags(const std::string& quelle, const std::string& ziel);
 
+// Removes `ziel`, a temporary output an earlier run left, together with what
+// a tag step on it left (its new version being built beside it).
+void EntferneReste(const std::string& ziel);
+
 }  // namespace sondrel

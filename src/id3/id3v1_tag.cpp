@@ -130,7 +130,14 @@ TMP3Error TID3v1Tag::WriteToStream(platform::TStream& stream) {
   return Guarded([&] { return WriteTag(stream); });
 }
 
-TMP3Error TID3v1Tag::WriteTag(platform::TStream& stream) const {
+TMP3Error TID3v1Tag::WriteTag(platform::TStream& stream) const { return PutBlock(stream, true); }
+
+TMP3Error TID3v1Tag::AppendToStream(platform::TStream& stream) const {
+  return Guarded([&] { return PutBlock(stream, false); });
+}
+
+// The block over a tag at the end (`overwriteTag`), otherwise behind the end.
+TMP3Error TID3v1Tag::PutBlock(platform::TStream& stream, bool overwriteTag) const {
   TTagBlock block{};
   std::copy(kMarker.begin(), kMarker.end(), block.begin());
   PutField(block, kTitleField, FTitle);
@@ -145,7 +152,7 @@ TMP3Error TID3v1Tag::WriteTag(platform::TStream& stream) const {
   }
   block[kGenreByte] = static_cast<char>(FGenre);
 
-  if (!SeekToTag(stream)) stream.SetPosition(stream.GetSize());
+  if (!overwriteTag || !SeekToTag(stream)) stream.SetPosition(stream.GetSize());
   return stream.Write(block.data(), kTagSize) == kTagSize ? MP3ERR_None : MP3ERR_SWrite;
 }
 

@@ -47,6 +47,9 @@ class TID3v1Tag {
   TMP3Error ReadFromStream(platform::TStream& stream);
   // Overwrites a tag at the end of the stream, or appends one.
   TMP3Error WriteToStream(platform::TStream& stream);
+  // Writes the tag behind the stream's end, whatever stands before it: the
+  // end of a new version of a file that is being built.
+  TMP3Error AppendToStream(platform::TStream& stream) const;
   // Cuts the tag off the end of the stream; the object is left as it is.
   TMP3Error RemoveFromStream(platform::TStream& stream);
 
@@ -90,6 +93,7 @@ class TID3v1Tag {
  private:
   TMP3Error ReadTag(platform::TStream& stream);
   TMP3Error WriteTag(platform::TStream& stream) const;
+  TMP3Error PutBlock(platform::TStream& stream, bool overwriteTag) const;
   TMP3Error RemoveTag(platform::TStream& stream) const;
   std::string ReadText(const String30& field) const;
   void WriteText(String30& field, std::string_view value) const;

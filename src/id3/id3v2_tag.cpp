@@ -43,6 +43,11 @@ constexpr int64_t kID3v1Size = 128;
 constexpr char kID3v1Magic[] = "TAG";
 constexpr uint32_t kFallbackClusterSize = 2048;
 
+// How a failed file write ends its report.
+constexpr char kTagNotWritten[] = "the ID3v2 tag was not written";
+constexpr char kTagsNotWritten[] = "the tags were not written";
+constexpr char kTagNotRemoved[] = "the ID3v2 tag was not removed";
+
 bool AcceptedVersion(uint8_t major) { return major >= 2 && major <= 4; }
 
 bool IsFrameIDByte(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z'); }
@@ -79,6 +84,8 @@ int64_t ID3v1Reserve(platform::TStream& stream) {
 // in the temporary folder, named in the report, when putting it back fails.
 class TParkedAudio {
  public:
+  // Raises platform::EStreamError when the file cannot be created.
+  explicit TParkedAudio(const std::string& owner) : file_(owner) {}
   // Copies the stream from `from` to its end; false when fewer bytes arrived.
   bool Park(platform::TStream& stream, int64_t from) {
     size_ = std::max<int64_t>(0, stream.GetSize() - from);
@@ -115,7 +122,7 @@ class TParkedAudio {
   }
 
  private:
-  TTempFile file_;
+  TParkingFile file_;
   int64_t size_ = 0;
 };
 
@@ -304,7 +311,7 @@ TMP3Error TID3v2Tag::RemoveFromStream(platform::TStream& stream) {
 }
 
 struct TID3v2Tag::TWritePlan {
-  std::optional<TTempFile> tagFile;  // the assembled tag
+  platform::TMemoryStream tag;       // the assembled tag
   int64_t newSize = 0;               // header and frames
   int64_t oldSize = 0;               // the old tag in the stream, 0 when none
   bool inPlace = false;
@@ -322,16 +329,11 @@ TMP3Error TID3v2Tag::WriteTag(platform::TStream& stream) {
 TMP3Error TID3v2Tag::PlanWrite(platform::TStream& stream, TWritePlan& plan) {
   if (Frames.empty()) SetTitle(" ");
   try {
-    plan.tagFile.emplace();
-  } catch (const platform::EStreamError&) {
-    return MP3ERR_FOpenCrt;
-  }
-  try {
-    AssembleTag(plan.tagFile->Stream());
+    AssembleTag(plan.tag);
   } catch (const platform::EStreamError&) {
     return MP3ERR_SWrite;
   }
-  plan.newSize = plan.tagFile->Stream().GetSize();
+  plan.newSize = plan.tag.GetSize();
   if (plan.newSize - static_cast<int64_t>(kHeaderSize) > int64_t{kMaxSynchsafe}) {
     ReportTagError("The tag is too large for its size field");
     return ID3ERR_Unclassified;
@@ -364,7 +366,7 @@ TMP3Error TID3v2Tag::SetSizes(TWritePlan& plan, int64_t audioSize, int64_t reser
     return ID3ERR_Unclassified;
   }
   auto sizeBytes = EncodeSynchsafe(fTagSize - kHeaderSize);
-  platform::TStream& assembled = plan.tagFile->Stream();
+  platform::TStream& assembled = plan.tag;
   try {
     assembled.SetPosition(kSizeOffset);
     assembled.WriteBuffer(sizeBytes.data(), sizeBytes.size());
@@ -376,7 +378,7 @@ TMP3Error TID3v2Tag::SetSizes(TWritePlan& plan, int64_t audioSize, int64_t reser
 
 // The tag and its padding at the start of `target`.
 void TID3v2Tag::PutTag(platform::TStream& target, TWritePlan& plan) {
-  platform::TStream& assembled = plan.tagFile->Stream();
+  platform::TStream& assembled = plan.tag;
   target.SetPosition(0);
   assembled.SetPosition(0);
   if (!CopyExactly(target, assembled, plan.newSize)) throw platform::EStreamError("Stream read error");
@@ -400,7 +402,11 @@ TMP3Error TID3v2Tag::RewriteStream(platform::TStream& stream, TWritePlan& plan) 
   std::optional<TParkedAudio> audio;
   int64_t reserve = 0;
   try {
-    audio.emplace();
+    audio.emplace(fFilename);
+  } catch (const platform::EStreamError&) {
+    return MP3ERR_FOpenCrt;
+  }
+  try {
     if (!audio->Park(stream, plan.oldSize)) return ID3ERR_Cache;
     reserve = ID3v1Reserve(stream);
   } catch (const std::exception&) {
@@ -435,7 +441,7 @@ TMP3Error TID3v2Tag::RemoveTag(platform::TStream& stream) {
 
   std::optional<TParkedAudio> audio;
   try {
-    audio.emplace();
+    audio.emplace(fFilename);
   } catch (const platform::EStreamError&) {
     return MP3ERR_FOpenCrt;
   }
@@ -461,12 +467,18 @@ TMP3Error TID3v2Tag::ReadFromFile(const std::string& filename) {
   }
 }
 
-TMP3Error TID3v2Tag::WriteToFile(const std::string& filename) {
+TMP3Error TID3v2Tag::WriteToFile(const std::string& filename) { return WriteFile(filename, nullptr); }
+
+TMP3Error TID3v2Tag::WriteToFileWithID3v1(const std::string& filename, const TID3v1Tag& id3v1) {
+  return WriteFile(filename, &id3v1);
+}
+
+TMP3Error TID3v2Tag::WriteFile(const std::string& filename, const TID3v1Tag* id3v1) {
   if (!platform::FileExists(filename)) return MP3ERR_NoFile;
   fFilename = filename;
   try {
     platform::TFileStream file(filename, platform::TFileMode::fmOpenReadWrite);
-    return Guarded([&] { return WriteFileTag(file); });
+    return Guarded([&] { return WriteFileTag(file, id3v1); });
   } catch (const std::exception&) {
     return MP3ERR_FOpenRW;
   }
@@ -485,31 +497,41 @@ TMP3Error TID3v2Tag::RemoveFromFile(const std::string& filename) {
 
 // A file is not rewritten through a parked copy of its audio, which a crash
 // would leave detached from it: its new version is built beside it and put
-// in its place when complete. A tag that fits stays an in-place write.
-TMP3Error TID3v2Tag::WriteFileTag(platform::TFileStream& file) {
+// in its place when complete. A tag that fits stays an in-place write,
+// unless an ID3v1 tag is to change with it: both then go into the one new
+// version, so that a stop at any moment leaves both old or both new.
+TMP3Error TID3v2Tag::WriteFileTag(platform::TFileStream& file, const TID3v1Tag* id3v1) {
+  const char* notDone = id3v1 ? kTagsNotWritten : kTagNotWritten;
   TWritePlan plan;
   const TMP3Error planned = PlanWrite(file, plan);
   if (planned != MP3ERR_None) return planned;
-  if (plan.inPlace) return WriteInPlace(file, plan);
+  if (plan.inPlace && !id3v1) return WriteInPlace(file, plan);
+  plan.inPlace = false;
 
   std::optional<TReplacementFile> next;
-  const TMP3Error created = CreateReplacement(next, "written");
+  const TMP3Error created = CreateReplacement(next, notDone);
   if (created != MP3ERR_None) return created;
-  const int64_t audioSize = std::max<int64_t>(0, file.GetSize() - plan.oldSize);
+  int64_t audioEnd = 0;
   int64_t reserve = 0;
   try {
+    audioEnd = file.GetSize();
     reserve = ID3v1Reserve(file);
   } catch (const std::exception&) {
     return ID3ERR_Cache;
   }
-  const TMP3Error sized = SetSizes(plan, audioSize, reserve);
+  if (id3v1) {
+    // The new ID3v1 tag takes the old one's place.
+    if (reserve == 0 && audioEnd - kID3v1Size >= plan.oldSize) audioEnd -= kID3v1Size;
+    reserve = kID3v1Size;
+  }
+  const TMP3Error sized = SetSizes(plan, std::max<int64_t>(0, audioEnd - plan.oldSize), reserve);
   if (sized != MP3ERR_None) return sized;
   try {
     PutTag(next->Stream(), plan);
   } catch (const std::exception& e) {
-    return NotDone(e.what(), "written", MP3ERR_SWrite);
+    return NotDone(e.what(), notDone, MP3ERR_SWrite);
   }
-  return FinishReplacement(file, *next, plan.oldSize, "written");
+  return FinishReplacement(file, *next, {plan.oldSize, audioEnd}, id3v1, notDone);
 }
 
 TMP3Error TID3v2Tag::RemoveFileTag(platform::TFileStream& file) {
@@ -518,9 +540,9 @@ TMP3Error TID3v2Tag::RemoveFileTag(platform::TFileStream& file) {
   if (!probe.Exists()) return ID3ERR_NoTag;
   if (probe.Size() > file.GetSize()) return RefuseTagPastEnd("removed");
   std::optional<TReplacementFile> next;
-  const TMP3Error created = CreateReplacement(next, "removed");
+  const TMP3Error created = CreateReplacement(next, kTagNotRemoved);
   if (created != MP3ERR_None) return created;
-  return FinishReplacement(file, *next, probe.Size(), "removed");
+  return FinishReplacement(file, *next, {probe.Size(), file.GetSize()}, nullptr, kTagNotRemoved);
 }
 
 TMP3Error TID3v2Tag::CreateReplacement(std::optional<TReplacementFile>& next, const char* notDone) {
@@ -532,15 +554,18 @@ TMP3Error TID3v2Tag::CreateReplacement(std::optional<TReplacementFile>& next, co
   return MP3ERR_None;
 }
 
-// Copies the audio behind `audioStart` into the new version and puts that
-// in the file's place.
+// Copies the audio into the new version, the ID3v1 tag (when given) behind
+// it, and puts the new version in the file's place.
 TMP3Error TID3v2Tag::FinishReplacement(platform::TFileStream& file, TReplacementFile& next,
-                                       int64_t audioStart, const char* notDone) {
-  const int64_t audioSize = std::max<int64_t>(0, file.GetSize() - audioStart);
+                                       TByteRange audio, const TID3v1Tag* id3v1, const char* notDone) {
+  const int64_t audioSize = std::max<int64_t>(0, audio.end - audio.start);
   try {
-    file.SetPosition(audioStart);
+    file.SetPosition(audio.start);
     if (!CopyExactly(next.Stream(), file, audioSize)) {
       return NotDone("The audio could not be read in full", notDone, ID3ERR_Cache);
+    }
+    if (id3v1 && id3v1->AppendToStream(next.Stream()) != MP3ERR_None) {
+      return NotDone("The ID3v1 tag could not be written", notDone, MP3ERR_SWrite);
     }
     next.Commit(file);
   } catch (const std::exception& e) {
@@ -550,7 +575,7 @@ TMP3Error TID3v2Tag::FinishReplacement(platform::TFileStream& file, TReplacement
 }
 
 TMP3Error TID3v2Tag::NotDone(const std::string& why, const char* notDone, TMP3Error code) {
-  ReportTagError(why + "; the ID3v2 tag was not " + notDone);
+  ReportTagError(why + "; " + notDone);
   return code;
 }
 

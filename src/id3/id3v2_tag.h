@@ -10,6 +10,7 @@
 
 #include "id3/code_page.h"
 #include "id3/id3v2_frame.h"
+#include "id3/id3v1_tag.h"
 #include "id3/id3v2_frame_ids.h"
 #include "id3/mp3_error.h"
 #include "platform/stream.h"
@@ -58,6 +59,9 @@ class TID3v2Tag {
   // and put in its place only when complete (see TReplacementFile), so the
   // file is the old one or the new one whenever the program stops.
   TMP3Error WriteToFile(const std::string& filename);
+  // Writes this tag and `id3v1` as one new version of the file, put in its
+  // place when complete: both tags change, or neither does.
+  TMP3Error WriteToFileWithID3v1(const std::string& filename, const TID3v1Tag& id3v1);
   TMP3Error RemoveFromFile(const std::string& filename);
 
   // Padding that brings `total` bytes up to the next cluster boundary of the
@@ -228,12 +232,17 @@ class TID3v2Tag {
   void PutTag(platform::TStream& target, TWritePlan& plan);
   TMP3Error WriteInPlace(platform::TStream& stream, TWritePlan& plan);
   TMP3Error RewriteStream(platform::TStream& stream, TWritePlan& plan);
-  TMP3Error WriteFileTag(platform::TFileStream& file);
+  TMP3Error WriteFile(const std::string& filename, const TID3v1Tag* id3v1);
+  TMP3Error WriteFileTag(platform::TFileStream& file, const TID3v1Tag* id3v1);
   TMP3Error RemoveTag(platform::TStream& stream);
   TMP3Error RemoveFileTag(platform::TFileStream& file);
   TMP3Error CreateReplacement(std::optional<TReplacementFile>& next, const char* notDone);
+  struct TByteRange {
+    int64_t start = 0;
+    int64_t end = 0;
+  };
   static TMP3Error FinishReplacement(platform::TFileStream& file, TReplacementFile& next,
-                                     int64_t audioStart, const char* notDone);
+                                     TByteRange audio, const TID3v1Tag* id3v1, const char* notDone);
   static TMP3Error NotDone(const std::string& why, const char* notDone, TMP3Error code);
   static TMP3Error RefuseTagPastEnd(const char* notDone);
   void AssembleTag(platform::TStream& target);

@@ -6,55 +6,108 @@
 namespace rillwerk {
 namespace {
 
-constexpr char kTempPrefix[] = "TagTemp.t";
-// Exclusive creation fails on a name that exists (or on a dangling link the
-// existence test cannot see); that many names are tried before giving up.
-constexpr unsigned kMaxCreateAttempts = 4096;
+constexpr char kTempPrefix[] = "TagTemp-";
+// 64-bit FNV-1a: a short, stable digest of a file's identity.
+constexpr uint64_t kHashOffset = 0xcbf29ce484222325ULL;
+constexpr uint64_t kHashPrime = 0x100000001b3ULL;
 
-std::string TempName(const std::string& folder, unsigned counter) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%02X", counter);
-  return folder + kTempPrefix + hex;
+uint64_t Hash(const std::string& text) {
+  uint64_t hash = kHashOffset;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= kHashPrime;
+  }
+  return hash;
 }
 
-bool NameTaken(const std::string& name) { return platform::FileExists(name) || platform::FolderExists(name); }
+platform::TFileFacts PlainFileFacts(const std::string& path) {
+  platform::TFileFacts facts;
+  if (!FileFactsOf(path, facts) || !facts.regular) {
+    throw platform::EStreamError("\"" + path + "\" is not a plain file");
+  }
+  return facts;
+}
 
 std::string ResolvedOriginal(const std::string& original) {
-  platform::TFileFacts facts;
-  if (!FileFactsOf(original, facts) || !facts.regular) {
-    throw platform::EStreamError("\"" + original + "\" is not a plain file");
-  }
+  PlainFileFacts(original);
   std::string resolved = platform::ResolvedPath(original);
   if (resolved.empty()) throw platform::EStreamError("Cannot resolve \"" + original + "\"");
   return resolved;
 }
 
-}  // namespace
-
-std::string TagTempFileName() {
-  const std::string folder = platform::IncludeTrailingDelimiter(platform::TempFolder());
-  unsigned counter = 0;
-  while (NameTaken(TempName(folder, counter))) ++counter;
-  return TempName(folder, counter);
+std::string NameBeside(const std::string& resolved, const char* kind) {
+  return TagTempFileName(platform::ExtractFilePath(resolved), resolved, kind);
 }
 
-TTempFile::TTempFile() : TTempFile(platform::IncludeTrailingDelimiter(platform::TempFolder())) {}
+// Room for a longer version is taken first, while the old bytes are still
+// whole: a full disk then stops the write before anything is overwritten.
+void Reserve(platform::TFileStream& target, int64_t size) {
+  const int64_t oldSize = target.GetSize();
+  if (size <= oldSize) return;
+  try {
+    target.SetPosition(oldSize);
+    const std::vector<uint8_t> zeros(static_cast<size_t>(size - oldSize));
+    target.WriteBuffer(zeros.data(), zeros.size());
+    target.Flush();
+  } catch (const platform::EStreamError&) {
+    target.SetPosition(oldSize);
+    target.TruncateHere();
+    throw;
+  }
+}
 
-TTempFile::TTempFile(const std::string& folder) {
-  std::string lastError = "no name tried";
-  for (unsigned counter = 0; counter < kMaxCreateAttempts; ++counter) {
-    std::string name = TempName(folder, counter);
-    if (NameTaken(name)) continue;
+// Makes `target` hold exactly the bytes of `source`, on the disk.
+void CopyInto(platform::TFileStream& target, platform::TFileStream& source) {
+  const int64_t size = source.GetSize();
+  Reserve(target, size);
+  target.SetPosition(0);
+  source.SetPosition(0);
+  if (target.CopyFrom(source, size) != size) throw platform::EStreamError("Stream read error");
+  target.TruncateHere();
+  target.Flush();
+}
+
+TClearedTemporary FinishCopy(const std::string& copy, const std::string& target) {
+  TClearedTemporary done{copy, false, {}};
+  try {
+    platform::TFileStream source(copy, platform::TFileMode::fmOpenRead);
+    platform::TFileStream file(target, platform::TFileMode::fmOpenReadWrite);
+    CopyInto(file, source);
+  } catch (const platform::EStreamError& e) {
+    done.error = e.what();
+    return done;
+  }
+  done.finished = true;
+  if (!platform::DeleteFileAt(copy)) done.error = "Cannot remove \"" + copy + "\"";
+  return done;
+}
+
+}  // namespace
+
+std::string TagTempFileName(const std::string& folder, const std::string& target, const char* kind) {
+  platform::TFileFacts facts;
+  const std::string identity = FileFactsOf(target, facts)
+                                   ? std::to_string(facts.device) + ":" + std::to_string(facts.inode)
+                                   : target;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Hash(identity)));
+  return folder + kTempPrefix + hex + "." + kind;
+}
+
+TTempFile::TTempFile(const std::string& name) : name_(name) {
+  // Exclusive creation fails on a name that exists (or on a link placed
+  // there); one try more after removing what a killed run left.
+  for (int attempt = 0;; ++attempt) {
     try {
       stream_ = std::make_unique<platform::TFileStream>(name, platform::TFileMode::fmCreateNew);
-      name_ = name;
       return;
     } catch (const platform::EStreamError& e) {
-      lastError = e.what();
-      if (!platform::FolderExists(folder)) break;
+      if (attempt > 0 || !platform::DeleteFileAt(name)) {
+        name_.clear();
+        throw platform::EStreamError(std::string("Cannot create a temporary file: ") + e.what());
+      }
     }
   }
-  throw platform::EStreamError("Cannot create a temporary file: " + lastError);
 }
 
 TTempFile::~TTempFile() {
@@ -62,9 +115,29 @@ TTempFile::~TTempFile() {
   if (!keep_ && !name_.empty()) platform::DeleteFileAt(name_);
 }
 
+void TTempFile::RenameForReading(const std::string& name) {
+  // Windows renames no file that is open.
+  stream_->Close();
+  std::string error;
+  if (!platform::ReplaceFile(name_, name, error)) throw platform::EStreamError(error);
+  name_ = name;
+  stream_ = std::make_unique<platform::TFileStream>(name_, platform::TFileMode::fmOpenRead);
+}
+
+TParkingFile::TParkingFile(const std::string& owner)
+    : TTempFile(TagTempFileName(platform::IncludeTrailingDelimiter(platform::TempFolder()), owner, kAudioKind)) {}
+
 TReplacementFile::TReplacementFile(const std::string& original)
-    : TTempFile(platform::ExtractFilePath(ResolvedOriginal(original))), target_(platform::ResolvedPath(original)) {
-  if (!FileFactsOf(target_, facts_)) throw platform::EStreamError("\"" + original + "\" is gone");
+    : TTempFile(NameBeside(ResolvedOriginal(original), kPartKind)),
+      target_(platform::ResolvedPath(original)) {
+  // Built on a file whose copy was cut short, the new version would carry
+  // its damage; the waiting copy is finished first.
+  const std::string waiting = NameBeside(target_, kCopyKind);
+  if (platform::FileExists(waiting)) {
+    throw platform::EStreamError("An interrupted write of \"" + target_ +
+                                 "\" is not finished; its new version waits in \"" + waiting + "\"");
+  }
+  facts_ = PlainFileFacts(target_);
 }
 
 void TReplacementFile::Commit(platform::TFileStream& original) {
@@ -83,39 +156,35 @@ void TReplacementFile::Commit(platform::TFileStream& original) {
   Keep(true);
 }
 
-// Room for a longer version is taken first, while the old bytes are still
-// whole: a full disk then stops the write before anything is overwritten.
-void TReplacementFile::Reserve(platform::TFileStream& original, int64_t size) {
-  const int64_t oldSize = original.GetSize();
-  if (size <= oldSize) return;
-  try {
-    original.SetPosition(oldSize);
-    const std::vector<uint8_t> zeros(static_cast<size_t>(size - oldSize));
-    original.WriteBuffer(zeros.data(), zeros.size());
-    original.Flush();
-  } catch (const platform::EStreamError&) {
-    original.SetPosition(oldSize);
-    original.TruncateHere();
-    throw;
-  }
-}
-
 void TReplacementFile::CommitByCopy(platform::TFileStream& original) {
   Stream().Flush();
-  const int64_t size = Stream().GetSize();
-  Reserve(original, size);
+  RenameForReading(NameBeside(target_, kCopyKind));
   Keep(true);
   try {
-    original.SetPosition(0);
-    Stream().SetPosition(0);
-    if (original.CopyFrom(Stream(), size) != size) throw platform::EStreamError("Stream read error");
-    original.TruncateHere();
-    original.Flush();
+    CopyInto(original, Stream());
   } catch (const platform::EStreamError& e) {
     throw platform::EStreamError(std::string(e.what()) + "; the file is incomplete, its new version is \"" +
-                       FileName() + "\"");
+                                 FileName() + "\"");
   }
   Keep(false);
+}
+
+std::vector<TClearedTemporary> ClearUpTagTemporaries(const std::string& target) {
+  std::vector<TClearedTemporary> cleared;
+  platform::TFileFacts facts;
+  const std::string resolved = platform::ResolvedPath(target);
+  if (resolved.empty() || !FileFactsOf(resolved, facts) || !facts.regular) return cleared;
+  const std::string copy = NameBeside(resolved, kCopyKind);
+  if (platform::FileExists(copy)) cleared.push_back(FinishCopy(copy, resolved));
+  const std::string parked =
+      TagTempFileName(platform::IncludeTrailingDelimiter(platform::TempFolder()), resolved, kAudioKind);
+  for (const std::string& left : {NameBeside(resolved, kPartKind), parked}) {
+    if (!platform::FileExists(left)) continue;
+    TClearedTemporary done{left, false, {}};
+    if (!platform::DeleteFileAt(left)) done.error = "Cannot remove \"" + left + "\"";
+    cleared.push_back(done);
+  }
+  return cleared;
 }
 
 }  // namespace rillwerk

@@ -30,7 +30,6 @@ class TempFileTest : public ::testing::Test {
     if (saved_) ::setenv("TMPDIR", saved_->c_str(), 1);
     else ::unsetenv("TMPDIR");
   }
-  std::string Name(const std::string& suffix) const { return dir_.File("TagTemp.t" + suffix); }
 
   testhelpers::TTempFolder dir_;
   std::optional<std::string> saved_;
@@ -38,56 +37,61 @@ class TempFileTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(TempFileTest, NameSkipsExistingFilesAndFolders) {
-  EXPECT_EQ(Name("00"), TagTempFileName());
-  testhelpers::WriteBytes(Name("00"), {1});
-  fs::create_directory(Name("01"));
-  EXPECT_EQ(Name("02"), TagTempFileName());
+TEST_F(TempFileTest, NameTellsTheFileInAFewBytes) {
+  const std::string folder = dir_.Folder();
+  testhelpers::WriteBytes(dir_.File("a.mp3"), {1});
+  testhelpers::WriteBytes(dir_.File("b.mp3"), {1});
+  fs::create_hard_link(dir_.File("a.mp3"), dir_.File("a2.mp3"));
+  const std::string a = TagTempFileName(folder, dir_.File("a.mp3"), kPartKind);
+  EXPECT_EQ(a, TagTempFileName(folder, dir_.File("a2.mp3"), kPartKind)) << "the same file";
+  EXPECT_NE(a, TagTempFileName(folder, dir_.File("b.mp3"), kPartKind));
+  EXPECT_NE(a, TagTempFileName(folder, "/musik/Buch/a.mp3", kPartKind));
+  EXPECT_EQ(folder + "TagTemp-", a.substr(0, folder.size() + 8));
+  EXPECT_EQ(".part", a.substr(a.size() - 5));
+  // A file name of 250 bytes still gives a short temporary name.
+  const std::string longName = TagTempFileName(folder, "/musik/" + std::string(250, 'x') + ".mp3", kCopyKind);
+  EXPECT_EQ(folder.size() + 8 + 16 + 5, longName.size());
 }
 
-TEST_F(TempFileTest, CounterIsUpperCaseHexWithAtLeastTwoDigits) {
-  for (int i = 0; i < 0x10B; ++i) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02X", i);
-    testhelpers::WriteBytes(Name(hex), {});
-  }
-  EXPECT_EQ(Name("10B"), TagTempFileName());
-}
-
-TEST_F(TempFileTest, CreationNeverOpensAPlantedLink) {
+TEST_F(TempFileTest, CreationNeverOpensAPlantedLinkAndIsForTheOwnerOnly) {
   const std::string victim = dir_.File("victim");
   testhelpers::WriteBytes(victim, {'k', 'e', 'e', 'p'});
-  fs::create_symlink(victim, Name("00"));                 // a link to a file
-  fs::create_symlink(dir_.File("nowhere"), Name("01"));  // a dangling link
-  {
-    TTempFile temp;
-    EXPECT_EQ(Name("02"), temp.FileName());
-    temp.Stream().WriteBuffer("xyz", 3);
-    auto perms = fs::status(temp.FileName()).permissions();
-    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, perms);
+  for (const std::string& target : {victim, dir_.File("nowhere")}) {
+    const std::string name = dir_.File("TagTemp-x.part");
+    fs::create_symlink(target, name);
+    {
+      TTempFile temp(name);
+      temp.Stream().WriteBuffer("xyz", 3);
+      EXPECT_FALSE(fs::is_symlink(name));
+      EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(name).permissions());
+    }
+    EXPECT_FALSE(fs::exists(name));
   }
   EXPECT_EQ((std::vector<uint8_t>{'k', 'e', 'e', 'p'}), testhelpers::ReadBytes(victim));
   EXPECT_FALSE(fs::exists(dir_.File("nowhere")));
-  EXPECT_FALSE(fs::exists(Name("02")));
+}
+
+TEST_F(TempFileTest, WhatAKilledRunLeftIsReplaced) {
+  const std::string name = dir_.File("TagTemp-x.part");
+  testhelpers::WriteBytes(name, std::vector<uint8_t>(1000, 'o'));
+  TTempFile temp(name);
+  EXPECT_EQ(0, temp.Stream().GetSize());
 }
 
 TEST_F(TempFileTest, DeletedUnlessKept) {
-  std::string dropped, kept;
   {
-    TTempFile a, b;
-    dropped = a.FileName();
-    kept = b.FileName();
-    EXPECT_NE(dropped, kept);
+    TTempFile a(dir_.File("a")), b(dir_.File("b"));
     b.Stream().WriteBuffer("audio", 5);
     b.Keep(true);
   }
-  EXPECT_FALSE(fs::exists(dropped));
-  EXPECT_EQ((std::vector<uint8_t>{'a', 'u', 'd', 'i', 'o'}), testhelpers::ReadBytes(kept));
+  EXPECT_FALSE(fs::exists(dir_.File("a")));
+  EXPECT_EQ((std::vector<uint8_t>{'a', 'u', 'd', 'i', 'o'}), testhelpers::ReadBytes(dir_.File("b")));
 }
 
-TEST_F(TempFileTest, MissingTemporaryFolderRaises) {
+TEST_F(TempFileTest, MissingFolderRaises) {
+  EXPECT_THROW(TTempFile(dir_.File("missing/TagTemp-x.part")), platform::EStreamError);
   ::setenv("TMPDIR", dir_.File("missing").c_str(), 1);
-  EXPECT_THROW(TTempFile(), platform::EStreamError);
+  EXPECT_THROW(TParkingFile("/musik/a.mp3"), platform::EStreamError);
 }
 
 // ------------------------------------------------------------------ replacement
@@ -140,7 +144,7 @@ TEST_F(TempFileTest, ReplacementTakesThePlaceWithModeAndOwner) {
   {
     platform::TFileStream original(path, platform::TFileMode::fmOpenReadWrite);
     TReplacementFile replacement(path);
-    EXPECT_EQ(work.File("TagTemp.t00"), replacement.FileName());
+    EXPECT_EQ(TagTempFileName(work.Folder(), path, kPartKind), replacement.FileName());
     replacement.Stream().WriteBuffer("new", 3);
     EXPECT_EQ((Bytes{'o', 'l', 'd'}), testhelpers::ReadBytes(path));
     replacement.Commit(original);
@@ -202,4 +206,63 @@ TEST_F(TempFileTest, ReplacementIsForPlainFilesOnly) {
   EXPECT_THROW(TReplacementFile{device}, platform::EStreamError);
   EXPECT_THROW(TReplacementFile{work.File("missing.mp3")}, platform::EStreamError);
   EXPECT_TRUE(Others(work.Path(), {"zero.mp3"}).empty());
+}
+
+// ------------------------------------------------------------------ what a killed run left
+
+namespace {
+
+std::string Beside(const std::string& path, const char* kind) {
+  return TagTempFileName(platform::ExtractFilePath(platform::ResolvedPath(path)), path, kind);
+}
+
+}  // namespace
+
+// Killed while copying the new version into a file with two names: the
+// file is cut, the new version waits beside it. A new write is refused
+// until a later run has finished the copy.
+TEST_F(TempFileTest, InterruptedCopyIsFinishedByALaterRun) {
+  testhelpers::TTempFolder work;
+  const std::string path = work.File("a.mp3");
+  const std::string second = work.File("b.mp3");
+  const Bytes next(3000, 'n');
+  testhelpers::WriteBytes(path, Bytes(2000, 'o'));
+  fs::create_hard_link(path, second);
+  testhelpers::WriteBytes(Beside(path, kCopyKind), next);
+  testhelpers::WriteBytes(path, Bytes(700, 'n'));  // where the copy stopped
+  EXPECT_THROW(TReplacementFile{path}, platform::EStreamError);
+
+  const auto cleared = ClearUpTagTemporaries(second);
+  ASSERT_EQ(1u, cleared.size());
+  EXPECT_EQ(Beside(path, kCopyKind), cleared[0].path);
+  EXPECT_TRUE(cleared[0].finished);
+  EXPECT_EQ("", cleared[0].error);
+  EXPECT_EQ(next, testhelpers::ReadBytes(second));
+  EXPECT_TRUE(Others(work.Path(), {"a.mp3", "b.mp3"}).empty());
+  EXPECT_TRUE(ClearUpTagTemporaries(path).empty());
+}
+
+TEST_F(TempFileTest, UnfinishedVersionsAndParkedAudioAreRemovedAndTold) {
+  testhelpers::TTempFolder work;
+  const std::string path = work.File("a.mp3");
+  const std::string other = work.File("b.mp3");
+  testhelpers::WriteBytes(path, {'o', 'l', 'd'});
+  testhelpers::WriteBytes(other, {'o', 'l', 'd'});
+  const std::string part = Beside(path, kPartKind);
+  const std::string parked = TagTempFileName(dir_.Folder(), path, kAudioKind);
+  testhelpers::WriteBytes(part, Bytes(100, 'p'));
+  testhelpers::WriteBytes(parked, Bytes(100, 'a'));
+  testhelpers::WriteBytes(Beside(other, kPartKind), Bytes(100, 'p'));
+
+  auto cleared = ClearUpTagTemporaries(path);
+  ASSERT_EQ(2u, cleared.size());
+  EXPECT_EQ(part, cleared[0].path);
+  EXPECT_EQ(parked, cleared[1].path);
+  for (const auto& c : cleared) {
+    EXPECT_FALSE(c.finished);
+    EXPECT_EQ("", c.error);
+    EXPECT_FALSE(fs::exists(c.path));
+  }
+  EXPECT_EQ((Bytes{'o', 'l', 'd'}), testhelpers::ReadBytes(path));
+  EXPECT_TRUE(fs::exists(Beside(other, kPartKind))) << "another file's leftover stays";
 }

@@ -26,16 +26,20 @@ void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolde
                                 const std::vector<platform::TFolderEntry>& eintraege,
                                 TPlan& plan) {
   for (const auto& e : eintraege) {
-    if (e.Kind != platform::TEntryKind::File || !platform::MatchesMp3(e.Name)) continue;
+    if (e.Kind == platform::TEntryKind::Folder || !platform::MatchesMp3(e.Name)) continue;
     if (Abbruch || EscapeGedrueckt()) {
       Abbruch = true;
       return;
     }
     plan.Gefunden();
     const std::string pfad = aPath + e.Name;
-    auto datei = std::make_unique<TDatei>(pfad, Inordner, Outordner,
-                                          ordner.OpenablePath(pfad, e.Name));
-    if (datei->Valid()) {
+    // A fifo, socket or device under an MP3 name is never opened (a fifo
+    // would wait for a writer), but counted and logged like a file that
+    // cannot be identified.
+    std::unique_ptr<TDatei> datei;
+    if (e.Kind == platform::TEntryKind::File)
+      datei = std::make_unique<TDatei>(pfad, Inordner, Outordner, ordner.OpenablePath(pfad, e.Name));
+    if (datei && datei->Valid()) {
       Add(std::move(datei));
     } else {
       plan.Fehler("Die Datei \"" + pfad + "\" konnte nicht identifiziert werden!");

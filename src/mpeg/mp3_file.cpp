@@ -111,9 +111,10 @@ void TMP3File::SetComment(const std::string& value) {
 uint32_t TMP3File::ID3v1TagSize() const { return fID3v1Tag.Exists() ? kID3v1TagSize : 0; }
 uint32_t TMP3File::ID3v2TagSize() const { return fID3v2Tag.Exists() ? fID3v2Tag.Size() : 0; }
 
+// Both tags go into one new version of the file, put in its place when
+// complete: a stop or a full disk leaves both old or both new, never a mix.
 TMP3Error TMP3File::WriteBoth(const std::string& aFilename) {
-  const TMP3Error result = fID3v1Tag.WriteToFile(aFilename);
-  return result == MP3ERR_None ? fID3v2Tag.WriteToFile(aFilename) : result;
+  return fID3v2Tag.WriteToFileWithID3v1(aFilename, fID3v1Tag);
 }
 
 TMP3Error TMP3File::WriteExisting(const std::string& aFilename) {
@@ -128,10 +129,8 @@ TMP3Error TMP3File::WriteExisting(const std::string& aFilename) {
     }
     return WriteBoth(aFilename);
   }
-  TMP3Error result = MP3ERR_None;
-  if (fID3v1Tag.Exists()) result = fID3v1Tag.WriteToFile(aFilename);
-  if (fID3v2Tag.Exists()) result = fID3v2Tag.WriteToFile(aFilename);
-  return result;
+  if (fID3v1Tag.Exists() && fID3v2Tag.Exists()) return WriteBoth(aFilename);
+  return fID3v1Tag.Exists() ? fID3v1Tag.WriteToFile(aFilename) : fID3v2Tag.WriteToFile(aFilename);
 }
 
 TAudioError TMP3File::WriteToFile(const std::string& aFilename) {

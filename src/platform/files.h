@@ -45,6 +45,8 @@ struct TFileFacts {
   uint32_t mode = 0;     // permission bits
   uint32_t owner = 0;
   uint32_t group = 0;
+  uint64_t device = 0;   // with `inode`: which file it is, under any name
+  uint64_t inode = 0;    // (on Windows the volume's serial number and the file index)
 };
 // Facts of the file `path` names, links followed; false when there is none.
 bool FileFactsOf(const std::string& path, TFileFacts& facts);
@@ -59,7 +61,8 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string& er
 bool RenameFile(const std::string& from, const std::string& to);
 
 // Free bytes available to the calling user on the file system holding
-// `path` (or its nearest existing parent); -1 when the query fails.
+// `path` (or its nearest existing parent), for root the blocks reserved for
+// it included; -1 when the query fails.
 int64_t FreeBytes(const std::string& path);
 // The file system's block size for `path`'s nearest existing folder; 0 when unknown.
 uint32_t ClusterSize(const std::string& path);

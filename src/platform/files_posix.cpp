@@ -134,6 +134,8 @@ bool FileFactsOf(const std::string& path, TFileFacts& facts) {
   facts.mode = st.st_mode & 07777;
   facts.owner = st.st_uid;
   facts.group = st.st_gid;
+  facts.device = static_cast<uint64_t>(st.st_dev);
+  facts.inode = static_cast<uint64_t>(st.st_ino);
   return true;
 }
 
@@ -167,7 +169,9 @@ bool RenameFile(const std::string& from, const std::string& to) {
 int64_t FreeBytes(const std::string& path) {
   struct statvfs vfs;
   if (::statvfs(NearestExisting(path).c_str(), &vfs) != 0) return -1;
-  return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+  // The blocks a file system keeps back for the superuser are free to root.
+  const auto blocks = ::geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
+  return static_cast<int64_t>(blocks) * static_cast<int64_t>(vfs.f_frsize);
 }
 
 uint32_t ClusterSize(const std::string& path) {

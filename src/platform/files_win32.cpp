@@ -120,6 +120,8 @@ bool FileFactsOf(const std::string& path, TFileFacts& facts) {
   facts.mode = info.dwFileAttributes;
   facts.owner = 0;
   facts.group = 0;
+  facts.device = info.dwVolumeSerialNumber;
+  facts.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return true;
 }
 

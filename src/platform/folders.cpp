@@ -1,7 +1,39 @@
 // The parts of the folder walk that are the same on every platform.
 #include "platform/folders.h"
 
+#include <set>
+
+#include "platform/files.h"
+
 namespace platform {
+namespace {
+
+// The folder above a folder path ending in a delimiter; "" at the top.
+std::string ParentFolder(const std::string& folder) {
+  std::string without = folder;
+  while (!without.empty() && without.back() == kPathDelimiter) without.pop_back();
+  const std::string parent = ExtractFilePath(without);
+  const bool above = parent.size() < folder.size() && !parent.empty() && parent.back() == kPathDelimiter;
+  return above ? parent : std::string();
+}
+
+bool TreeHolds(const TFolder& open, const TFolderId& file, std::set<TFolderId>& seen) {
+  TFolderId id;
+  if (open.Id(id) && !seen.insert(id).second) return false;
+  std::vector<TFolderEntry> entries;
+  if (!open.List(entries)) return false;
+  for (const auto& e : entries) {
+    if (e.Kind == TEntryKind::Folder) {
+      TFolder sub;
+      if (sub.OpenSub(open, e.Name) && TreeHolds(sub, file, seen)) return true;
+    } else if (open.EntryId(e.Name, id) && id == file) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 // As the pattern "*.mp3" matches on Windows: the extension in any case.
 bool MatchesMp3(const std::string& name) {
@@ -14,6 +46,22 @@ bool MatchesMp3(const std::string& name) {
     if (c != kExt[i]) return false;
   }
   return true;
+}
+
+bool FolderWithinByIdentity(const std::string& path, const std::string& folder) {
+  TFolderId target;
+  if (!GetFolderId(folder, target)) return false;
+  for (std::string current = ResolvedFolder(path); !current.empty(); current = ParentFolder(current)) {
+    TFolderId id;
+    if (GetFolderId(current, id) && id == target) return true;
+  }
+  return false;
+}
+
+bool TreeHoldsFile(const std::string& folder, const TFolderId& file) {
+  TFolder open;
+  std::set<TFolderId> seen;
+  return open.Open(folder) && TreeHolds(open, file, seen);
 }
 
 bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {

@@ -38,6 +38,8 @@ class TFolder {
   // The entries as ListFolder gives them; false when they cannot be read.
   bool List(std::vector<TFolderEntry>& entries) const;
   bool Id(TFolderId& id) const;
+  // The identity of the entry `name` of this folder (links followed).
+  bool EntryId(const std::string& name, TFolderId& id) const;
   // A path that opens the entry `name` of this folder, whose full path is
   // `shown`: `shown` itself while the system takes it, else one through the
   // open folder.
@@ -56,14 +58,29 @@ class TFolder {
 // counts as an MP3 file, for the harmoniser's walk and for sondrel-info.
 bool MatchesMp3(const std::string& name);
 
+// Identifies a folder or a file: device and inode, on Windows the volume's
+// serial number and the file's index.
 struct TFolderId {
   uint64_t Device = 0;
   uint64_t Inode = 0;
   bool operator<(const TFolderId& o) const {
     return Device != o.Device ? Device < o.Device : Inode < o.Inode;
   }
+  bool operator==(const TFolderId& o) const { return Device == o.Device && Inode == o.Inode; }
 };
 bool GetFolderId(const std::string& path, TFolderId& id);
+// The identity of the file or folder `path` names (links followed).
+bool GetFileId(const std::string& path, TFolderId& id);
+
+// True when the folder `folder` is, by identity, the nearest existing folder
+// of the folder path `path` or one of that folder's parents: `path` then lies
+// in `folder` whatever the letters of its name (a case-blind file system)
+// and however it is reached (links, bind mounts).
+bool FolderWithinByIdentity(const std::string& path, const std::string& folder);
+
+// True when a file below `folder` (links to folders followed, each folder
+// once) is the file `file`, under whatever name.
+bool TreeHoldsFile(const std::string& folder, const TFolderId& file);
 
 // An absolute folder path ending in '/' with the links of its existing part
 // followed; the part that does not exist yet is appended as written.

@@ -81,6 +81,14 @@ bool TFolder::Id(TFolderId& id) const {
   return true;
 }
 
+bool TFolder::EntryId(const std::string& name, TFolderId& id) const {
+  struct stat st;
+  if (fHandle < 0 || ::fstatat(fHandle, name.c_str(), &st, 0) != 0) return false;
+  id.Device = static_cast<uint64_t>(st.st_dev);
+  id.Inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
 std::string TFolder::OpenablePath(const std::string& shown, const std::string& name) const {
   if (shown.size() < PATH_MAX || fHandle < 0) return shown;
   return "/proc/self/fd/" + std::to_string(fHandle) + "/" + name;
@@ -89,6 +97,14 @@ std::string TFolder::OpenablePath(const std::string& shown, const std::string& n
 bool GetFolderId(const std::string& path, TFolderId& id) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  id.Device = static_cast<uint64_t>(st.st_dev);
+  id.Inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+bool GetFileId(const std::string& path, TFolderId& id) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
   id.Device = static_cast<uint64_t>(st.st_dev);
   id.Inode = static_cast<uint64_t>(st.st_ino);
   return true;

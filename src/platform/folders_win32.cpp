@@ -57,6 +57,13 @@ bool GetFolderId(const std::string& path, TFolderId& id) {
   return true;
 }
 
+bool GetFileId(const std::string& path, TFolderId& id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!IdentityOf(path, info)) return false;
+  IdFromInfo(info, id);
+  return true;
+}
+
 std::string ResolvedFolder(const std::string& folder) {
   std::string existing = IncludeTrailingDelimiter(FullPath(folder));
   std::string rest;
@@ -126,6 +133,10 @@ bool TFolder::Id(TFolderId& id) const {
     return false;
   IdFromInfo(info, id);
   return true;
+}
+
+bool TFolder::EntryId(const std::string& name, TFolderId& id) const {
+  return fHandle != nullptr && GetFileId(fPath + name, id);
 }
 
 // Long paths take the \\?\ form at every call, so the full path always opens.

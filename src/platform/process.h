@@ -18,7 +18,8 @@ std::string CommandLineOf(const std::vector<std::string>& argv);
 #endif
 
 // A child with standard input a pipe, standard output discarded and
-// standard error a pipe that is read without blocking.
+// standard error a pipe that is read without blocking, in a process group
+// of its own (killing it kills the helpers it started).
 class TChildProcess {
  public:
   TChildProcess() = default;
@@ -73,11 +74,15 @@ class TChildProcess {
 };
 
 // While an object lives, SIGINT, SIGTERM and SIGHUP (unless ignored) first
-// kill every child of a TChildProcess that is still running and remove the
-// files registered with TRemoveOnSignal, then take their former course (the
+// kill every child of a TChildProcess that is still running, together with
+// the helpers it started (its process group), wait until they have ended,
+// and only then remove the files registered with TRemoveOnSignal, so that
+// nothing recreates one; a child being started meanwhile is waited for and
+// killed as well. Then the signals take their former course (the
 // terminal's restore, then the default action: the process ends by the
-// signal). A TChildProcess's child is also killed when this process dies in
-// any other way, kill -9 included. On Windows the console's control events
+// signal). A stop (SIGTSTP, Ctrl+Z) stops the children with this process
+// and a continue lets them go on. A TChildProcess's child is also killed
+// when this process dies in any other way, kill -9 included. On Windows the console's control events
 // (Ctrl+C, Ctrl+Break, closing the window, logoff, shutdown) stand for the
 // signals, and a job object kills the children of a process that dies.
 class TSignalCleanup {

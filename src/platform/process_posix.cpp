@@ -89,6 +89,9 @@ struct TSpawnPlan {
   // A session of its own, and nobody's child here: a middle process starts
   // the program and ends at once, so no zombie is left behind.
   bool detached = false;
+  // A process group of its own, so that helpers the program starts can be
+  // killed with it.
+  bool ownGroup = false;
   TChildStream input = TChildStream::Inherit;
   TChildStream output = TChildStream::Inherit;
   TChildStream error = TChildStream::Inherit;
@@ -172,6 +175,7 @@ void DieWithParent(pid_t parent) {
 
 [[noreturn]] void ExecChild(const TSpawnPlan& plan, char* const* args, const TChildFds& fds,
                             int reportFd, pid_t parent) {
+  if (plan.ownGroup) ::setpgid(0, 0);
   if (plan.diesWithParent) DieWithParent(parent);
   if (plan.detached) {
     ::setsid();
@@ -229,6 +233,9 @@ int Spawn(const std::vector<std::string>& argv, const TSpawnPlan& plan, TSpawned
   const pid_t pid = ::fork();
   if (pid == 0) ExecChild(plan, args.data(), fds, report.WriteEnd(), parent);
   if (pid < 0) return errno;
+  // Also here: the group must exist before anyone kills it, whichever of
+  // the two processes runs first.
+  if (plan.ownGroup) ::setpgid(pid, pid);
   report.CloseWriteEnd();
   const int err = ExecResult(report.ReadEnd());
   int status = 0;
@@ -278,6 +285,18 @@ class TIgnoredSignal {
 constexpr int kChildSlots = 256;
 std::atomic<int> gChildPids[kChildSlots];
 
+// A start counts in gStarting from before its fork until its child is in
+// gChildPids; the handler sets gTerminating and then waits for the count to
+// reach 0. Sequentially consistent, so either the handler sees the start
+// (and waits for its child) or the start sees the handler (and forks
+// nothing): no child escapes the clean-up.
+std::atomic<int> gStarting{0};
+std::atomic<bool> gTerminating{false};
+
+// How long the handler waits for starts to register and for killed
+// children to die; the process ends by the signal either way.
+constexpr int kCleanupPatienceMs = 10000;
+
 // `claimed` is taken first; `used` is set only once the path is copied, so
 // a handler never reads a half-written path.
 struct TFileSlot {
@@ -300,10 +319,46 @@ int TakeChildSlot(int pid) {
   return -1;
 }
 
+// A child started in a group of its own goes with everything it started.
+void KillGroup(int pid, int sig) {
+  ::kill(-pid, sig);
+  ::kill(pid, sig);
+}
+
+// The handler's clock and pause: both async-signal-safe.
+int64_t NowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+void PauseMs(int ms) { ::poll(nullptr, 0, ms); }
+
+// Reaps the group of `pid` (helpers whose parent died are ours, see
+// TSignalCleanup) until none is left or the deadline passes.
+void ReapGroup(int pid, int64_t deadline) {
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(-pid, &status, WNOHANG);
+    if (r < 0 && errno != EINTR) return;  // ECHILD: all gone
+    if (r > 0) continue;
+    if (NowMs() >= deadline) return;
+    PauseMs(1);
+  }
+}
+
+// Runs in the signal handler: only async-signal-safe calls. A file is
+// removed only once nothing that could still create it is alive.
 void CleanUpForSignal() {
+  gTerminating.store(true);
+  const int64_t deadline = NowMs() + kCleanupPatienceMs;
+  while (gStarting.load() > 0 && NowMs() < deadline) PauseMs(1);
   for (auto& pid : gChildPids) {
     const int p = pid.load();
-    if (p > 0) ::kill(p, SIGKILL);
+    if (p > 0) KillGroup(p, SIGKILL);
+  }
+  for (auto& pid : gChildPids) {
+    const int p = pid.load();
+    if (p > 0) ReapGroup(p, deadline);
   }
   for (auto& slot : gFileSlots) {
     if (slot.used.load()) ::unlink(slot.path);
@@ -324,9 +379,89 @@ void OnCleanedSignal(int sig) {
   ::raise(sig);
 }
 
+// Job control reaches the encoders, which are not in this process's group:
+// a stop (Ctrl+Z) stops them with it, a continue (fg) lets them go on.
+struct sigaction gFormerStop;
+struct sigaction gFormerContinue;
+
+void SignalEveryChildGroup(int sig) {
+  for (auto& pid : gChildPids) {
+    const int p = pid.load();
+    if (p > 0) ::kill(-p, sig);
+  }
+}
+
+void OnStopRequest(int sig) {
+  const int savedErrno = errno;
+  SignalEveryChildGroup(SIGSTOP);
+  if (!(gFormerStop.sa_flags & SA_SIGINFO) && gFormerStop.sa_handler != SIG_DFL &&
+      gFormerStop.sa_handler != SIG_IGN) {
+    gFormerStop.sa_handler(sig);  // the terminal's: restores it and stops this process
+  } else {
+    ::kill(::getpid(), SIGSTOP);
+  }
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  SignalEveryChildGroup(SIGCONT);
+  errno = savedErrno;
+}
+
+void InstallJobControl() {
+  struct sigaction sa {};
+  ::sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTSTP, nullptr, &gFormerStop);
+  // An ignored stop (a shell without job control) stays ignored.
+  if (gFormerStop.sa_handler != SIG_IGN) {
+    sa.sa_handler = OnStopRequest;
+    ::sigaction(SIGTSTP, &sa, nullptr);
+  }
+  sa.sa_handler = OnContinue;
+  ::sigaction(SIGCONT, &sa, &gFormerContinue);
+}
+
+void RemoveJobControl() {
+  ::sigaction(SIGTSTP, &gFormerStop, nullptr);
+  ::sigaction(SIGCONT, &gFormerContinue, nullptr);
+}
+
+// From before a fork until the child is registered: the termination
+// signals are held back in this thread (the handler must not run here and
+// wait for this very start), and the start is counted for the handler
+// running in another thread.
+class TRegisteringStart {
+ public:
+  TRegisteringStart() {
+    sigset_t held;
+    ::sigemptyset(&held);
+    for (int sig : kCleanedSignals) ::sigaddset(&held, sig);
+    ::pthread_sigmask(SIG_BLOCK, &held, &old_);
+    gStarting.fetch_add(1);
+  }
+  ~TRegisteringStart() {
+    gStarting.fetch_sub(1);
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  TRegisteringStart(const TRegisteringStart&) = delete;
+  TRegisteringStart& operator=(const TRegisteringStart&) = delete;
+  // False once a terminating signal is being handled: nothing new starts.
+  bool Allowed() const { return !gTerminating.load(); }
+
+ private:
+  sigset_t old_;
+};
+
 }  // namespace
 
 TSignalCleanup::TSignalCleanup() {
+#ifdef __linux__
+  // Helpers of a child that the handler kills become this process's
+  // children, so that it can wait for their end too.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
   struct sigaction sa {};
   ::sigemptyset(&sa.sa_mask);
   for (int sig : kCleanedSignals) ::sigaddset(&sa.sa_mask, sig);
@@ -338,11 +473,16 @@ TSignalCleanup::TSignalCleanup() {
     gInstalled[i] = former.sa_handler != SIG_IGN;
     if (gInstalled[i]) ::sigaction(kCleanedSignals[i], &sa, &gFormerActions[i]);
   }
+  InstallJobControl();
 }
 
 TSignalCleanup::~TSignalCleanup() {
+  RemoveJobControl();
   for (size_t i = 0; i < kCleanedCount; ++i)
     if (gInstalled[i]) ::sigaction(kCleanedSignals[i], &gFormerActions[i], nullptr);
+#ifdef __linux__
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+#endif
 }
 
 TRemoveOnSignal::TRemoveOnSignal(const std::string& path) {
@@ -368,7 +508,7 @@ TRemoveOnSignal::~TRemoveOnSignal() {
 TChildProcess::~TChildProcess() {
   if (pid_ > 0 && !ended_) {
     // Never leave a child behind unreaped.
-    ::kill(pid_, SIGKILL);
+    KillGroup(pid_, SIGKILL);
     Forget();
     int status = 0;
     WaitFor(pid_, status);
@@ -395,14 +535,22 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
   }
   TSpawnPlan plan;
   plan.diesWithParent = true;
+  plan.ownGroup = true;
   plan.input = TChildStream::Pipe;
   plan.output = TChildStream::Null;
   plan.error = TChildStream::Pipe;
   TSpawned child;
-  errorCode_ = Spawn(argv, plan, child);
-  if (errorCode_ != 0) return false;
-  pid_ = child.pid;
-  cleanupSlot_ = TakeChildSlot(pid_);
+  {
+    TRegisteringStart registering;
+    if (!registering.Allowed()) {
+      errorCode_ = EINTR;
+      return false;
+    }
+    errorCode_ = Spawn(argv, plan, child);
+    if (errorCode_ != 0) return false;
+    pid_ = child.pid;
+    cleanupSlot_ = TakeChildSlot(pid_);
+  }
   inputFd_ = child.inputFd;
   errorFd_ = child.errorFd;
   SetNonBlocking(inputFd_);
@@ -495,7 +643,10 @@ bool TChildProcess::WriteInput(const std::string& bytes) {
 
 bool TChildProcess::Terminate(bool force) {
   if (pid_ <= 0 || ended_) return false;
-  return ::kill(pid_, force ? SIGKILL : SIGTERM) == 0;
+  const int sig = force ? SIGKILL : SIGTERM;
+  // Helpers the child started go with it.
+  ::kill(-pid_, sig);
+  return ::kill(pid_, sig) == 0;
 }
 
 // ------------------------------------------------------------ launching

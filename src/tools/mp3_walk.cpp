@@ -12,6 +12,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A fifo, socket, device or dangling link under an MP3 name is reported,
+// never opened: a fifo would wait for a writer.
+void AddFile(const fs::directory_entry& entry, TWalkResult& result) {
+  std::error_code ec;
+  if (entry.is_regular_file(ec)) {
+    result.files.push_back(entry.path().string());
+  } else if (!entry.exists(ec)) {
+    result.problems.push_back({entry.path().string(), "cannot be read (a link to nothing)"});
+  } else {
+    result.problems.push_back({entry.path().string(), "is not a plain file"});
+  }
+}
+
 void WalkFolder(const fs::path& folder, TWalkResult& result) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
@@ -35,9 +48,8 @@ void WalkFolder(const fs::path& folder, TWalkResult& result) {
     if (entry.is_symlink(typeError) && entry.is_directory(typeError)) continue;
     if (entry.is_directory(typeError)) {
       WalkFolder(entry.path(), result);
-    } else if (entry.is_regular_file(typeError) &&
-               platform::MatchesMp3(entry.path().filename().string())) {
-      result.files.push_back(entry.path().string());
+    } else if (platform::MatchesMp3(entry.path().filename().string())) {
+      AddFile(entry, result);
     }
   }
 }

@@ -6,7 +6,8 @@
 
 namespace sondrel {
 
-// A folder that could not be searched, and why.
+// A folder that could not be searched, or an entry with an MP3 name that is
+// not a file to read, and why.
 struct TWalkProblem {
   std::string path;
   std::string message;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "id3/temp_file.h"
 #include "mpeg/mp3_file.h"
 #include "tools/info_edit.h"
 #include "tools/info_options.h"
@@ -31,8 +32,29 @@ void ShowUnreadable(const std::string& path, const TInfoProblem& problem,
   std::cout.flush();
 }
 
+// Finishes or removes what an interrupted tag write of the file left and
+// says so; false when something could not be cleared up.
+bool ClearUpAfterInterruptedWrites(const std::string& path) {
+  bool ok = true;
+  for (const auto& left : rillwerk::ClearUpTagTemporaries(path)) {
+    std::cerr << "sondrel-info: " << path << ": ";
+    if (!left.error.empty()) {
+      std::cerr << "\"" << left.path << "\", left by an interrupted write, could not be cleared up: "
+                << left.error << std::endl;
+      ok = false;
+    } else if (left.finished) {
+      std::cerr << "finished an interrupted write: its new version \"" << left.path
+                << "\" was copied into the file and removed" << std::endl;
+    } else {
+      std::cerr << "removed \"" << left.path << "\", left by an interrupted write" << std::endl;
+    }
+  }
+  return ok;
+}
+
 // Edits (when asked), then reads and shows one file; false when anything failed.
 bool HandleFile(const std::string& path, const TInfoOptions& options) {
+  const bool cleared = ClearUpAfterInterruptedWrites(path);
   std::optional<TInfoProblem> problem;
   if (options.remove || options.Writes()) {
     problem = EditFile(path, options);
@@ -61,7 +83,7 @@ bool HandleFile(const std::string& path, const TInfoOptions& options) {
     ReportProblem(path, {rillwerk::AudioErrorName(rillwerk::MP3ERR_NoMpegFrame), "holds no MPEG audio"});
     return false;
   }
-  return !problem;
+  return !problem && cleared;
 }
 
 int Run(int argc, char** argv) {

@@ -1,0 +1,19 @@
+// What the log may never be saved over: a file of the input tree (under any
+// name), an MP3 file, or a place among the outputs that an MP3 file takes.
+#pragma once
+
+#include <string>
+
+namespace sondrel {
+
+// True when `pfad` (a folder path ending in a delimiter) lies in `ordner`:
+// by its path, with links resolved, or because `ordner` is, by identity, the
+// nearest existing folder of `pfad` or one of its parents (a case-blind file
+// system, a bind mount). An empty `ordner` holds nothing.
+bool LiegtIn(const std::string& pfad, const std::string& ordner);
+
+// Why the log may not be saved at Logdatei, as the message to show; "" when
+// it may. Reads Logdatei, Inordner and Outordner of the run state.
+std::string LogdateiVerbot();
+
+}  // namespace sondrel
