@@ -480,7 +480,7 @@ TEST_F(BatchTest, GroupsShareOneQueue) {
     using S = TWarteschlange::TStand;
     // Still in the first group: the second group's files end meanwhile.
     if (schlange.Stand(1) == S::Fertig && schlange.Stand(2) == S::Fertig &&
-        schlange.Stand(3) != S::Wartet) {
+        schlange.Stand(3) == S::Fertig) {
       nebenherGelaufen = true;
       freigabe = true;
     }
