@@ -36,26 +36,26 @@ def standin(seconds):
     return STANDIN % {"seconds": seconds, "steps": seconds * 10}
 
 
-class ManySmallGroups(unittest.TestCase):
+def make_library(inp):
     """A library as it is: many books, most with one or two odd files, some
     all right, one empty, some files that cannot be identified."""
+    for b in range(12):
+        book = os.path.join(inp, f"Buch{b:02d}")
+        for i in range(2):
+            make_mp3(os.path.join(book, f"t{i}.mp3"), 64, 22050, seconds=0.5)
+        for i in range(b % 3):
+            make_mp3(os.path.join(book, f"u{i}.mp3"), 96, 32000, seconds=0.5)
+        if b % 4 == 1:
+            with open(os.path.join(book, "kaputt.mp3"), "wb") as f:
+                f.write(b"no audio here")
+    os.makedirs(os.path.join(inp, "Leer"))
 
-    def make_tree(self, inp):
-        for b in range(12):
-            book = os.path.join(inp, f"Buch{b:02d}")
-            for i in range(2):
-                make_mp3(os.path.join(book, f"t{i}.mp3"), 64, 22050, seconds=0.5)
-            for i in range(b % 3):
-                make_mp3(os.path.join(book, f"u{i}.mp3"), 96, 32000, seconds=0.5)
-            if b % 4 == 1:
-                with open(os.path.join(book, "kaputt.mp3"), "wb") as f:
-                    f.write(b"no audio here")
-        os.makedirs(os.path.join(inp, "Leer"))
 
+class ManySmallGroups(unittest.TestCase):
     def test_one_at_a_time_and_all_cores_agree(self):
         root = temp_folder(self.addCleanup, mode=0o755)
         inp = os.path.join(root, "in")
-        self.make_tree(inp)
+        make_library(inp)
         prog = install_copy(os.path.join(root, "prog"))
         results = {}
         for jobs in ("-J:1", None):
@@ -82,6 +82,44 @@ class ManySmallGroups(unittest.TestCase):
                 expected.update({f"Buch{b:02d}/t{i}.mp3": (96, 32000) for i in range(2)})
         self.assertEqual(results["-J:1"][1], expected)
         self.assertEqual(len(results["-J:1"][2]), 3)
+
+
+class Preview(unittest.TestCase):
+    def test_preview_creates_nothing_and_the_run_agrees_file_for_file(self):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp = os.path.join(root, "in")
+        make_library(inp)
+        out = os.path.join(root, "out")
+        log = os.path.join(root, "log.txt")
+        prog = install_copy(os.path.join(root, "prog"))
+        text, _ = run(prog, [inp, out, "-E:" + log, "-V"])
+        self.assertFalse(os.path.exists(out))
+        self.assertFalse(os.path.exists(log))
+        self.assertIn("Vorschau: Es wird nichts konvertiert und nichts angelegt.", text)
+        self.assertNotIn("angelegt werden", text)
+        planned, group, target = {}, None, None
+        for line in text.splitlines():
+            m = re.match(r'Suche MP3-Dateien in "(.*)"\.\.\.$', line)
+            if m:
+                group = os.path.relpath(m.group(1), inp)
+            m = re.match(r"Würde \d+ Dateie?n? bearbeiten \((\d+) Bits?/(\d+) Sample\):$", line)
+            if m:
+                target = (int(m.group(1)), int(m.group(2)))
+            m = re.match(r'  "(.*)" \((\d+) Bits/(\d+) Sample\)$', line)
+            if m:
+                rel = os.path.join(group, m.group(1))
+                self.assertEqual((int(m.group(2)), int(m.group(3))),
+                                 rates(os.path.join(inp, rel)))
+                planned[rel] = target
+        self.assertEqual(len(planned), 12)
+        self.assertRegex(text, r"Würde 12 Dateien bearbeiten: Spielzeit \d+ s, etwa [\d.,]+ "
+                               r"(Bytes|KiloByte|MegaByte)\.")
+        self.assertEqual(summary(text), (39, 0, 3))
+        # The run that follows converts exactly these, to these rates.
+        text, _ = run(prog, [inp, out, "-E:" + log], keys=b"j\r")
+        self.assertEqual(summary(text), (39, 12, 3))
+        self.assertEqual({rel: rates(os.path.join(out, rel)) for rel in files_below(out)},
+                         planned)
 
 
 class InATerminal(unittest.TestCase):

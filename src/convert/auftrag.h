@@ -16,8 +16,10 @@ struct TAuftrag {
   // What the input has now.
   int32_t QuellBitrate = 0;
   int32_t QuellSamplerate = 0;
-  // Playing time in whole seconds, as the probe estimates it.
+  // Playing time in whole seconds, as the probe estimates it, and the
+  // input's size in bytes.
   int32_t Dauer = 0;
+  int64_t Groesse = 0;
 };
 
 }  // namespace sondrel

@@ -19,6 +19,7 @@ void TDatei::Clear() {
   FBitrate = 0;
   FSamplerate = 0;
   FDauer = 0;
+  FGroesse = 0;
   FValid = false;
 }
 
@@ -29,6 +30,7 @@ bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
   int32_t bitrate = 0;
   int32_t samplerate = 0;
   int32_t dauer = 0;
+  int64_t groesse = 0;
   try {
     rillwerk::TMP3File mp3;
     mp3.ProbeFile(lesepfad);  // Valid tells all the record needs
@@ -36,6 +38,7 @@ bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
     bitrate = mp3.Bitrate();
     samplerate = mp3.Samplerate();
     dauer = mp3.Duration();
+    groesse = mp3.FileSize();
   } catch (const std::exception&) {
     return false;
   }
@@ -47,6 +50,7 @@ bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
   FBitrate = bitrate;
   FSamplerate = samplerate;
   FDauer = dauer;
+  FGroesse = groesse;
   FBitSampleString = std::to_string(FBitrate) + " " + std::to_string(FSamplerate);
   FValid = true;
   return true;

@@ -29,6 +29,7 @@ class TDatei {
   int32_t Samplerate() const { return FSamplerate; }
   // Whole seconds, as the probe estimates them.
   int32_t Dauer() const { return FDauer; }
+  int64_t Groesse() const { return FGroesse; }
   bool Valid() const { return FValid; }
 
  private:
@@ -38,6 +39,7 @@ class TDatei {
   int32_t FBitrate = 0;
   int32_t FSamplerate = 0;
   int32_t FDauer = 0;
+  int64_t FGroesse = 0;
   bool FValid = false;
 };
 

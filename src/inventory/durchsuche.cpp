@@ -35,6 +35,7 @@ TAuftrag Auftrag(const TDatei& datei, const TCounterRec& ziel) {
   auftrag.QuellBitrate = datei.Bitrate();
   auftrag.QuellSamplerate = datei.Samplerate();
   auftrag.Dauer = datei.Dauer();
+  auftrag.Groesse = datei.Groesse();
   return auftrag;
 }
 

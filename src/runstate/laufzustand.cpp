@@ -16,6 +16,7 @@ int32_t GleichzeitigVorgabe() {
   return std::clamp(kerne, kGleichzeitigMin, kGleichzeitigMax);
 }
 int32_t Gleichzeitig = GleichzeitigVorgabe();
+bool Vorschau = false;
 
 int32_t AnzGefunden = 0;
 int32_t AnzBearbeitet = 0;

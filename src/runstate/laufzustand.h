@@ -26,6 +26,8 @@ constexpr int32_t kGleichzeitigMax = 64;
 // The number of cores, within the bounds above.
 int32_t GleichzeitigVorgabe();
 extern int32_t Gleichzeitig;
+// -V: the plan is shown, nothing converted or created.
+extern bool Vorschau;
 
 // Counted by the main thread alone.
 extern int32_t AnzGefunden;
