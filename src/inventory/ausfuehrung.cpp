@@ -48,6 +48,14 @@ bool Erzaehle(const TPlanGruppe& gruppe, TWarteschlange& schlange) {
   }
 }
 
+// Until the first conversion starts, Escape ends the run at a group's start
+// as it ends the walk on entering a folder; from then on the batch asks.
+bool AbbruchVorDemStart(const TWarteschlange& schlange) {
+  if (schlange.Naechster() > 0) return false;
+  if (Abbruch || EscapeGedrueckt()) Abbruch = true;
+  return Abbruch;
+}
+
 // After a cancel in group `abbruch`: the groups up to the last one with a
 // completed conversion, as far as the walk and those conversions go.
 void HoleNach(const std::vector<TPlanGruppe>& gruppen, size_t abbruch,
@@ -71,6 +79,7 @@ void FuehrePlanAus(TPlan& plan) {
   platform::TSignalCleanup aufraeumen;
   TWarteschlange schlange(plan.NimmAuftraege(), Gleichzeitig);
   for (size_t g = 0; g < gruppen.size(); ++g) {
+    if (AbbruchVorDemStart(schlange)) return;
     if (Erzaehle(gruppen[g], schlange)) continue;
     HoleNach(gruppen, g, schlange);
     return;
