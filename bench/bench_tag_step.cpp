@@ -36,7 +36,7 @@ void BM_TagStep(benchmark::State& state) {
     state.PauseTiming();
     Restore(work, encoded);
     state.ResumeTiming();
-    if (rillwerk::TransferTags(source, work) != rillwerk::MP3ERR_None) {
+    if (rillwerk::TransferTags(source, work).written != rillwerk::MP3ERR_None) {
       state.SkipWithError("the tag step failed");
       break;
     }

@@ -75,6 +75,16 @@ def install_copy(folder, encoder=True):
     return exe
 
 
+# How a stand-in encoder script finds its files, whatever else the encoder is
+# told: $IN is the argument behind -i, $OUT the one before the last.
+STANDIN_ARGS = 'for a do [ "$p" = -i ] && IN=$a; OUT=$p; p=$a; done\n'
+
+
+def standin(body):
+    """A stand-in encoder script (bash) running `body` with $IN and $OUT set."""
+    return "#!/bin/bash\n" + STANDIN_ARGS + body
+
+
 def write_executable(path, text):
     with open(path, "w") as f:
         f.write(text)

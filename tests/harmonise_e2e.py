@@ -10,7 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import Tmux, base_env, install_copy, temp_folder  # noqa: E402
+from e2e_support import Tmux, base_env, install_copy, standin, temp_folder  # noqa: E402
 from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
 
 ODD_NAME = "-a 3 $`'\"ä.mp3"
@@ -127,18 +127,12 @@ class RealEncoderTest(unittest.TestCase):
         self.assertIn(f'Suche MP3-Dateien in "{self.inp}/"...', text)
 
 
-def standin(body):
-    """A stand-in encoder: $2 is the input, ${10} the output."""
-    return "#!/bin/bash\n" + body
+COPY = 'cat "$IN" > "$OUT"\n'  # a new file, writable like the encoder's own
 
 
-COPY = 'cat "$2" > "${10}"\n'  # a new file, writable like the encoder's own
-
-
-def temporary(output):
-    """The name the encoder writes to until the output is complete."""
-    folder, name = os.path.split(output)
-    return os.path.join(folder, "." + name + ".sondrel-tmp.mp3")
+def temporaries(folder):
+    """The names below `folder` that the encoder writes to until an output is complete."""
+    return {n for n in files_below(folder) if re.fullmatch(r"\.sondrel-\d+\.tmp", os.path.basename(n))}
 
 
 class BookTest(unittest.TestCase):
@@ -181,20 +175,20 @@ class StandInTest(BookTest):
             args = f.read().decode("utf-8").split("\0")[:-1]
         self.assertEqual(args, [
             self.path("prog", "ffmpeg"), "-i", os.path.join(self.inp, ODD_FOLDER, ODD_NAME),
-            "-ab", "128k", "-ar", "44100", "-acodec", "mp3", "-vn",
-            temporary(os.path.join(self.out, ODD_FOLDER, ODD_NAME)), "-y"])
+            "-ab", "128k", "-ar", "44100", "-acodec", "mp3", "-vn", "-truncate", "0", "-f", "mp3",
+            os.path.join(self.out, ODD_FOLDER, ".sondrel-0.tmp"), "-y"])
         self.assertEqual(summary(text), (3, 1, 0))
 
     def test_non_zero_exit_leaves_no_file(self):
         text = self.harmonise('echo "Duration: 00:00:01.00, start" >&2\n'
-                              'head -c 5000 "$2" > "${10}"\nexit 3\n')
+                              'head -c 5000 "$IN" > "$OUT"\nexit 3\n')
         self.assertEqual(summary(text), (3, 0, 1))
         self.assertEqual(files_below(self.out), set())
         self.assertEqual(read_log(self.log), [
             f'Die Datei "{self.inp}/Buch/x.mp3" konnte nicht bearbeitet werden!'])
 
     def test_killed_encoder_counts_as_failed(self):
-        text = self.harmonise('printf x > "${10}"\nkill -SEGV $$\n')
+        text = self.harmonise('printf x > "$OUT"\nkill -SEGV $$\n')
         self.assertEqual(summary(text), (3, 0, 1))
         self.assertEqual(files_below(self.out), set())
 
@@ -224,7 +218,7 @@ class StandInTest(BookTest):
         waiting = {"WAITING_X": os.path.join(self.inp, "Buch", "x.mp3"),
                    "WAITING_Y": os.path.join(self.inp, "Buch", "y.mp3")}
         # The first call removes the other file that waits for conversion.
-        script = 'for f in "$WAITING_X" "$WAITING_Y"; do [ "$f" != "$2" ] && rm -f "$f"; done\n' + COPY
+        script = 'for f in "$WAITING_X" "$WAITING_Y"; do [ "$f" != "$IN" ] && rm -f "$f"; done\n' + COPY
         # One at a time, so that the other file's turn comes after its removal.
         text = self.harmonise(script, env=waiting, switches=["-J:1"])
         self.assertEqual(summary(text), (4, 1, 1))
@@ -250,7 +244,7 @@ class StandInTest(BookTest):
         err = p.stderr.read()
         p.stderr.close()
         self.assertEqual(rc, 0, err)
-        self.assertEqual(files_below(self.out), {"Buch/.x.mp3.sondrel-tmp.mp3.q-received"})
+        self.assertEqual(files_below(self.out), {"Buch/.sondrel-0.tmp.q-received"})
 
     def test_as_unprivileged_user(self):
         """An unreadable folder is counted and logged, a read-only output is overwritten,
@@ -287,13 +281,13 @@ SLOW_OBEYING = standin(
     'echo "  Duration: 00:00:30.00, start: 0.0" >&2\n'
     'for i in $(seq 1 300); do\n'
     '  if read -r -t 0.1 -n 1 c && [ "$c" = q ]; then\n'
-    '    touch "${10}.q-received"; head -c 3000 "$2" > "${10}"; exit 0\n'
+    '    touch "$OUT.q-received"; head -c 3000 "$IN" > "$OUT"; exit 0\n'
     '  fi\n'
     '  printf "size=  1kB time=00:00:%02d.00 x\\r" $((i / 10)) >&2\n'
     'done\n' + COPY)
 
 IGNORING = standin(
-    'head -c 3000 "$2" > "${10}"\nexec 0<&-\n'
+    'head -c 3000 "$IN" > "$OUT"\nexec 0<&-\n'
     'echo "  Duration: 00:01:00.00, start: 0.0" >&2\n'
     'for i in $(seq 1 600); do sleep 0.1; done\n' + COPY)
 
@@ -368,9 +362,9 @@ class TerminalTest(BookTest):
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
         self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)
         target = os.path.join(self.out, "Buch", "x.mp3")
-        self.assertTrue(os.path.exists(temporary(target) + ".q-received"))
+        self.assertTrue(os.path.exists(os.path.join(self.out, "Buch", ".sondrel-0.tmp.q-received")))
         self.assertFalse(os.path.exists(target))  # the half file is gone
-        self.assertFalse(os.path.exists(temporary(target)))
+        self.assertEqual(temporaries(self.out), set())
         self.assertEqual(read_log(self.log), ["Es wurde durch den Benutzer abgebrochen!"])
 
     def test_encoder_ignoring_q_is_ended(self):

@@ -63,3 +63,28 @@ def read_log(path):
         data = f.read().decode("utf-8")
     assert data.endswith("\r\n") or data == "", repr(data[-20:])
     return data.split("\r\n")[:-1]
+
+
+def can_mount(fstype):
+    """Whether the running kernel knows the file system (and we may mount)."""
+    if os.geteuid() != 0:
+        return False
+    with open("/proc/filesystems") as f:
+        return any(line.split()[-1] == fstype for line in f if line.strip())
+
+
+def mount(add_cleanup, folder, fstype, size_kib):
+    """A fresh file system of `size_kib` KiB mounted on `folder` (made here):
+    tmpfs, or vfat on a loop device (case-blind, like a Windows drive).
+    Unmounted by `add_cleanup`. Needs root."""
+    os.makedirs(folder, exist_ok=True)
+    if fstype == "tmpfs":
+        subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size_kib}k", "tmpfs", folder], check=True)
+    else:
+        image = folder.rstrip("/") + ".img"
+        with open(image, "wb") as f:
+            f.truncate(size_kib * 1024)
+        subprocess.run(["mkfs.vfat", "-n", "SONDREL", image], check=True, capture_output=True)
+        subprocess.run(["mount", "-o", "loop,utf8", image, folder], check=True)
+    add_cleanup(subprocess.run, ["umount", "-l", folder])
+    return folder

@@ -8,14 +8,14 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import Tmux, base_env, install_copy, temp_folder  # noqa: E402
+from e2e_support import Tmux, base_env, install_copy, standin, temp_folder  # noqa: E402
 from harmonise_util import make_mp3  # noqa: E402
 
-STEADY = ("#!/bin/bash\n"
+STEADY = standin(
           'echo "  Duration: 00:00:10.00, start: 0.0" >&2\n'
           'for i in 1 2 3 4 5 6 7 8 9 10; do sleep 0.25; '
           'printf "size= %dkB time=00:00:%02d.00 x\\r" $i $i >&2; done\n'
-          'cp "$2" "${10}"\n')
+          'cp "$IN" "$OUT"\n')
 FIGURE = re.compile(r"\d \((\d+)%\)\.\.\.")
 QUESTION_HEAD = 'Soll der Outordner "'
 QUESTION_TAIL = '" angelegt werden, (J/N)? '

@@ -10,7 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import Tmux, base_env, install_copy, temp_folder  # noqa: E402
+from e2e_support import Tmux, base_env, install_copy, standin, temp_folder  # noqa: E402
 from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
 
 # Several groups; in each the odd ones out are converted.
@@ -23,24 +23,24 @@ TREE = {
 
 # Writes its output slowly and leaves a mark with its process number, so
 # that a test can tell whether it outlived the program.
-SLOW = ("#!/bin/bash\n"
+SLOW = standin(
         'echo $$ >> "$PIDS"\n'
         'echo "  Duration: 00:00:20.00, start: 0.0" >&2\n'
         'for i in $(seq 1 200); do\n'
-        '  if read -r -t 0.1 -n 1 c && [ "$c" = q ]; then head -c 999 "$2" > "${10}"; exit 0; fi\n'
-        '  head -c $((i * 10)) "$2" > "${10}"\n'
+        '  if read -r -t 0.1 -n 1 c && [ "$c" = q ]; then head -c 999 "$IN" > "$OUT"; exit 0; fi\n'
+        '  head -c $((i * 10)) "$IN" > "$OUT"\n'
         '  printf "size=  1kB time=00:00:%02d.00 x\\r" $((i / 10)) >&2\n'
         'done\n'
-        'cp "$2" "${10}"\n')
+        'cp "$IN" "$OUT"\n')
 
 
 # Leaves the work to a helper of its own that writes the output over and
 # over: the helper outlives an encoder killed alone and creates the output
 # again after it was removed.
-DELEGATING = ("#!/bin/bash\n"
+DELEGATING = standin(
               'echo $$ >> "$PIDS"\n'
               'echo "  Duration: 00:00:20.00, start: 0.0" >&2\n'
-              '( echo $BASHPID >> "$HELPERS"; while :; do cp "$2" "${10}"; sleep 0.05; done ) &\n'
+              '( echo $BASHPID >> "$HELPERS"; while :; do cp "$IN" "$OUT"; sleep 0.05; done ) &\n'
               'wait\n')
 
 
@@ -169,7 +169,7 @@ class Stopped(unittest.TestCase):
         left = self.check_nothing_left(temporaries_removed=False)
         self.assertTrue(left, "the killed encoders left no temporaries to clear up")
         # A rerun with a quick encoder removes them before it converts.
-        prog = install_copy(os.path.join(self.root, "prog"), '#!/bin/bash\ncp "$2" "${10}"\n')
+        prog = install_copy(os.path.join(self.root, "prog"), standin('cp "$IN" "$OUT"\n'))
         text, _ = run(prog, [self.inp, self.out, "-E:" + os.path.join(self.root, "log")])
         self.assertEqual(summary(text), (10, 4, 0))
         self.assertEqual(files_below(self.out), {f"Buch/x{i}.mp3" for i in range(4)})

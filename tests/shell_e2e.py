@@ -46,6 +46,7 @@ def help_lines(log="sondrel.log"):
 HELP = help_lines()
 MUST = "Es muss In- und Outordner angegeben werden!"
 LOG_IN_INPUT = "Die Logdatei darf nicht im Inordner gespeichert werden!"
+LOG_DEVICE = "Die Logdatei darf kein Gerät sein!"
 LOG_MP3 = "Die Logdatei darf keine MP3-Datei sein!"
 OUT_IN_INPUT = "Der Outordner darf nicht im Inordner gespeichert werden!"
 SUMMARY0 = "Gefunden: 0 | Bearbeitet: 0 | Fehler: 0"
@@ -151,6 +152,9 @@ class Redirected(unittest.TestCase):
             ("log below a folder link into the input",
              ["-E:" + os.path.join(self._symlink("b1-link", os.path.join(inp, "b1")), "a.mp3"),
               inp, out], [LOG_IN_INPUT]),
+            # Saving into a fifo would wait for a reader forever.
+            ("log a fifo", ["-E:" + self._fifo("log.fifo"), inp, out], [LOG_DEVICE]),
+            ("log a link to a device", ["-E:" + self._symlink("null.log", "/dev/null"), inp, out], [LOG_DEVICE]),
             ("log a second name of an input file",
              ["-E:" + self._hardlink("hart.txt", input_file), inp, out], [LOG_IN_INPUT]),
             ("log an output's name", ["-E:" + os.path.join(out, "B", "c.mp3"), inp, out], [LOG_MP3]),
@@ -204,6 +208,11 @@ class Redirected(unittest.TestCase):
     def _symlink(self, name, target):
         p = os.path.join(self.d, name)
         os.symlink(target, p)
+        return p
+
+    def _fifo(self, name):
+        p = os.path.join(self.d, name)
+        os.mkfifo(p)
         return p
 
     def _hardlink(self, name, target):
@@ -816,12 +825,20 @@ class Terminal(unittest.TestCase):
         env = base_env(ENV="", VORHER=before, NACHHER=after, SONDREL=program(), IN=self.inp, ZIEL=target)
         for name, key in [("Escape", "Escape"), ("Ctrl+C", "C-c")]:
             with self.subTest(name):
+                for f in (before, after):
+                    if os.path.exists(f):
+                        os.remove(f)
                 t = self.tmux(width=150, env=env).start(["sh"])
                 prompt = t.wait_for(lambda s: s.strip(), what="prompt").strip()
-                t.send_text('stty -g > "$VORHER"; "$SONDREL" -E:l "$IN" "$ZIEL"; stty -g > "$NACHHER"')
+                t.send_text('stty -g > "$VORHER"; "$SONDREL" -E:l "$IN" "$ZIEL"')
                 t.send("Enter")
                 t.wait_text("(J/N)? J")
                 t.send(key)
+                # The shell's prompt on a line of its own: the program has
+                # ended (a Ctrl+C also ends the rest of the command line).
+                t.wait_for(lambda s: s.rstrip().splitlines()[-1].strip() == prompt, what="prompt")
+                t.send_text('stty -g > "$NACHHER"')
+                t.send("Enter")
                 t.wait_for(lambda s: os.path.exists(after) and os.path.getsize(after) > 0, what="stty")
                 with open(before) as b, open(after) as a:
                     self.assertEqual(a.read(), b.read())

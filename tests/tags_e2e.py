@@ -12,7 +12,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import FFMPEG, install_copy, temp_folder  # noqa: E402
+from e2e_support import FFMPEG, install_copy, standin, temp_folder  # noqa: E402
 from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
 
 from mutagen.id3 import (APIC, CHAP, COMM, CTOC, GEOB, ID3, MLLT, POPM, PRIV, SYLT,  # noqa: E402
@@ -22,11 +22,8 @@ TARGET = (128, 44100)
 SOURCE_RATES = (64, 22050)
 
 # The encoder beside sondrel: the real one, whose output is also kept aside
-# under the output's own name (the encoder writes to ".<name>.sondrel-tmp.mp3")
-# so the test can see what it wrote.
-KEEPING_ENCODER = ('#!/bin/bash\n"$REAL_FFMPEG" "$@" || exit $?\n'
-                   'name=$(basename "${10}" .sondrel-tmp.mp3)\n'
-                   'cp "${10}" "$KEEP/${name#.}"\n')
+# under its input's name (the output's too), so the test can see what it wrote.
+KEEPING_ENCODER = standin('"$REAL_FFMPEG" "$@" || exit $?\ncp "$OUT" "$KEEP/$(basename "$IN")"\n')
 
 
 def synchsafe(n):
@@ -268,16 +265,22 @@ class TagStepFailureTest(unittest.TestCase):
     def test_output_that_cannot_be_rewritten(self):
         # Read-only output in a folder the user may write: the encoder's
         # file stays readable, the tag step cannot open it for writing.
-        text = self.harmonise('#!/bin/bash\n"$REAL_FFMPEG" "$@" || exit $?\nchmod 444 "${10}"\n',
+        text = self.harmonise(standin('"$REAL_FFMPEG" "$@" || exit $?\nchmod 444 "$OUT"\n'),
                               as_nobody=True)
         self.check_failed(text)
 
-    def test_source_tag_that_cannot_be_read(self):
-        # A compressed version 2.2 tag: the encoder skips it, the library cannot read it.
+    def test_source_tag_that_cannot_be_read_costs_no_file(self):
+        # A compressed version 2.2 tag: the encoder skips it, the library
+        # cannot read it. The copy is made without it, and the log says so.
         frames = frame_v2(b"TT2", b"\x00Gepackt")
         replace_tag(self.src, b"ID3\x02\x00\x40" + synchsafe(len(frames)) + frames)
-        text = self.harmonise('#!/bin/bash\nexec "$REAL_FFMPEG" "$@"\n')
-        self.check_failed(text)
+        text = self.harmonise(standin('exec "$REAL_FFMPEG" "$@"\n'))
+        self.assertEqual(summary(text), (3, 1, 0))
+        copy = os.path.join(self.out, "Buch", "x.mp3")
+        self.assertEqual(rates(copy), TARGET)
+        self.assertEqual(split(copy)[0], b"")
+        self.assertEqual(read_log(self.log), [
+            f'Die Tags der Datei "{self.src}" konnten nicht vollständig übernommen werden: ID3v2!'])
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "platform/conventions.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
@@ -38,7 +39,7 @@ void ZeigeHilfe(bool piep) {
       "",
       "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
       "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
-      s + "E          =  Dateiname der Logdatei (Standard=\"" + platform::ExtractFileName(Logdatei) +
+      s + "E          =  Dateiname der Logdatei (Standard=\"" + Sichtbar(platform::ExtractFileName(Logdatei)) +
           "\" im\r\n               Programmordner).",
       s + "O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
       s + "J:n        =  Anzahl gleichzeitiger Konvertierungen (n=1-64; Standard=" +

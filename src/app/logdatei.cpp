@@ -4,6 +4,7 @@
 
 #include "app/logschutz.h"
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "platform/conventions.h"
 #include "platform/editor.h"
 #include "platform/files.h"
@@ -48,7 +49,7 @@ void SpeichereLogdatei() {
     SchreibeZeile("Alles OK!");
     return;
   }
-  Schreibe("Speichere Logdatei \"" + Logdatei + "\"...");
+  Schreibe("Speichere Logdatei \"" + Sichtbar(Logdatei) + "\"...");
   if (frei) LegeZustandsordnerAn(Logdatei);
   if (frei && SchreibeLog(Logdatei, *LogListe)) {
     SchreibeZeile("OK.");

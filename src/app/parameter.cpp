@@ -4,6 +4,7 @@
 #include "app/logdatei.h"
 #include "app/logschutz.h"
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/unicode.h"
@@ -99,7 +100,7 @@ bool WerteSchalterAus(const std::string& s) {
                           std::to_string(kGleichzeitigMax) + " angegeben werden!");
   }
   if (s == kVorschauSchalter) return Vorschau = true;
-  return FehlerMitHilfe("Der Parameter \"" + s + "\" existiert nicht!");
+  return FehlerMitHilfe("Der Parameter \"" + Sichtbar(s) + "\" existiert nicht!");
 }
 
 }  // namespace
@@ -198,19 +199,21 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
     return Fehler("Der aktuelle Ordner kann nicht bestimmt werden!");
 
   if (!platform::FolderExists(Inordner))
-    return Fehler("Der Inordner \"" + Inordner + "\" existiert nicht!");
+    return Fehler("Der Inordner \"" + Sichtbar(Inordner) + "\" existiert nicht!");
   // A folder that cannot be read would be walked as an empty one and the run
   // would end with "Alles OK!".
   std::vector<platform::TFolderEntry> eintraege;
   if (!platform::ListFolder(Inordner, eintraege))
-    return Fehler("Der Inordner \"" + Inordner + "\" kann nicht gelesen werden!");
+    return Fehler("Der Inordner \"" + Sichtbar(Inordner) + "\" kann nicht gelesen werden!");
   // Also through links, bind mounts and case-blind names.
   if (LiegtIn(Outordner, Inordner))
     return Fehler("Der Outordner darf nicht im Inordner gespeichert werden!");
   const std::string logVerbot = LogdateiVerbot();
   if (!logVerbot.empty()) return Fehler(logVerbot);
+  // Saving the log into a device (NUL, COM1, a fifo) would hang or vanish.
+  if (platform::IsDevice(Logdatei)) return Fehler("Die Logdatei darf kein Gerät sein!");
   if (!platform::FileExists(Konvertierungsprogramm))
-    return Fehler("Das Konvertierungsprogramm \"" + Konvertierungsprogramm + "\" existiert nicht!");
+    return Fehler("Das Konvertierungsprogramm \"" + Sichtbar(Konvertierungsprogramm) + "\" existiert nicht!");
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/logdatei.h"
 #include "app/parameter.h"
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "inventory/ausfuehrung.h"
 #include "inventory/dateien.h"
 #include "inventory/durchsuche.h"
@@ -74,7 +75,7 @@ void Melde(const std::string& klasse, const std::string& meldung) {
   try {
     Piep();
     SchreibeZeile();
-    SchreibeZeile(klasse + ": " + meldung);
+    SchreibeZeile(klasse + ": " + Sichtbar(meldung));
   } catch (...) {
   }
 }
@@ -108,9 +109,9 @@ void SetzeVorgaben() {
 }
 
 void ZeigeEinstellungen() {
-  SchreibeZeile("Inordner: \"" + Inordner + "\"");
-  SchreibeZeile("Outordner: \"" + Outordner + "\"");
-  SchreibeZeile("Logdatei: \"" + Logdatei + "\"");
+  SchreibeZeile("Inordner: \"" + Sichtbar(Inordner) + "\"");
+  SchreibeZeile("Outordner: \"" + Sichtbar(Outordner) + "\"");
+  SchreibeZeile("Logdatei: \"" + Sichtbar(Logdatei) + "\"");
   SchreibeZeile("Ordnerebene: " + std::to_string(Ordnerebene));
   SchreibeZeile("Gleichzeitig: " + std::to_string(Gleichzeitig));
   SchreibeZeile();
@@ -120,12 +121,13 @@ void Hauptablauf() {
   ZeigeEinstellungen();
   TLaufGuard guard;
   LogListe = std::make_unique<std::vector<std::string>>();
+  AusgabenDesLaufs.Dateien.clear();
   if (Vorschau) {
     ZeigeVorschau();
     return;
   }
   if (!platform::FolderExists(Outordner)) {
-    if (!FrageJa("Soll der Outordner \"" + Outordner + "\" angelegt werden, (J/N)? ")) return;
+    if (!FrageJa("Soll der Outordner \"" + Sichtbar(Outordner) + "\" angelegt werden, (J/N)? ")) return;
     if (!platform::ForceDirectories(Outordner)) {
       Piep();
       SchreibeZeile("Der Outordner konnte nicht angelegt werden!");

@@ -1,6 +1,7 @@
 #include "convert/bearbeitung.h"
 
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "convert/groesse.h"
 #include "runstate/laufzustand.h"
 
@@ -28,14 +29,21 @@ void Zaehle(const TThreadParams& params) {
   if (!params.FehlenderOrdner.empty()) {
     ++AnzFehler;
     Piep();
-    LogListe->push_back("Der Ordner \"" + params.FehlenderOrdner +
+    LogListe->push_back("Der Ordner \"" + Sichtbar(params.FehlenderOrdner) +
                         "\" konnte nicht angelegt werden!");
+  } else if (params.AusgabeVergeben) {
+    ++AnzFehler;
+    Piep();
+    LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) +
+                        "\" würde die Ausgabe einer anderen Datei ersetzen!");
   } else if (params.ExitCode != 0 || params.ErrorCode != 0) {
     ++AnzFehler;
     Piep();
-    LogListe->push_back("Die Datei \"" + params.Indatei + "\" konnte nicht bearbeitet werden!");
+    LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) +
+                        "\" konnte nicht bearbeitet werden!");
   } else {
     ++AnzBearbeitet;
+    if (!params.Hinweis.empty()) LogListe->push_back(params.Hinweis);
   }
 }
 
@@ -93,8 +101,8 @@ class TStapel {
     if (frei - FSchlange.LaufendeGroesse() - groesse >= kPlatzReserve) return true;
     Piep();
     SchreibeZeile();
-    SchreibeZeile("Zu wenig Speicherplatz auf Laufwerk " + Laufwerk(auftrag.Outdatei) + " (" +
-                  GroesseAlsText(true, frei) + ")!");
+    SchreibeZeile("Zu wenig Speicherplatz auf Laufwerk " + Sichtbar(Laufwerk(auftrag.Outdatei)) +
+                  " (" + GroesseAlsText(true, frei) + ")!");
     Schreibe("Soll die Bearbeitung trotzdem fortgesetzt werden, (J/N): ");
     if (FrageJN("jn", U'J', kEscape) == U'N') {
       Abbruch = true;

@@ -11,6 +11,7 @@
 #include "convert/bearbeitung.h"
 #include "console/konsole.h"
 #include "convert/groesse.h"
+#include "convert/temporaer.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
@@ -25,10 +26,6 @@ namespace tf = rillwerk::testframes;
 
 int64_t Wenig(const std::string&) { return 1000; }
 int64_t Unbekannt(const std::string&) { return -1; }
-// Room before the encoder runs, none left once it has ended: root may
-// write into reserved blocks, so this alone tells nothing.
-std::atomic<int> platzAbfragen{0};
-int64_t VollGeschrieben(const std::string&) { return platzAbfragen++ < 2 ? 1 << 30 : 0; }
 // Room for three 1000-byte inputs beside the reserve, not for four.
 int64_t DreiPassen(const std::string&) { return 16384 + 3000 + 500; }
 
@@ -94,20 +91,24 @@ class BatchTest : public ::testing::Test {
     Outordner = wurzel_ + "/out/";
     fs::create_directories(Inordner + "A");
     Konvertierungsprogramm = wurzel_ + "/ffmpeg";
-    Encoder("cp \"$2\" \"${10}\"\n");
+    Encoder("cp \"$IN\" \"$OUT\"\n");
     LogListe = std::make_unique<std::vector<std::string>>();
     AnzBearbeitet = 0;
     AnzFehler = 0;
     Abbruch = false;
     Gleichzeitig = 1;
+    AusgabenDesLaufs.Dateien.clear();
   }
   void TearDown() override {
     SetzeFreierSpeicherAbfrage(vorher_);
     tasten_.reset();
     LogListe.reset();
   }
+  // A stand-in encoder; it finds its input behind -i ($IN) and its output
+  // before the last argument ($OUT).
   void Encoder(const std::string& body) {
-    testhelpers::WriteScript(Konvertierungsprogramm, body);
+    testhelpers::WriteScript(Konvertierungsprogramm,
+                             "for a do [ \"$p\" = -i ] && IN=$a; OUT=$p; p=$a; done\n" + body);
   }
   void Tasten(const std::string& tasten) {
     tasten_.reset();
@@ -221,7 +222,7 @@ TEST_F(BatchTest, FailuresAreCountedLoggedAndLeaveNoFile) {
   SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
   // Writes half a file, then fails.
-  Encoder("printf half > \"${10}\"\nexit 1\n");
+  Encoder("printf half > \"$OUT\"\nexit 1\n");
   LaufMit({"A/eins.mp3"});
   ExpectFailedWithoutOutput("A/eins.mp3");
 }
@@ -257,7 +258,7 @@ TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
   // Input folder inside the output folder: in/in/A/x.mp3 would go to
   // in/A/x.mp3, another input file.
   Outordner = wurzel_ + "/";
-  Encoder("printf converted > \"${10}\"\n");
+  Encoder("printf converted > \"$OUT\"\n");
   fs::create_directories(Inordner + "in/A");
   const std::string andere = Mp3("A/x.mp3");
   const auto vorher = fs::file_size(andere);
@@ -271,7 +272,7 @@ TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
 TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
   SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
-  Encoder("printf converted > \"${10}\"\n");
+  Encoder("printf converted > \"$OUT\"\n");
   const std::string eingabe = Mp3("A/eins.mp3");
   const auto vorher = fs::file_size(eingabe);
   fs::create_directories(Outordner + "A");
@@ -281,29 +282,30 @@ TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
   EXPECT_EQ(fs::file_size(eingabe), vorher);
 }
 
-// ffmpeg ends with 0 also when the disk filled up under it and its file
-// stayed short; what it said or how far it got tells, the free space does not.
-TEST_F(BatchTest, FullDiskIsToldByTheEncoderNotByTheFreeSpace) {
+// A conversion succeeded when the encoder ended with 0 and left a complete
+// stream: what it wrote on its error output (tag values and paths among it)
+// and its estimate of the duration decide nothing.
+TEST_F(BatchTest, OutputIsJudgedByExitStatusAndStreamAlone) {
   const struct {
+    const char* was;
     const char* encoder;
     bool gut;
   } faelle[] = {
-      {"head -c 100 \"$2\" > \"${10}\"\necho 'av_interleaved_write_frame(): No space left on device' >&2\n",
-       false},
-      {"head -c 100 \"$2\" > \"${10}\"\necho 'Error writing trailer of x.mp3: I/O error' >&2\n", false},
-      // Stopped at 5 s of 20 s without a word.
-      {"head -c 100 \"$2\" > \"${10}\"\nprintf '  Duration: 00:00:20.00, start\\r\\n' >&2\n"
-       "printf 'size=  10kB time=00:00:05.00 bitrate\\r\\n' >&2\n",
-       false},
-      // Complete, on a disk that has no room left afterwards.
-      {"cp \"$2\" \"${10}\"\nprintf '  Duration: 00:00:20.04, start\\r\\n' >&2\n"
-       "printf 'size=  10kB time=00:00:19.98 bitrate\\r\\n' >&2\n",
+      {"complete, error text echoed from a tag",
+       "cp \"$IN\" \"$OUT\"\necho '    title           : No space left on device' >&2\n"
+       "echo 'Input #0, mp3, from '\\''/I/O error.mp3'\\'':' >&2\n",
        true},
+      {"complete, shorter than the encoder's estimate",
+       "cp \"$IN\" \"$OUT\"\nprintf '  Duration: 00:00:20.00, start\\r\\n' >&2\n"
+       "printf 'size=  10kB time=00:00:05.00 bitrate\\r\\n' >&2\n",
+       true},
+      {"last frame cut short, exit 0, not a word", "head -c 3000 \"$IN\" > \"$OUT\"\n", false},
+      {"no audio at all, exit 0", "printf converted > \"$OUT\"\n", false},
+      {"complete, exit 1", "cp \"$IN\" \"$OUT\"\nexit 1\n", false},
   };
   for (const auto& fall : faelle) {
-    SCOPED_TRACE(fall.encoder);
-    platzAbfragen = 0;
-    SetzeFreierSpeicherAbfrage(&VollGeschrieben);
+    SCOPED_TRACE(fall.was);
+    SetzeFreierSpeicherAbfrage(vorher_);
     Tasten("");
     Encoder(fall.encoder);
     AnzFehler = 0;
@@ -312,31 +314,52 @@ TEST_F(BatchTest, FullDiskIsToldByTheEncoderNotByTheFreeSpace) {
     LaufMit({"A/eins.mp3"});
     if (fall.gut) {
       EXPECT_EQ(AnzBearbeitet, 1);
+      EXPECT_TRUE(LogListe->empty());
       EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));
       fs::remove(Outordner + "A/eins.mp3");
     } else {
       ExpectFailedWithoutOutput("A/eins.mp3");
     }
-    EXPECT_FALSE(fs::exists(Outordner + "A/.eins.mp3.sondrel-tmp.mp3"));
+    EXPECT_FALSE(fs::exists(Outordner + "A/.sondrel-0.tmp"));
   }
 }
 
-// The encoder writes to a hidden temporary that becomes the output only on
-// success; one left by a killed run is removed before the file is converted.
+// The encoder writes to a hidden temporary of a short name, made for it
+// before it starts, that becomes the output only on success.
 TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
   SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
-  fs::create_directories(Outordner + "A");
-  std::ofstream(Outordner + "A/.eins.mp3.sondrel-tmp.mp3") << "left by a killed run";
-  Encoder("case \"${10}\" in */.eins.mp3.sondrel-tmp.mp3) ;; *) exit 3;; esac\n"
-          "test -e \"${10}\" && exit 4\n"
-          "test -e \"${10%/*}/eins.mp3\" && exit 5\n"
-          "cp \"$2\" \"${10}\"\n");
+  Encoder("case \"$OUT\" in \"${OUT%/*}\"/.sondrel-0.tmp) ;; *) exit 3;; esac\n"
+          "test -f \"$OUT\" && test ! -s \"$OUT\" || exit 4\n"
+          "test -e \"${OUT%/*}/eins.mp3\" && exit 5\n"
+          "test \"${OUT%/*}/\" = \"$AUSGABE\" || exit 6\n"
+          "cp \"$IN\" \"$OUT\"\n");
+  setenv("AUSGABE", (Outordner + "A/").c_str(), 1);
   LaufMit({"A/eins.mp3"});
+  unsetenv("AUSGABE");
   EXPECT_EQ(AnzBearbeitet, 1);
   EXPECT_TRUE(LogListe->empty()) << LogListe->at(0);
   EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));
-  EXPECT_FALSE(fs::exists(Outordner + "A/.eins.mp3.sondrel-tmp.mp3"));
+  EXPECT_FALSE(fs::exists(Outordner + "A/.sondrel-0.tmp"));
+}
+
+// An output name that leads to a file this run wrote for another input (on
+// a case-blind folder: a name differing only in letter case; here a hard
+// link the encoder makes) is not replaced: the file fails with its line.
+TEST_F(BatchTest, AnOutputOfThisRunIsNeverReplaced) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Tasten("");
+  Encoder("case \"$IN\" in */y.mp3) ln \"${OUT%/*}/x.mp3\" \"${OUT%/*}/y.mp3\";; esac\n"
+          "cp \"$IN\" \"$OUT\"\n");
+  LaufMit({"A/x.mp3", "A/y.mp3"});
+  EXPECT_EQ(AnzBearbeitet, 1);
+  EXPECT_EQ(AnzFehler, 1);
+  ASSERT_EQ(LogListe->size(), 1u);
+  EXPECT_EQ(LogListe->at(0),
+            "Die Datei \"" + Inordner + "A/y.mp3\" würde die Ausgabe einer anderen Datei ersetzen!");
+  EXPECT_EQ(fs::hard_link_count(Outordner + "A/x.mp3"), 2u);
+  for (const auto& e : fs::directory_iterator(Outordner + "A"))
+    EXPECT_FALSE(IstTemporaerName(e.path().filename().string()));
 }
 
 // Several at once: the same outputs, counters and log (in file order,
@@ -344,10 +367,10 @@ TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
 // stop nobody else.
 TEST_F(BatchTest, SeveralAtOnceCountAndLogInFileOrder) {
   SetzeFreierSpeicherAbfrage(vorher_);
-  Encoder("case \"$2\" in\n"
-          "  *langsam*) sleep 1; cp \"$2\" \"${10}\";;\n"
-          "  *kaputt*) printf half > \"${10}\"; exit 1;;\n"
-          "  *) cp \"$2\" \"${10}\";;\n"
+  Encoder("case \"$IN\" in\n"
+          "  *langsam*) sleep 1; cp \"$IN\" \"$OUT\";;\n"
+          "  *kaputt*) printf half > \"$OUT\"; exit 1;;\n"
+          "  *) cp \"$IN\" \"$OUT\";;\n"
           "esac\n");
   const std::vector<std::string> namen = {"A/1langsam.mp3", "A/2kaputt.mp3", "A/3.mp3",
                                           "A/4.mp3", "A/5kaputt.mp3", "A/6.mp3"};
@@ -373,7 +396,7 @@ TEST_F(BatchTest, SeveralAtOnceCountAndLogInFileOrder) {
     EXPECT_FALSE(fs::exists(Outordner + "A/2kaputt.mp3"));
     EXPECT_TRUE(fs::exists(Outordner + "A/6.mp3"));
     for (const auto& e : fs::directory_iterator(Outordner + "A"))
-      EXPECT_EQ(e.path().filename().string().find(".sondrel-tmp"), std::string::npos);
+      EXPECT_FALSE(IstTemporaerName(e.path().filename().string()));
   }
   EXPECT_EQ(bearbeitet[0], 4);
   EXPECT_EQ(fehler[0], 2);
@@ -388,7 +411,7 @@ TEST_F(BatchTest, SeveralAtOnceCountAndLogInFileOrder) {
 // group they belong to: with room for three, the fourth asks.
 TEST_F(BatchTest, DiskQuestionCountsTheRunningConversions) {
   SetzeFreierSpeicherAbfrage(&DreiPassen);
-  Encoder("sleep 1\ncp \"$2\" \"${10}\"\n");
+  Encoder("sleep 1\ncp \"$IN\" \"$OUT\"\n");
   Gleichzeitig = 4;
   Tasten("n\r");
   std::vector<TAuftrag> auftraege;

@@ -55,11 +55,4 @@ void WerteZeileAus(TKonvertierungsfortschritt& fortschritt, const std::string& z
   }
 }
 
-bool LetzteZeit(const std::string& text, int32_t& zeit) {
-  const size_t stelle = text.rfind("time=");
-  if (stelle == std::string::npos) return false;
-  zeit = Zeitwert(HoleWort(text.substr(stelle), 2, " .=\r\n"));
-  return true;
-}
-
 }  // namespace sondrel

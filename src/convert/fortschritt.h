@@ -23,8 +23,4 @@ int32_t Zeitwert(const std::string& text);
 void WerteZeileAus(TKonvertierungsfortschritt& fortschritt, const std::string& zeile,
                    int32_t& maxDauer, int32_t& aktDauer);
 
-// The position of the last progress record ("time=") in raw error output;
-// false when there is none.
-bool LetzteZeit(const std::string& text, int32_t& zeit);
-
 }  // namespace sondrel

@@ -55,28 +55,5 @@ TEST(WerteZeileAusTest, DurationAndProgress) {
   }
 }
 
-// The last record counts, also when the output ends in a lone CR or a
-// summary line without a position follows.
-TEST(LetzteZeit, TakesTheLastRecordOfRawOutput) {
-  const struct {
-    const char* text;
-    bool gefunden;
-    int32_t zeit;
-  } faelle[] = {
-      {"size=1kB time=00:00:01.00 x\rsize=2kB time=00:01:05.32 x\r", true, 65},
-      {"size=2kB time=00:00:19.98 bitrate=1\r\nvideo:0kB audio:32kB\r\n", true, 19},
-      {"size=2kB time=00:00:07", true, 7},
-      {"  Duration: 00:00:20.00, start\r\n", false, 0},
-  };
-  for (const auto& f : faelle) {
-    SCOPED_TRACE(f.text);
-    int32_t zeit = -1;
-    EXPECT_EQ(LetzteZeit(f.text, zeit), f.gefunden);
-    if (f.gefunden) {
-      EXPECT_EQ(zeit, f.zeit);
-    }
-  }
-}
-
 }  // namespace
 }  // namespace sondrel

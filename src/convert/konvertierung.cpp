@@ -6,6 +6,8 @@
 #include "convert/fortschritt.h"
 #include "convert/line_filter.h"
 #include "convert/tag_schritt.h"
+#include "convert/temporaer.h"
+#include "mpeg/frame_walk.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -22,20 +24,6 @@ constexpr int kTimeSliceMs = 500;
 // signal, and how long after that before it is killed.
 constexpr auto kStoppFrist = std::chrono::seconds(5);
 constexpr auto kBeendenFrist = std::chrono::seconds(3);
-constexpr char kTemporaerEndung[] = ".sondrel-tmp.mp3";
-// The last progress record may lag the duration by the fraction the two
-// whole-second values drop.
-constexpr int32_t kDauerToleranz = 1;
-
-// What ffmpeg writes when the disk or the device fails under it.
-const char* const kSchreibfehler[] = {
-    "No space left on device",
-    "Error writing trailer",
-    "Error submitting",
-    "I/O error",
-    "Disk quota exceeded",
-};
-
 int64_t Jetzt() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              Clock::now().time_since_epoch()).count();
@@ -96,38 +84,15 @@ class TAngemeldeteApp {
   TThreadParams& FParams;
 };
 
-// How much of the end of the encoder's error output is kept: its last
-// progress record and its last words.
-constexpr size_t kSchlussLaenge = 4096;
-
-// What the encoder's error output told besides the progress. The lines the
-// parser gets may be cut where a read ended, so the end of the raw output is
-// kept as well.
-struct TEncoderBericht {
-  bool Schreibfehler = false;
-  std::string Schluss;
-
-  void Lies(const std::string& gelesen) {
-    Schluss += gelesen;
-    if (Schluss.size() > 2 * kSchlussLaenge) Schluss.erase(0, Schluss.size() - kSchlussLaenge);
-  }
-  bool MeldetSchreibfehler() const {
-    return Schreibfehler || sondrel::MeldetSchreibfehler(Schluss);
-  }
-  // The position of the last progress record; false when there was none.
-  bool LetzteZeit(int32_t& zeit) const { return sondrel::LetzteZeit(Schluss, zeit); }
-};
-
 // Follows the started encoder to its end: its error output goes line by line
 // to the progress parser, and a stop that is not obeyed is forced. True when
 // a stop was asked for.
-bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app, TEncoderBericht& bericht) {
+bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app) {
   TKonvertierungsfortschritt& f = params.Fortschritt;
-  TLineFilter filter([&f, &bericht](const std::string& zeile) {
+  TLineFilter filter([&f](const std::string& zeile) {
     int32_t maxDauer = f.FConvertProzentMaxDauer;
     int32_t aktDauer = f.FConvertProzentAktDauer;
     WerteZeileAus(f, zeile, maxDauer, aktDauer);
-    if (MeldetSchreibfehler(zeile)) bericht.Schreibfehler = true;
     // The limited position is published only together with its duration.
     f.FConvertProzentMaxDauer = maxDauer;
     f.FConvertProzentAktDauer = aktDauer;
@@ -138,7 +103,6 @@ bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app, TEncoderB
   app.Wait(kTimeSliceMs, [&] {
     gelesen.clear();
     app.ReadAvailable(gelesen);
-    bericht.Lies(gelesen);
     filter.Feed(gelesen);
     filter.Flush();
     ErzwingeStopp(params, app, beendet);
@@ -147,18 +111,11 @@ bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app, TEncoderB
   return anmeldung.Abmelden();
 }
 
-// The error of an encoder run that ended with 0, decided from what it said
-// and how far it got: ffmpeg ends with 0 also when the disk filled up under
-// it and its file stayed short.
-int32_t FehlerDerAusgabe(const TEncoderBericht& bericht, int32_t dauer) {
-  if (bericht.MeldetSchreibfehler()) return ENOSPC;
-  int32_t zeit = 0;
-  if (dauer > 0 && bericht.LetzteZeit(zeit) && zeit + kDauerToleranz < dauer) return ENOSPC;
-  return 0;
-}
-
 // Runs the encoder into `temporaer`; the error code, 0 when it holds a
-// complete output.
+// complete output. What the encoder writes on its error output decides
+// nothing (it echoes tag values and paths), nor does its estimate of the
+// duration (wrong for cut files and for VBR files without a Xing header):
+// a zero exit status and a complete stream in its file do.
 int32_t LaufeEncoder(TThreadParams& params, const std::string& temporaer, int32_t& exitCode) {
   platform::TChildProcess app;
   if (!app.Start(EncoderArgumente(Konvertierungsprogramm, params.Indatei, temporaer,
@@ -166,14 +123,36 @@ int32_t LaufeEncoder(TThreadParams& params, const std::string& temporaer, int32_
     exitCode = 0;
     return app.ErrorCode();
   }
-  TEncoderBericht bericht;
-  const bool gestoppt = FolgeEncoder(params, app, bericht);
+  const bool gestoppt = FolgeEncoder(params, app);
   exitCode = app.ExitCode();
   if (app.ErrorCode() != 0) return app.ErrorCode();
   // An encoder stopped half-way may still exit with 0; its file is not finished.
   if (gestoppt) return ECANCELED;
   if (exitCode != 0) return 0;
-  return FehlerDerAusgabe(bericht, params.Fortschritt.FConvertProzentMaxDauer);
+  // A frame cut short at the end, or fewer frames than its Info header
+  // counts: the disk filled up, or the encoder was stopped from outside.
+  return rillwerk::IsCompleteMpegFile(temporaer) ? 0 : EIO;
+}
+
+// Puts the finished temporary in the output's place, unless the output is
+// one this run wrote already (another input's, whose name differs only in
+// letter case on a case-blind folder). The encoder's own file is not
+// flushed to the disk either; waiting for the folder entry alone would buy
+// nothing and cost a journal commit.
+bool SetzeEin(TThreadParams& params, const std::string& temporaer) {
+  std::lock_guard<std::mutex> sperre(AusgabenDesLaufs.Sperre);
+  platform::TFolderId id;
+  if (platform::GetFileId(params.Outdatei, id) && AusgabenDesLaufs.Dateien.count(id) != 0) {
+    params.AusgabeVergeben = true;
+    params.ErrorCode = EEXIST;
+    return false;
+  }
+  if (!platform::RenameFile(temporaer, params.Outdatei)) {
+    params.ErrorCode = EIO;
+    return false;
+  }
+  if (platform::GetFileId(params.Outdatei, id)) AusgabenDesLaufs.Dateien.insert(id);
+  return true;
 }
 
 }  // namespace
@@ -205,19 +184,12 @@ std::vector<std::string> EncoderArgumente(const std::string& programm,
                                           int32_t samplerate) {
   // -vn: the pictures of the tag come back through the tag step as they
   // are; the encoder would decode them as video, and fail on one it cannot.
+  // -truncate 0: the output is the empty file made for it, opened as it is
+  // (Windows refuses to create a hidden file anew over itself). -f mp3: its
+  // name does not tell the format.
   return {programm, "-i", indatei, "-ab", std::to_string(bitrate) + "k",
-          "-ar", std::to_string(samplerate), "-acodec", "mp3", "-vn", outdatei, "-y"};
-}
-
-std::string TemporaerName(const std::string& outdatei) {
-  return platform::ExtractFilePath(outdatei) + "." + platform::ExtractFileName(outdatei) +
-         kTemporaerEndung;
-}
-
-bool MeldetSchreibfehler(const std::string& zeile) {
-  for (const char* text : kSchreibfehler)
-    if (zeile.find(text) != std::string::npos) return true;
-  return false;
+          "-ar", std::to_string(samplerate), "-acodec", "mp3", "-vn", "-truncate", "0",
+          "-f", "mp3", outdatei, "-y"};
 }
 
 void KonvertierungsThread(TThreadParams& params, TKonvertierer konvertiere) {
@@ -241,25 +213,26 @@ int32_t KonvertiereDatei(TThreadParams& params) {
   }
   if (!BereiteZielVor(outdatei, params.FehlenderOrdner)) return 0;
 
-  // Left by an earlier run that was killed; the encoder would overwrite it
-  // anyway, but one that fails to start would leave it lying.
-  const std::string temporaer = TemporaerName(outdatei);
-  EntferneReste(temporaer);
-  platform::TRemoveOnSignal entfernen(temporaer);
+  TTemporaerDatei temporaer;
+  if (!temporaer.LegeAn(platform::ExtractFilePath(outdatei))) {
+    params.ErrorCode = temporaer.ErrorCode() != 0 ? temporaer.ErrorCode() : EEXIST;
+    return 0;
+  }
+  platform::TRemoveOnSignal entfernen(temporaer.Name());
   int32_t exitCode = 0;
-  params.ErrorCode = LaufeEncoder(params, temporaer, exitCode);
+  params.ErrorCode = LaufeEncoder(params, temporaer.Name(), exitCode);
   bool fertig = exitCode == 0 && params.ErrorCode == 0;
-  if (fertig && !UebertrageTags(params.Indatei, temporaer)) {
-    params.ErrorCode = EIO;
-    fertig = false;
+  if (fertig) {
+    const TTagErgebnis tags = UebertrageTags(params.Indatei, temporaer.Name());
+    params.Hinweis = tags.Hinweis;
+    if (!tags.Geschrieben) {
+      params.ErrorCode = EIO;
+      fertig = false;
+    }
   }
-  // The encoder's own file is not flushed to the disk either; waiting for
-  // the folder entry alone would buy nothing and cost a journal commit.
-  if (fertig && !platform::RenameFile(temporaer, outdatei)) {
-    params.ErrorCode = EIO;
-    fertig = false;
-  }
-  if (!fertig) platform::DeleteFileAt(temporaer);
+  temporaer.Freigeben();
+  if (fertig) fertig = SetzeEin(params, temporaer.Name());
+  if (!fertig) platform::DeleteFileAt(temporaer.Name());
   return exitCode;
 }
 

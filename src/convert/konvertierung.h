@@ -47,6 +47,11 @@ struct TThreadParams {
   int32_t ErrorCode = 0;  // system error: not started, or its output is unusable
   // The output folder that could not be created; empty when there was none.
   std::string FehlenderOrdner;
+  // The output was one this run had written for another file already.
+  bool AusgabeVergeben = false;
+  // A log line for a file that was converted all the same (tags that could
+  // not be carried over); empty when there is none.
+  std::string Hinweis;
 
   // Written by the worker, read by the batch.
   TKonvertierungsfortschritt Fortschritt;
@@ -62,20 +67,12 @@ struct TThreadParams {
 };
 
 // The encoder's argument vector: program, -i, input, -ab, "<n>k", -ar, <n>,
-// -acodec, mp3, -vn, output, -y.
+// -acodec, mp3, -vn, -truncate, 0, -f, mp3, output, -y.
 std::vector<std::string> EncoderArgumente(const std::string& programm,
                                           const std::string& indatei,
                                           const std::string& outdatei, int32_t bitrate,
                                           int32_t samplerate);
 
-// The name the encoder writes to until its output is complete: hidden, in
-// the output's folder, recognisable, and ending in .mp3 so that the encoder
-// picks the format by it.
-std::string TemporaerName(const std::string& outdatei);
-
-// Error-output lines by which the encoder tells that writing failed (a full
-// disk above all), whatever its exit status.
-bool MeldetSchreibfehler(const std::string& zeile);
 
 // Converts one file; returns the encoder's exit status (-1 when the input is
 // gone). A failed or stopped conversion leaves no file at the output's name

@@ -1,30 +1,30 @@
 #include "convert/tag_schritt.h"
 
+#include "console/sichtbar.h"
 #include "id3/tag_transfer.h"
-#include "id3/temp_file.h"
-#include "platform/files.h"
-#include "platform/process.h"
 
 namespace sondrel {
 namespace {
 
-// Where the tag library builds the new version of `ziel`.
-std::string NeueFassung(const std::string& ziel) {
-  return rillwerk::TagTempFileName(platform::ExtractFilePath(platform::ResolvedPath(ziel)), ziel,
-                                   rillwerk::kPartKind);
+std::string Aufzaehlung(const std::vector<std::string>& teile) {
+  std::string text;
+  for (const std::string& teil : teile) text += (text.empty() ? "" : ", ") + teil;
+  return text;
 }
 
 }  // namespace
 
-bool UebertrageTags(const std::string& quelle, const std::string& ziel) {
-  // A terminating signal during the step removes the new version too.
-  platform::TRemoveOnSignal entfernen(NeueFassung(ziel));
-  return rillwerk::TransferTags(quelle, ziel) == rillwerk::MP3ERR_None;
-}
-
-void EntferneReste(const std::string& ziel) {
-  rillwerk::ClearUpTagTemporaries(ziel);
-  platform::DeleteFileAt(ziel);
+TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel) {
+  const rillwerk::TTransferResult uebertragen = rillwerk::TransferTags(quelle, ziel);
+  TTagErgebnis ergebnis;
+  ergebnis.Geschrieben = uebertragen.written == rillwerk::MP3ERR_None;
+  if (ergebnis.Geschrieben && !uebertragen.notCarried.empty()) {
+    std::string was = Aufzaehlung(uebertragen.notCarried);
+    if (!uebertragen.messages.empty()) was += " (" + Sichtbar(Aufzaehlung(uebertragen.messages)) + ")";
+    ergebnis.Hinweis = "Die Tags der Datei \"" + Sichtbar(quelle) + "\" konnten nicht vollständig übernommen werden: " +
+                       was + "!";
+  }
+  return ergebnis;
 }
 
 }  // namespace sondrel

@@ -1,17 +1,20 @@
 // The tag step of a conversion: the converted copy gets its source's tags.
+// It costs a file only when the copy cannot be written; what of the
+// source's tags cannot be read is left out and told in the log.
 #pragma once
 
 #include <string>
 
 namespace sondrel {
 
-// Replaces the tags the encoder wrote into `ziel` by those of `quelle`.
-// False when they could not be read or written; `ziel` is then no longer
-// a copy to keep.
-bool UebertrageTags(const std::string& quelle, const std::string& ziel);
+struct TTagErgebnis {
+  // False when the copy could not be written; it is then no copy to keep.
+  bool Geschrieben = false;
+  // The log line naming what was not carried over; empty when all was.
+  std::string Hinweis;
+};
 
-// Removes `ziel`, a temporary output an earlier run left, together with what
-// a tag step on it left (its new version being built beside it).
-void EntferneReste(const std::string& ziel);
+// Replaces the tags the encoder wrote into `ziel` by those of `quelle`.
+TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel);
 
 }  // namespace sondrel

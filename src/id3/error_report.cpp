@@ -3,7 +3,23 @@
 #include "platform/message.h"
 
 namespace rillwerk {
+namespace {
 
-void ReportTagError(const std::string& message) { platform::ShowErrorMessage("Error", message); }
+// Per thread: conversions side by side each collect their own.
+thread_local TReportCollector* collector = nullptr;
+
+}  // namespace
+
+TReportCollector::TReportCollector() : outer_(collector) { collector = this; }
+
+TReportCollector::~TReportCollector() { collector = outer_; }
+
+void ReportTagError(const std::string& message) {
+  if (collector != nullptr) {
+    collector->Add(message);
+  } else {
+    platform::ShowErrorMessage("Error", message);
+  }
+}
 
 }  // namespace rillwerk

@@ -1,16 +1,35 @@
 // Reports an unexpected failure inside a tag operation to the user before the
 // operation returns ID3ERR_Unclassified: a message box on Windows, one line
-// "Error: <message>" on standard error elsewhere.
+// "Error: <message>" on standard error elsewhere. A program that decides
+// itself what reaches its user collects the reports of a thread instead.
 #pragma once
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "id3/mp3_error.h"
 
 namespace rillwerk {
 
 void ReportTagError(const std::string& message);
+
+// While an object lives, the reports of the thread that made it are kept
+// here and shown nowhere. Objects nest; the innermost collects.
+class TReportCollector {
+ public:
+  TReportCollector();
+  ~TReportCollector();
+  TReportCollector(const TReportCollector&) = delete;
+  TReportCollector& operator=(const TReportCollector&) = delete;
+
+  const std::vector<std::string>& Messages() const { return messages_; }
+  void Add(const std::string& message) { messages_.push_back(message); }
+
+ private:
+  TReportCollector* outer_;
+  std::vector<std::string> messages_;
+};
 
 // Runs one tag operation; a failure it did not handle itself is reported
 // and becomes ID3ERR_Unclassified.

@@ -1,5 +1,6 @@
 #include "id3/id3_bytes.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace rillwerk {
@@ -47,5 +48,48 @@ void RemoveUnsynchronisation(const uint8_t* data, size_t length, platform::TMemo
 }
 
 void TruncateStream(platform::TStream& stream) { stream.TruncateHere(); }
+
+namespace {
+
+constexpr int64_t kMoveChunk = 1 << 20;
+
+void MoveChunk(platform::TStream& stream, std::vector<uint8_t>& buffer, int64_t from, int64_t to, int64_t count) {
+  buffer.resize(static_cast<size_t>(count));
+  stream.SetPosition(from);
+  stream.ReadBuffer(buffer.data(), buffer.size());
+  stream.SetPosition(to);
+  stream.WriteBuffer(buffer.data(), buffer.size());
+}
+
+}  // namespace
+
+void MoveTail(platform::TStream& stream, int64_t from, int64_t to) {
+  const int64_t size = stream.GetSize();
+  const int64_t length = size - from;
+  std::vector<uint8_t> buffer;
+  if (to > from) {
+    // The room first: a disk that has none fails here, the bytes still whole.
+    buffer.assign(static_cast<size_t>(std::min(kMoveChunk, to - from)), 0);
+    stream.SetPosition(size);
+    for (int64_t grown = 0; grown < to - from;) {
+      const int64_t count = std::min(kMoveChunk, to - from - grown);
+      stream.WriteBuffer(buffer.data(), static_cast<size_t>(count));
+      grown += count;
+    }
+    for (int64_t done = 0; done < length;) {
+      const int64_t count = std::min(kMoveChunk, length - done);
+      done += count;
+      MoveChunk(stream, buffer, size - done, size - done + (to - from), count);
+    }
+  } else if (to < from) {
+    for (int64_t done = 0; done < length;) {
+      const int64_t count = std::min(kMoveChunk, length - done);
+      MoveChunk(stream, buffer, from + done, to + done, count);
+      done += count;
+    }
+    stream.SetPosition(to + length);
+    if (!stream.TruncateHere()) throw platform::EStreamError("Stream cannot be shortened");
+  }
+}
 
 }  // namespace rillwerk

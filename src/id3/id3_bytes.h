@@ -31,4 +31,11 @@ void RemoveUnsynchronisation(const uint8_t* data, size_t length, platform::TMemo
 // Ends the stream at its current position (file and memory streams).
 void TruncateStream(platform::TStream& stream);
 
+// Moves everything from `from` to the end of the stream so that it starts
+// at `to`, within the stream itself: forward from the front, or backward
+// from the end when it moves back (the stream grows first, so a full disk
+// stops it before anything is overwritten). A stream that shrinks is cut
+// behind the moved bytes. Raises EStreamError; the stream is then damaged.
+void MoveTail(platform::TStream& stream, int64_t from, int64_t to);
+
 }  // namespace rillwerk

@@ -149,11 +149,11 @@ void TID3v2Frame::SetFlagGroupingIndentity(bool value) {
   value ? SetFlag(kFlagGroupingIdentity) : ClearFlag(kFlagGroupingIdentity);
 }
 
-uint64_t TID3v2Frame::SizeField() const {
+uint64_t TID3v2Frame::SizeField(bool plainSize) const {
   const uint8_t* b = fHeader.data();
   if (fVersion == 2) return (uint64_t{b[3]} << 16) | (uint64_t{b[4]} << 8) | b[5];
   // Version 4 bytes are weighted as they are; a stray bit 7 is not masked off.
-  if (fVersion == 4)
+  if (fVersion == 4 && !plainSize)
     return (uint64_t{b[4]} << 21) + (uint64_t{b[5]} << 14) + (uint64_t{b[6]} << 7) + b[7];
   return (uint64_t{b[4]} << 24) | (uint64_t{b[5]} << 16) | (uint64_t{b[6]} << 8) | b[7];
 }
@@ -175,12 +175,13 @@ void TID3v2Frame::UpdateSizeField(uint64_t length) {
 
 // ---- Reading and writing ----
 
-void TID3v2Frame::ReadFromStream(platform::TStream& aStream) {
+void TID3v2Frame::ReadFromStream(platform::TStream& aStream, bool plainSize, bool cutShort) {
   fParsable = true;
   const size_t idLength = fVersion == 2 ? kIDLengthV2 : kIDLength;
   // A short header read shows up as a failing body read.
   aStream.Read(fHeader.data() + idLength, fHeader.size() - idLength);
-  uint64_t size = SizeField();
+  uint64_t size = SizeField(plainSize);
+  if (cutShort) size = std::min<uint64_t>(size, static_cast<uint64_t>(aStream.GetSize() - aStream.GetPosition()));
   fParsable = !(FlagCompression() || FlagEncryption() || FlagUnknownEncoding());
 
   platform::TMemoryStream resynced;

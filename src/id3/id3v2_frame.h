@@ -24,7 +24,10 @@ class TID3v2Frame {
 
   // Reads the header bytes behind the ID (which the tag has just read) and
   // the body. Raises EStreamError when the body cannot be read in full.
-  void ReadFromStream(platform::TStream& aStream);
+  // `plainSize`: a version 4 size field holds a plain number (a fault of
+  // some taggers); the frame is written back with a synchsafe one.
+  // `cutShort`: a body the stream ends in is taken as far as it goes.
+  void ReadFromStream(platform::TStream& aStream, bool plainSize = false, bool cutShort = false);
   // Header and body; never with frame-level unsynchronisation or a data
   // length indicator. Raises EStreamError when the body is too large for
   // the version's size field.
@@ -116,7 +119,7 @@ class TID3v2Frame {
   void ResetChangedFlags();
   void UpdateSizeField();
   void UpdateSizeField(uint64_t length);
-  uint64_t SizeField() const;
+  uint64_t SizeField(bool plainSize = false) const;
   void WriteHeaderAndBody(platform::TStream& aStream, const TBuffer& body);
 
   static int EncodingOf(uint8_t value);

@@ -70,6 +70,35 @@ void WriteZeros(platform::TStream& target, uint64_t count) {
   }
 }
 
+// Frame header of versions 3 and 4: ID, size, two flag bytes.
+constexpr size_t kFrameIDSize = 4;
+constexpr size_t kFrameHeaderSize = 10;
+
+// Whether the frames of a body, their sizes read as synchsafe numbers or as
+// plain ones, follow one another to its end or to its padding (a zero byte
+// where an ID would begin). The body's position is left as it was.
+bool FramesFollowOn(platform::TStream& body, bool plainSizes) {
+  const int64_t start = body.GetPosition();
+  const int64_t end = body.GetSize();
+  int64_t p = start;
+  bool clean = true;
+  while (p < end) {
+    uint8_t h[kFrameHeaderSize] = {};
+    body.SetPosition(p);
+    const size_t got = body.Read(h, kFrameHeaderSize);
+    if (h[0] == 0) break;
+    if (got < kFrameHeaderSize || !std::all_of(h, h + kFrameIDSize, IsFrameIDByte)) {
+      clean = false;
+      break;
+    }
+    p += static_cast<int64_t>(kFrameHeaderSize) +
+         (plainSizes ? BigEndian32(h + kFrameIDSize) : DecodeSynchsafeSum(h + kFrameIDSize));
+    if (p > end) clean = false;
+  }
+  body.SetPosition(start);
+  return clean;
+}
+
 // 0 when the stream ends in an ID3v1 tag, else the room one will take.
 int64_t ID3v1Reserve(platform::TStream& stream) {
   stream.SetPosition(std::max<int64_t>(0, stream.GetSize() - kID3v1Size));
@@ -139,6 +168,7 @@ void TID3v2Tag::Clear() {
   fFlgFooterPresent = fFlgUnknown = false;
   fUsePadding = fUseClusteredPadding = true;
   Frames.clear();
+  fUnreadFrameID.clear();
 }
 
 void TID3v2Tag::SetCharCode(const TCodePage& value) {
@@ -243,6 +273,10 @@ TMP3Error TID3v2Tag::ReadFrames(platform::TStream& body) {
   Frames.clear();
   const size_t idLength = fVersion.Major == 2 ? 3 : 4;
   try {
+    // Some taggers write version 4 frame sizes as plain numbers, as in
+    // version 3: read so when that reading holds together and the proper
+    // one does not.
+    const bool plainSizes = fVersion.Major == 4 && !FramesFollowOn(body, false) && FramesFollowOn(body, true);
     while (body.GetPosition() < body.GetSize()) {
       int64_t idStart = body.GetPosition();
       std::string id(idLength, '\0');
@@ -255,10 +289,20 @@ TMP3Error TID3v2Tag::ReadFrames(platform::TStream& body) {
         break;
       }
       auto frame = std::make_unique<TID3v2Frame>(id, fVersion.Major);
-      frame->ReadFromStream(body);
       frame->SetAlwaysWriteUnicode(fAlwaysWriteUnicode);
       frame->SetCharCode(fCharCode);
       frame->SetAutoCorrectCodepage(fAutoCorrectCodepage);
+      try {
+        frame->ReadFromStream(body, plainSizes);
+      } catch (const platform::EStreamError&) {
+        // Cut short by the end of the tag: kept with the bytes there are,
+        // as other readers keep it, and named.
+        fUnreadFrameID = id;
+        body.SetPosition(idStart + static_cast<int64_t>(idLength));
+        frame->ReadFromStream(body, plainSizes, true);
+        Frames.push_back(std::move(frame));
+        return MP3ERR_SRead;
+      }
       Frames.push_back(std::move(frame));
     }
     return MP3ERR_None;
@@ -423,6 +467,42 @@ TMP3Error TID3v2Tag::RewriteStream(platform::TStream& stream, TWritePlan& plan) 
     return MP3ERR_SWrite;
   }
   return audio->PutBack(stream, fTagSize, MP3ERR_FOpenR, MP3ERR_FOpenR);
+}
+
+TMP3Error TID3v2Tag::WriteMovingAudio(platform::TStream& stream) {
+  return Guarded([&] {
+    TWritePlan plan;
+    const TMP3Error planned = PlanWrite(stream, plan);
+    if (planned != MP3ERR_None) return planned;
+    if (plan.inPlace) return WriteInPlace(stream, plan);
+    const TMP3Error sized =
+        SetSizes(plan, std::max<int64_t>(0, stream.GetSize() - plan.oldSize), ID3v1Reserve(stream));
+    if (sized != MP3ERR_None) return sized;
+    try {
+      MoveTail(stream, plan.oldSize, fTagSize);
+      PutTag(stream, plan);
+    } catch (const platform::EStreamError& e) {
+      ReportTagError(e.what());
+      return MP3ERR_SWrite;
+    }
+    return MP3ERR_None;
+  });
+}
+
+TMP3Error TID3v2Tag::RemoveMovingAudio(platform::TStream& stream) {
+  return Guarded([&] {
+    TID3v2Tag probe;
+    probe.ReadHeader(stream);
+    if (!probe.Exists()) return ID3ERR_NoTag;
+    if (probe.Size() > stream.GetSize()) return RefuseTagPastEnd("removed");
+    try {
+      MoveTail(stream, probe.Size(), 0);
+    } catch (const platform::EStreamError& e) {
+      ReportTagError(e.what());
+      return MP3ERR_SWrite;
+    }
+    return MP3ERR_None;
+  });
 }
 
 // The old header claims more bytes than the stream holds: where the audio

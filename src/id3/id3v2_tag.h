@@ -53,6 +53,14 @@ class TID3v2Tag {
   TMP3Error WriteToStream(platform::TStream& stream);
   // Removes the tag at the start of `stream`; the object is not changed.
   TMP3Error RemoveFromStream(platform::TStream& stream);
+  // Writing and removing without a temporary file and without a second
+  // copy of the audio: what follows the old tag is moved within the stream
+  // itself. A failure midway leaves the stream damaged, so these are meant
+  // for a file that nobody else sees yet (an encoder's fresh output), which
+  // the caller discards then. Failures are reported (ReportTagError) with
+  // what the system said.
+  TMP3Error WriteMovingAudio(platform::TStream& stream);
+  TMP3Error RemoveMovingAudio(platform::TStream& stream);
   TMP3Error ReadFromFile(const std::string& filename);
   // Writing and removing on a file: a tag that fits the old one's room is
   // written in place; otherwise the file's new version is built beside it
@@ -95,6 +103,10 @@ class TID3v2Tag {
   bool AutoCorrectCodepage() const { return fAutoCorrectCodepage; }
   void SetAutoCorrectCodepage(bool value);
   const std::string& Filename() const { return fFilename; }
+  // After a read that ended in MP3ERR_SRead: the ID of the frame that runs
+  // past the end of the tag; it is the last of Frames, with the bytes the
+  // tag holds of it. Else "".
+  const std::string& UnreadFrameID() const { return fUnreadFrameID; }
 
   // --- Accessors by meaning (id3v2_tag_accessors.cpp). Texts are UTF-8;
   // URLs, MIME types, e-mails, owner IDs and languages are byte strings.
@@ -282,6 +294,7 @@ class TID3v2Tag {
   bool fUsePadding = false;
   bool fUseClusteredPadding = true;
   std::string fFilename;
+  std::string fUnreadFrameID;
   bool fAlwaysWriteUnicode = false;
   bool fAutoCorrectCodepage = false;
   TCodePage fCharCode = kDefaultCodePage;

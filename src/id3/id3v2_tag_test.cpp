@@ -239,6 +239,8 @@ TEST_F(TagTest, PaddingIsWhatFollowsTheLastFrame) {
   EXPECT_EQ(static_cast<int64_t>(tag.Size()), padded.GetPosition());
 }
 
+// The frame is kept with the bytes the tag holds of it, as other readers
+// keep it, and named; the read still tells that the tag was broken.
 TEST_F(TagTest, FrameRunningPastTheTagEndsTheScan) {
   Bytes broken = Frame(3, "TPE1", Latin1("Interpret"));
   broken[7] = 200;  // size far beyond the tag, though not beyond the audio behind it
@@ -246,8 +248,10 @@ TEST_F(TagTest, FrameRunningPastTheTagEndsTheScan) {
   TID3v2Tag tag;
   EXPECT_EQ(MP3ERR_SRead, tag.ReadFromStream(s));
   EXPECT_TRUE(tag.Exists());
-  ASSERT_EQ(1u, tag.Frames.size());
+  ASSERT_EQ(2u, tag.Frames.size());
   EXPECT_EQ("Titel", tag.Title());
+  EXPECT_EQ("Interpret", tag.Artist());
+  EXPECT_EQ("TPE1", tag.UnreadFrameID());
   EXPECT_EQ(static_cast<int64_t>(tag.Size()), s.GetPosition());
 }
 

@@ -79,25 +79,60 @@ std::optional<TID3v1Bytes> ReadID3v1(platform::TStream& file) {
   return bytes;
 }
 
-TMP3Error PutID3v1(const std::optional<TID3v1Bytes>& tag, const std::string& target) {
-  return Guarded([&] {
-    platform::TFileStream file(target, platform::TFileMode::fmOpenReadWrite);
-    const bool has = ReadID3v1(file).has_value();
-    if (!tag && !has) return MP3ERR_None;
-    file.SetPosition(file.GetSize() - (has ? kID3v1Size : 0));
-    if (tag) file.WriteBuffer(tag->data(), tag->size());
-    if (!file.TruncateHere()) return MP3ERR_SWrite;
-    file.Flush();
-    return MP3ERR_None;
-  });
+// Replaces, removes or appends the ID3v1 tag at the end of `file`.
+void PutID3v1(const std::optional<TID3v1Bytes>& tag, platform::TStream& file) {
+  const bool has = ReadID3v1(file).has_value();
+  if (!tag && !has) return;
+  file.SetPosition(file.GetSize() - (has ? kID3v1Size : 0));
+  if (tag) file.WriteBuffer(tag->data(), tag->size());
+  if (!file.TruncateHere()) throw platform::EStreamError("Stream cannot be shortened");
 }
 
-TMP3Error ReadSourceID3v1(const std::string& source, std::optional<TID3v1Bytes>& tag) {
-  return Guarded([&] {
+// Reads what can be read of the source's ID3v2 tag into `tag` and notes in
+// `result` what cannot.
+void ReadSourceID3v2(const std::string& source, TID3v2Tag& tag, TTransferResult& result) {
+  const TMP3Error read = tag.ReadFromFile(source);
+  if (read == MP3ERR_None || read == ID3ERR_NoTag) return;
+  if (read == MP3ERR_SRead && !tag.UnreadFrameID().empty()) {
+    result.notCarried.push_back(tag.UnreadFrameID());
+    return;
+  }
+  // Unknown version, a compressed version 2 tag, a header claiming more
+  // than the file holds: nothing of it can be told apart from the audio.
+  tag.Clear();
+  result.notCarried.push_back("ID3v2");
+}
+
+std::optional<TID3v1Bytes> ReadSourceID3v1(const std::string& source, TTransferResult& result) {
+  try {
     platform::TFileStream file(source, platform::TFileMode::fmOpenRead);
-    tag = ReadID3v1(file);
+    return ReadID3v1(file);
+  } catch (const std::exception& e) {
+    result.notCarried.push_back("ID3v1");
+    result.messages.push_back(e.what());
+    return std::nullopt;
+  }
+}
+
+TMP3Error WriteTags(TID3v2Tag& tag, const std::optional<TID3v1Bytes>& v1, const std::string& target) {
+  try {
+    platform::TFileStream file(target, platform::TFileMode::fmOpenReadWrite);
+    // A tag left without frames is not written: the writer would give it a title.
+    TMP3Error written = MP3ERR_None;
+    if (!tag.Exists() || tag.Frames.empty()) {
+      written = tag.RemoveMovingAudio(file);
+      if (written == ID3ERR_NoTag) written = MP3ERR_None;
+    } else {
+      written = tag.WriteMovingAudio(file);
+    }
+    if (written != MP3ERR_None) return written;
+    PutID3v1(v1, file);
+    file.Flush();
     return MP3ERR_None;
-  });
+  } catch (const std::exception& e) {
+    ReportTagError(e.what());
+    return MP3ERR_SWrite;
+  }
 }
 
 }  // namespace
@@ -120,24 +155,20 @@ void DropAudioPositions(TID3v2Tag& tag) {
   for (auto& frame : frames) ForgetChapterOffsets(*frame);
 }
 
-TMP3Error TransferTags(const std::string& source, const std::string& target) {
-  if (!platform::FileExists(target)) return MP3ERR_NoFile;
-  TID3v2Tag tag;
-  const TMP3Error read = tag.ReadFromFile(source);
-  if (read != MP3ERR_None && read != ID3ERR_NoTag) return read;
-  std::optional<TID3v1Bytes> v1;
-  const TMP3Error readV1 = ReadSourceID3v1(source, v1);
-  if (readV1 != MP3ERR_None) return readV1;
-
-  const TMP3Error putV1 = PutID3v1(v1, target);
-  if (putV1 != MP3ERR_None) return putV1;
-  DropAudioPositions(tag);
-  // A tag left without frames is not written: the writer would give it a title.
-  if (!tag.Exists() || tag.Frames.empty()) {
-    const TMP3Error removed = tag.RemoveFromFile(target);
-    return removed == ID3ERR_NoTag ? MP3ERR_None : removed;
+TTransferResult TransferTags(const std::string& source, const std::string& target) {
+  TTransferResult result;
+  TReportCollector reports;
+  if (!platform::FileExists(target)) {
+    result.written = MP3ERR_NoFile;
+    return result;
   }
-  return tag.WriteToFile(target);
+  TID3v2Tag tag;
+  ReadSourceID3v2(source, tag, result);
+  const std::optional<TID3v1Bytes> v1 = ReadSourceID3v1(source, result);
+  DropAudioPositions(tag);
+  result.written = WriteTags(tag, v1, target);
+  for (const std::string& message : reports.Messages()) result.messages.push_back(message);
+  return result;
 }
 
 }  // namespace rillwerk

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "id3/id3v2_frame.h"
 #include "id3/id3v2_tag.h"
@@ -22,14 +23,28 @@ bool PointsIntoAudio(const TID3v2Frame& frame);
 // CHAP frames are set to "not given", their times stay.
 void DropAudioPositions(TID3v2Tag& tag);
 
+// What TransferTags did.
+struct TTransferResult {
+  // Writing the target: MP3ERR_None, or why it failed (the target is then
+  // damaged and to be discarded).
+  TMP3Error written = MP3ERR_None;
+  // What of the source's tags could not be read and is missing on the
+  // target: the ID of a frame that runs past the end of its tag (the frames
+  // before it are carried), "ID3v2" for a tag of which nothing could be
+  // read (an unknown version, a compressed version 2 tag, a size beyond
+  // the file), "ID3v1".
+  std::vector<std::string> notCarried;
+  // What the library reported on the way; nothing is shown to anyone.
+  std::vector<std::string> messages;
+};
+
 // Puts the tags of `source` on `target` in place of whatever tags `target`
 // has: the ID3v2 tag frame for frame in its own version and with its flags,
-// less DropAudioPositions, and the 128 bytes of an ID3v1 tag as they are. A
-// tag the source lacks is removed from the target. Bytes of `target`
-// between its tags stay as they are. MP3ERR_None on success; nothing is
-// written when the source's tags cannot be read. Meant for a file just made:
-// the ID3v1 tag is put in place first, so after a later failure the caller
-// discards `target`.
-TMP3Error TransferTags(const std::string& source, const std::string& target);
+// less DropAudioPositions, as far as it can be read, and the 128 bytes of an
+// ID3v1 tag as they are. A tag the source lacks is removed from the target.
+// Bytes of `target` between its tags stay as they are. The target is
+// changed in place, its audio moved within it, without a second copy: meant
+// for a file just made that nobody else sees yet.
+TTransferResult TransferTags(const std::string& source, const std::string& target);
 
 }  // namespace rillwerk

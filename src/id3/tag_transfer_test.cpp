@@ -8,6 +8,7 @@
 #include "helpers/files.h"
 #include "helpers/id3v2_frame_bytes.h"
 #include "helpers/temp_folder.h"
+#include "platform/files.h"
 
 namespace rillwerk {
 namespace {
@@ -68,7 +69,9 @@ class TransferTest : public ::testing::Test {
     return target_;
   }
   TBuffer Transferred(const TBuffer& tags, const TBuffer& v1 = {}) {
-    EXPECT_EQ(TransferTags(Source(tags, v1), Target()), MP3ERR_None);
+    const TTransferResult result = TransferTags(Source(tags, v1), Target());
+    EXPECT_EQ(result.written, MP3ERR_None);
+    EXPECT_TRUE(result.notCarried.empty());
     return ReadBytes(target_);
   }
 
@@ -167,7 +170,7 @@ TEST_F(TransferTest, ID3v1IsCarriedAsItIsOrRemoved) {
   // ID3v1 only; the encoder's ID3v2 tag and an ID3v1 tag of its own go.
   WriteBytes(source_, kAudio + v1);
   Target(ID3v1("vom Encoder"));
-  EXPECT_EQ(TransferTags(source_, target_), MP3ERR_None);
+  EXPECT_EQ(TransferTags(source_, target_).written, MP3ERR_None);
   EXPECT_EQ(ReadBytes(target_), kOtherAudio + v1);
 }
 
@@ -178,21 +181,63 @@ TEST_F(TransferTest, NoTagGivesNoTag) {
             kOtherAudio);
 }
 
-TEST_F(TransferTest, FailuresLeaveTheTargetAsItWas) {
-  Target();
-  const TBuffer before = ReadBytes(target_);
-  // A compressed version 2 tag cannot be read; a tag claiming more than the file has neither.
-  for (const TBuffer& source :
-       {Tag(2, FrameV2("TT2", Text("x")), 0x40),
-        Raw("ID3") + Hex("03 00 00") + Synchsafe(1 << 20) + Frame(3, "TIT2", Text("x"))}) {
-    WriteBytes(source_, source);
-    EXPECT_NE(TransferTags(source_, target_), MP3ERR_None);
-    EXPECT_EQ(ReadBytes(target_), before);
+// A source tag is carried as far as it can be read (a frame cut short by
+// the end of its tag with the bytes there are); what cannot be read whole
+// is named, and the copy is written all the same.
+TEST_F(TransferTest, UnreadablePartsAreLeftOutAndNamed) {
+  const TBuffer title = Frame(3, "TIT2", Text("Titel"));
+  const TBuffer album = Frame(3, "TALB", Text("Album"));
+  // TPE1 claims 200 bytes where the tag holds 6.
+  const TBuffer pastTheEnd = Raw("TPE1") + Be32(200) + Hex("00 00") + Text("Band!");
+  const struct {
+    const char* what;
+    TBuffer source;
+    TBuffer expected;
+    std::vector<std::string> notCarried;
+  } cases[] = {
+      {"frame past the end of its tag", Tag(3, title + album + pastTheEnd),
+       Tag(3, title + album + Frame(3, "TPE1", Text("Band!"))) + kOtherAudio, {"TPE1"}},
+      {"compressed version 2 tag", Tag(2, FrameV2("TT2", Text("x")), 0x40), kOtherAudio, {"ID3v2"}},
+      {"unknown version", Raw("ID3") + Hex("05 00 00") + Synchsafe(uint32_t(title.size())) + title,
+       kOtherAudio, {"ID3v2"}},
+      {"tag claiming more than the file has", Raw("ID3") + Hex("03 00 00") + Synchsafe(1 << 20) + title,
+       kOtherAudio, {"ID3v2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(source_, c.source + kAudio);
+    const TTransferResult result = TransferTags(source_, Target());
+    EXPECT_EQ(result.written, MP3ERR_None);
+    EXPECT_EQ(result.notCarried, c.notCarried);
+    EXPECT_EQ(ReadBytes(target_), c.expected);
   }
-  EXPECT_EQ(TransferTags(folder_.File("fehlt.mp3"), target_), MP3ERR_NoFile);
-  EXPECT_EQ(ReadBytes(target_), before);
-  Source(Tag(3, Frame(3, "TIT2", Text("x"))));
-  EXPECT_EQ(TransferTags(source_, folder_.File("fehlt.mp3")), MP3ERR_NoFile);
+}
+
+// Version 2.4 frames with plain sizes: TPE1 and the whole picture arrive,
+// written back with synchsafe sizes.
+TEST_F(TransferTest, PlainSizedVersion4FramesAreReadWhole) {
+  const TBuffer picture = Hex("00") + Raw("image/png") + Hex("00 03 00") + TBuffer(290, 0x89);
+  auto plain = [](const std::string& id, const TBuffer& body) { return Raw(id) + Be32(uint32_t(body.size())) + Hex("00 00") + body; };
+  const TBuffer source = Tag(4, plain("TIT2", Text("Titel")) + plain("APIC", picture) + plain("TPE1", Text("Band")));
+  const TBuffer expected =
+      Tag(4, Frame(4, "TIT2", Text("Titel")) + Frame(4, "APIC", picture) + Frame(4, "TPE1", Text("Band")));
+  EXPECT_EQ(Transferred(source), expected + kOtherAudio);
+  // Proper synchsafe sizes stay the reading, also where the plain one would differ.
+  EXPECT_EQ(Transferred(expected), expected + kOtherAudio);
+}
+
+// A copy that cannot be written fails, and the reason stays with the
+// result: nothing is shown on standard error.
+TEST_F(TransferTest, WriteFailureIsToldToTheCallerOnly) {
+  if (!platform::FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Source(Tag(3, Frame(3, "TIT2", Text("Titel"))));
+  ::testing::internal::CaptureStderr();
+  const TTransferResult result = TransferTags(source_, "/dev/full");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(result.written, MP3ERR_None);
+  ASSERT_FALSE(result.messages.empty());
+  EXPECT_NE(result.messages[0].find("No space left on device"), std::string::npos) << result.messages[0];
+  EXPECT_EQ(TransferTags(source_, folder_.File("fehlt.mp3")).written, MP3ERR_NoFile);
 }
 
 }  // namespace

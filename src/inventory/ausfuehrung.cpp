@@ -1,8 +1,13 @@
 #include "inventory/ausfuehrung.h"
 
+#include <set>
+
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "convert/bearbeitung.h"
+#include "convert/temporaer.h"
 #include "convert/warteschlange.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "runstate/laufzustand.h"
 
@@ -26,7 +31,7 @@ void Verbuche(const TPlanGruppe& gruppe) {
 bool Erzaehle(const TPlanGruppe& gruppe, TWarteschlange& schlange) {
   if (gruppe.Ausgang != TAusgang::OhneGruppe) {
     SchreibeZeile();
-    Schreibe("Suche MP3-Dateien in \"" + gruppe.Pfad + "\"...");
+    Schreibe("Suche MP3-Dateien in \"" + Sichtbar(gruppe.Pfad) + "\"...");
   }
   Verbuche(gruppe);
   switch (gruppe.Ausgang) {
@@ -46,6 +51,13 @@ bool Erzaehle(const TPlanGruppe& gruppe, TWarteschlange& schlange) {
     default:
       return true;
   }
+}
+
+// What a killed run left in the folders this run writes to.
+void EntferneResteDerAusgabeordner(const std::vector<TAuftrag>& auftraege) {
+  std::set<std::string> ordner;
+  for (const TAuftrag& a : auftraege) ordner.insert(platform::ExtractFilePath(a.Outdatei));
+  for (const std::string& o : ordner) EntferneReste(o);
 }
 
 // Until the first conversion starts, Escape ends the run at a group's start
@@ -77,6 +89,7 @@ void FuehrePlanAus(TPlan& plan) {
   }
   // A terminating signal kills the encoders and removes their temporaries.
   platform::TSignalCleanup aufraeumen;
+  EntferneResteDerAusgabeordner(plan.Auftraege());
   TWarteschlange schlange(plan.NimmAuftraege(), Gleichzeitig);
   for (size_t g = 0; g < gruppen.size(); ++g) {
     if (AbbruchVorDemStart(schlange)) return;

@@ -49,6 +49,7 @@ class PlanRunTest : public ::testing::Test {
     AnzFehler = 0;
     Abbruch = false;
     Gleichzeitig = 1;
+    AusgabenDesLaufs.Dateien.clear();
   }
   void TearDown() override {
     SetzeFreierSpeicherAbfrage(vorher_);
@@ -140,6 +141,25 @@ TEST_F(PlanRunTest, CancelCountsTheGroupsBehindAsFarAsTheirFilesCompleted) {
   EXPECT_TRUE(fs::exists(Outordner + "B/2.mp3"));
   EXPECT_FALSE(fs::exists(Outordner + "A/1langsam.mp3"));
   EXPECT_FALSE(fs::exists(Outordner + "C/4.mp3"));
+}
+
+// What a killed run left in a folder this run writes to is removed before
+// anything is converted; a folder the run does not write to is left alone.
+TEST_F(PlanRunTest, LeftoversGoFromTheFoldersItWritesTo) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  fs::create_directories(Outordner + "A");
+  fs::create_directories(Outordner + "B");
+  for (const char* rest : {"A/.sondrel-0.tmp", "A/.sondrel-7.tmp", "B/.sondrel-0.tmp"})
+    testhelpers::WriteBytes(Outordner + rest, {1, 2, 3});
+  TPlan plan;
+  Gruppe(plan, "A", 2, {}, TAusgang::Bearbeiten, {"1.mp3"});
+  Gruppe(plan, "B", 2, {}, TAusgang::AlleOk);
+  plan.Ende();
+  Lauf(plan);
+  EXPECT_EQ(AnzBearbeitet, 1);
+  EXPECT_FALSE(fs::exists(Outordner + "A/.sondrel-0.tmp"));
+  EXPECT_FALSE(fs::exists(Outordner + "A/.sondrel-7.tmp"));
+  EXPECT_TRUE(fs::exists(Outordner + "B/.sondrel-0.tmp"));
 }
 
 // Cancelled in the walk: what it walked is counted and logged, nothing is

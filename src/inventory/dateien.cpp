@@ -1,6 +1,7 @@
 #include "inventory/dateien.h"
 
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "platform/folders.h"
 #include "runstate/laufzustand.h"
 
@@ -42,7 +43,7 @@ void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolde
     if (datei && datei->Valid()) {
       Add(std::move(datei));
     } else {
-      plan.Fehler("Die Datei \"" + pfad + "\" konnte nicht identifiziert werden!");
+      plan.Fehler("Die Datei \"" + Sichtbar(pfad) + "\" konnte nicht identifiziert werden!");
     }
   }
 }

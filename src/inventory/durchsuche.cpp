@@ -1,6 +1,7 @@
 #include <set>
 
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "inventory/dateien.h"
 #include "inventory/durchsuche.h"
 #include "convert/worte.h"
@@ -69,7 +70,7 @@ void Gruppenschritt(TPlan& plan) {
 // Like a file that cannot be identified: counted, a beep and a log line,
 // never skipped without a word.
 void OrdnerNichtLesbar(const std::string& aPath, TPlan& plan) {
-  plan.Fehler("Der Ordner \"" + aPath + "\" konnte nicht gelesen werden!");
+  plan.Fehler("Der Ordner \"" + Sichtbar(aPath) + "\" konnte nicht gelesen werden!");
 }
 
 // `ordner` is `aPath` opened; subfolders are opened relative to it, so depth

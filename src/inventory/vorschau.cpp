@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/konsole.h"
+#include "console/sichtbar.h"
 #include "convert/groesse.h"
 #include "runstate/laufzustand.h"
 
@@ -32,7 +33,7 @@ std::string Unterpfad(const std::string& datei, const std::string& ordner) {
 
 void ZeigeGruppe(const TPlanGruppe& gruppe, const std::vector<TAuftrag>& auftraege) {
   if (gruppe.Ausgang != TAusgang::OhneGruppe)
-    SchreibeZeile("Suche MP3-Dateien in \"" + gruppe.Pfad + "\"...");
+    SchreibeZeile("Suche MP3-Dateien in \"" + Sichtbar(gruppe.Pfad) + "\"...");
   for (const std::string& zeile : gruppe.Fehler) SchreibeZeile(zeile);
   switch (gruppe.Ausgang) {
     case TAusgang::KeineDateien: SchreibeZeile("Keine MP3-Dateien gefunden!"); return;
@@ -45,7 +46,7 @@ void ZeigeGruppe(const TPlanGruppe& gruppe, const std::vector<TAuftrag>& auftrae
                 Raten(gruppe.Ziel.Bitrate, gruppe.Ziel.Samplerate, n == 1) + "):");
   for (int32_t i = gruppe.ErsterAuftrag; i < gruppe.ErsterAuftrag + n; ++i) {
     const TAuftrag& a = auftraege[static_cast<size_t>(i)];
-    SchreibeZeile("  \"" + Unterpfad(a.Indatei, gruppe.Pfad) + "\" (" +
+    SchreibeZeile("  \"" + Sichtbar(Unterpfad(a.Indatei, gruppe.Pfad)) + "\" (" +
                   Raten(a.QuellBitrate, a.QuellSamplerate, false) + ")");
   }
 }

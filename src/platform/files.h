@@ -57,8 +57,58 @@ std::string ResolvedPath(const std::string& path);
 // the disk. On failure `error` says why and both files are as they were.
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
 // Gives the file `from` the name `to` in one step (a reader sees the old file
-// or the new one), without waiting for the disk; false when it cannot.
+// or the new one), without waiting for the disk; false when it cannot. A
+// read-only file at `to` is replaced too (Windows: its read-only attribute
+// is cleared first, which NTFS asks for).
 bool RenameFile(const std::string& from, const std::string& to);
+#ifdef _WIN32
+// The system calls RenameFile makes, for a test to stand in for: wine lets
+// MoveFileExW replace a read-only file, which NTFS refuses. Returns the
+// calls in force before.
+struct TRenameCalls {
+  unsigned long (*getAttributes)(const wchar_t* path);
+  int (*setAttributes)(const wchar_t* path, unsigned long attributes);
+  int (*move)(const wchar_t* from, const wchar_t* to, unsigned long flags);
+};
+TRenameCalls SetRenameCalls(const TRenameCalls& calls);
+#endif
+
+// True when `path` names a device rather than a file: on Windows a reserved
+// name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without extension, in
+// any folder), elsewhere an existing device, fifo or socket.
+bool IsDevice(const std::string& path);
+
+// A file made for another program to fill (the encoder's output): created
+// new and empty where nothing exists yet, hidden on Windows, and held while
+// the object holds it, so that RemoveUnheld, in this process or another,
+// leaves it alone. A process that dies lets go of its files.
+class THeldFile {
+ public:
+  THeldFile() = default;
+  ~THeldFile() { Release(); }
+  THeldFile(const THeldFile&) = delete;
+  THeldFile& operator=(const THeldFile&) = delete;
+
+  // False, with ErrorCode() set, when something exists under `path` (or
+  // appeared and went while it was being made) or it cannot be created.
+  bool Create(const std::string& path);
+  // Lets go of the file and makes it one like any other (not hidden); the
+  // file stays. Windows renames and deletes it only after this.
+  void Release();
+  int ErrorCode() const { return errorCode_; }
+
+ private:
+  std::string path_;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+  int errorCode_ = 0;
+};
+// Removes the file `path` unless a THeldFile of a running process holds it.
+// True when no such file is there afterwards.
+bool RemoveUnheld(const std::string& path);
 
 // Free bytes available to the calling user on the file system holding
 // `path` (or its nearest existing parent), for root the blocks reserved for

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -160,6 +161,60 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string& er
     ::close(fd);
   }
   return true;
+}
+
+namespace {
+
+// True when `fd` is the file `path` names now (not one put there since).
+bool StillNamed(int fd, const std::string& path) {
+  struct stat held, named;
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+// Held by an exclusive lock on the open file, which RemoveUnheld must get
+// before it removes anything; the lock goes with the process.
+bool THeldFile::Create(const std::string& path) {
+  Release();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    errorCode_ = errno;
+    return false;
+  }
+  // Between the creation and the lock another process may have taken the
+  // new file for a leftover and removed it: then it is not ours.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillNamed(fd, path)) {
+    ::close(fd);
+    errorCode_ = EEXIST;
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  errorCode_ = 0;
+  return true;
+}
+
+void THeldFile::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool RemoveUnheld(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  struct stat st;
+  const bool removable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path);
+  const bool removed = removable && ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return removed;
+}
+
+bool IsDevice(const std::string& path) {
+  struct stat st;
+  return StatOf(path, st) && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -216,9 +217,80 @@ std::string ProgramPath() {
   }
 }
 
+// Held by an open handle with read access that lets others read, write and
+// delete: the encoder writes, a terminating signal removes it, but
+// RemoveUnheld's exclusive open is refused while it is open. The encoder
+// opens the file without truncating it: Windows refuses to create a hidden
+// file anew over an existing one.
+bool THeldFile::Create(const std::string& path) {
+  Release();
+  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    errorCode_ = static_cast<int>(::GetLastError());
+    return false;
+  }
+  handle_ = h;
+  path_ = path;
+  errorCode_ = 0;
+  return true;
+}
+
+void THeldFile::Release() {
+  if (handle_ == nullptr) return;
+  ::CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+  ::SetFileAttributesW(ApiPath(path_).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Opened for deleting and shared with nobody: refused while anyone (a
+// holder, a running encoder) has it open; deleted when closed.
+bool RemoveUnheld(const std::string& path) {
+  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND;
+  ::CloseHandle(h);
+  return true;
+}
+
+namespace {
+
+TRenameCalls renameCalls = {::GetFileAttributesW, ::SetFileAttributesW, ::MoveFileExW};
+
+// The names Windows keeps for devices in every folder.
+bool ReservedName(std::string base) {
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* name : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (base == name) return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
+TRenameCalls SetRenameCalls(const TRenameCalls& calls) {
+  const TRenameCalls former = renameCalls;
+  renameCalls = calls;
+  return former;
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
-  return ::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const std::wstring target = ApiPath(to);
+  const DWORD attributes = renameCalls.getAttributes(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    renameCalls.setAttributes(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  return renameCalls.move(ApiPath(from).c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// The part of the name before its first dot, blanks and dots at its end
+// dropped, decides ("nul.txt", "COM1 .log", "c:\\x\\con").
+bool IsDevice(const std::string& path) {
+  std::string base = ExtractFileName(path);
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
+  return ReservedName(base) || path.rfind("\\\\.\\", 0) == 0;
 }
 
 // Attributes say nothing here (a read-only folder takes new files, a

@@ -130,5 +130,67 @@ TEST(FilesWin32, UserStateFolderIsTheLocalApplicationData) {
   }
 }
 
+// NTFS refuses to let MoveFileExW replace a read-only file; wine does not,
+// so the move here refuses as NTFS does. An existing read-only output is
+// replaced all the same: its attribute is cleared first.
+int MoveAsNtfs(const wchar_t* from, const wchar_t* to, unsigned long flags) {
+  const DWORD attributes = ::GetFileAttributesW(to);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return ::MoveFileExW(from, to, flags);
+}
+
+TEST(FilesWin32, RenameReplacesAReadOnlyFile) {
+  TWinTempFolder dir;
+  const std::string from = dir.File(".sondrel-0.tmp");
+  const std::string to = dir.File("x.mp3");
+  for (const auto& [name, text] : {std::pair{from, "neu"}, std::pair{to, "alt"}}) {
+    TFileStream f(name, TFileMode::fmCreate);
+    f.WriteBuffer(text, 3);
+  }
+  ASSERT_TRUE(::SetFileAttributesW(Widen(to).c_str(), FILE_ATTRIBUTE_READONLY));
+  const TRenameCalls real = SetRenameCalls({::GetFileAttributesW, ::SetFileAttributesW, MoveAsNtfs});
+  const bool renamed = RenameFile(from, to);
+  SetRenameCalls(real);
+  ASSERT_TRUE(renamed);
+  TFileStream f(to, TFileMode::fmOpenRead);
+  char text[3] = {};
+  f.ReadBuffer(text, 3);
+  EXPECT_EQ(std::string(text, 3), "neu");
+  EXPECT_FALSE(FileExists(from));
+}
+
+// The encoder's file is hidden while it is held and made plain on release,
+// so the output it becomes is not hidden. (Without a leading dot: wine
+// shows such names hidden whatever their attributes.)
+TEST(FilesWin32, HeldFileIsHiddenUntilReleased) {
+  TWinTempFolder dir;
+  const std::string name = dir.File("sondrel-0.tmp");
+  THeldFile held;
+  ASSERT_TRUE(held.Create(name));
+  EXPECT_TRUE(::GetFileAttributesW(Widen(name).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(RemoveUnheld(name));
+  held.Release();
+  EXPECT_FALSE(::GetFileAttributesW(Widen(name).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_TRUE(RemoveUnheld(name));
+  EXPECT_FALSE(FileExists(name));
+
+  // A terminating signal removes a held file all the same.
+  ASSERT_TRUE(held.Create(name));
+  EXPECT_TRUE(DeleteFileAt(name));
+  held.Release();
+  EXPECT_FALSE(FileExists(name));
+}
+
+TEST(FilesWin32, DeviceNames) {
+  for (const char* name : {"NUL", "nul.log", "CON", "con.txt", "c:\\logs\\COM1.log", "LPT9", "aux .log",
+                           "\\\\.\\COM3"})
+    EXPECT_TRUE(IsDevice(name)) << name;
+  for (const char* name : {"null.log", "console.log", "c:\\nul\\x.log", "COM10.log", "LPT0", "log.nul", ""})
+    EXPECT_FALSE(IsDevice(name)) << name;
+}
+
 }  // namespace
 }  // namespace platform

@@ -98,4 +98,5 @@ bool PathInFolder(const std::string& path, const std::string& folder);
 // True when both paths lead to the same existing file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
 
+
 }  // namespace platform

@@ -25,4 +25,6 @@ std::atomic<bool> Abbruch{false};
 
 std::unique_ptr<std::vector<std::string>> LogListe;
 
+TAusgabenDesLaufs AusgabenDesLaufs;
+
 }  // namespace sondrel

@@ -6,8 +6,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "platform/folders.h"
 
 namespace sondrel {
 
@@ -38,5 +42,15 @@ extern std::atomic<bool> Abbruch;
 
 // Exists only while Hauptablauf runs.
 extern std::unique_ptr<std::vector<std::string>> LogListe;
+
+// The outputs written in this run, by file identity, so that no output
+// replaces another one of the same run (two inputs whose names differ only
+// in letter case meet in one file on a case-blind output folder). Workers
+// put their outputs in place under the lock.
+struct TAusgabenDesLaufs {
+  std::mutex Sperre;
+  std::set<platform::TFolderId> Dateien;
+};
+extern TAusgabenDesLaufs AusgabenDesLaufs;
 
 }  // namespace sondrel

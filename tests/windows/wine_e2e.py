@@ -54,6 +54,7 @@ def help_lines(log="sondrel.log", cores=min(os.cpu_count(), 64)):
 HELP = help_lines()
 MUST = "Es muss In- und Outordner angegeben werden!"
 INSIDE = "Der Outordner darf nicht im Inordner gespeichert werden!"
+DEVICE = "Die Logdatei darf kein Gerät sein!"
 
 
 def win(path):
@@ -134,6 +135,9 @@ class CommandLine(WineTest):
              [INSIDE]),
             ("output below input, umlaut upper case", [inp, win(d) + "\\HÖRSPIELE\\neu"], [INSIDE]),
             ("dots resolved", [win(d) + "\\Musik\\..\\Musik", win(d) + "\\.\\Musik\\x"], [INSIDE]),
+            ("log NUL", ["/E:NUL", inp, win(self.out)], [DEVICE]),
+            ("log con with extension", ["/E:con.txt", inp, win(self.out)], [DEVICE]),
+            ("log COM1 in a folder", ["/E:" + win(d) + "\\com1 .log", inp, win(self.out)], [DEVICE]),
         ]
         for name, args, lines in cases:
             with self.subTest(name):
@@ -182,6 +186,19 @@ class Run(WineTest):
         with open(log + ".log", "rb") as f:
             self.assertEqual(f.read(), ansi(['Die Datei "%s\\Buch 1\\kaputt.mp3" konnte nicht '
                                              'identifiziert werden!' % win(self.inp)]))
+
+    def test_longest_name_converts(self):
+        # 255 UTF-16 units, the NTFS limit (and 255 bytes on the Linux side).
+        book = os.path.join(self.inp, "Buch 2")
+        for name in ("a.mp3", "b.mp3"):
+            make_mp3(os.path.join(book, name), 128, 44100, 1)
+        longest = "x" * 251 + ".mp3"
+        make_mp3(os.path.join(book, longest), 64, 22050, 1)
+        r = run(self.exe, [win(self.inp), win(self.out), "/E:" + win(os.path.join(self.d, "l"))], self.d,
+                b"j\r\nn\r\n")
+        self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0\r\n", r.stdout.decode(CODE_PAGE))
+        self.assertEqual(os.listdir(os.path.join(self.out, "Buch 2")), [longest])
+        self.assertEqual(rates(os.path.join(self.out, "Buch 2", longest)), (128, 44100))
 
 
 def virtual_display(test):

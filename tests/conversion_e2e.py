@@ -1,0 +1,179 @@
+"""End-to-end tests of what makes a conversion count: the encoder's exit
+status and a complete stream in its output, on full disks, with odd names
+and on case-blind output folders."""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import install_copy, standin, temp_folder  # noqa: E402
+from harmonise_util import can_mount, files_below, make_mp3, mount, rates, read_log, run, summary  # noqa: E402
+
+from mutagen.id3 import APIC, ID3, TIT2  # noqa: E402
+
+
+def book(root, odd_name="x.mp3", seconds=1.0):
+    """A book of two files at 128/44100 and `odd_name` at 64/22050, which is converted."""
+    folder = os.path.join(root, "in", "Buch")
+    for name, r in (("k1.mp3", (128, 44100)), ("k2.mp3", (128, 44100)), (odd_name, (64, 22050))):
+        make_mp3(os.path.join(folder, name), *r, seconds=seconds)
+    return os.path.join(root, "in"), os.path.join(folder, odd_name)
+
+
+@unittest.skipUnless(can_mount("tmpfs"), "mounting a file system needs root")
+class FullDiskTest(unittest.TestCase):
+    def test_full_disk_fails_the_file_and_leaves_nothing(self):
+        # Measured with ffmpeg 5.1: on a full tmpfs it ends with exit status 1
+        # ("Error closing file ...: No space left on device", "Conversion
+        # failed!"), its file cut short in a frame.
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp, odd = book(root, seconds=20.0)
+        out = mount(self.addCleanup, os.path.join(root, "voll"), "tmpfs", 96)
+        log = os.path.join(root, "log.txt")
+        prog = install_copy(os.path.join(root, "prog"))
+        text, _ = run(prog, [inp, out, "-E:" + log])
+        self.assertEqual(summary(text), (3, 0, 1), text)
+        self.assertEqual(read_log(log), [f'Die Datei "{odd}" konnte nicht bearbeitet werden!'])
+        self.assertEqual(files_below(out), set())
+
+    def tagged_book(self, picture_bytes, seconds):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp, odd = book(root, seconds=seconds)
+        tag = ID3()
+        tag.add(TIT2(encoding=3, text="Titel"))
+        if picture_bytes:
+            tag.add(APIC(encoding=3, mime="image/jpeg", type=3, desc="Cover", data=b"\xff" * picture_bytes))
+        tag.save(odd)
+        return root, inp, odd
+
+    def test_tag_step_needs_no_second_copy(self):
+        # 20 s at 128 kbit/s is 313 KiB, with its tag 363 KiB: the disk holds
+        # the copy once, not twice.
+        root, inp, odd = self.tagged_book(50 * 1024, 20.0)
+        out = mount(self.addCleanup, os.path.join(root, "knapp"), "tmpfs", 480)
+        prog = install_copy(os.path.join(root, "prog"))
+        text, _ = run(prog, [inp, out, "-E:" + os.path.join(root, "log.txt")])
+        self.assertEqual(summary(text), (3, 1, 0), text)
+        self.assertEqual(ID3(os.path.join(out, "Buch", "x.mp3"))["TIT2"].text, ["Titel"])
+        self.assertEqual(files_below(out), {"Buch/x.mp3"})
+
+    def test_tag_step_on_a_full_disk_fails_the_file_quietly(self):
+        # The encoder's copy fits, the picture of the tag does not: the file
+        # fails, and nothing is said on standard error (it would break the
+        # in-place figure).
+        root, inp, odd = self.tagged_book(600 * 1024, 2.0)
+        out = mount(self.addCleanup, os.path.join(root, "voll"), "tmpfs", 256)
+        log = os.path.join(root, "log.txt")
+        prog = install_copy(os.path.join(root, "prog"))
+        res = subprocess.run([prog, inp, out, "-E:" + log], stdin=subprocess.DEVNULL, capture_output=True,
+                             timeout=120)
+        text = res.stdout.decode()
+        self.assertEqual(summary(text), (3, 0, 1), text)
+        self.assertEqual(res.stderr, b"")
+        self.assertEqual(read_log(log), [f'Die Datei "{odd}" konnte nicht bearbeitet werden!'])
+        self.assertEqual(files_below(out), set())
+
+    @unittest.skipUnless(can_mount("vfat") and shutil.which("mkfs.vfat"), "no vfat in this kernel")
+    def test_names_differing_in_case_on_a_case_blind_output(self):
+        # x.mp3 and X.mp3 meet in one file on vfat: the second in line must
+        # not silently replace the first.
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp, first = book(root, "x.mp3")
+        second = os.path.join(os.path.dirname(first), "X.mp3")
+        make_mp3(second, 96, 32000)
+        out = mount(self.addCleanup, os.path.join(root, "fat"), "vfat", 8192)
+        log = os.path.join(root, "log.txt")
+        prog = install_copy(os.path.join(root, "prog"))
+        for jobs in ("-J:1", "-J:4"):
+            with self.subTest(jobs):
+                text, _ = run(prog, [inp, out, "-E:" + log, jobs])
+                self.assertEqual(summary(text), (4, 1, 1), text)
+                lines = read_log(log)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertRegex(lines[0], r'^Die Datei ".*/Buch/[xX]\.mp3" würde die Ausgabe einer '
+                                           r'anderen Datei ersetzen!$')
+                if jobs == "-J:1":
+                    self.assertEqual(lines[0], f'Die Datei "{second}" würde die Ausgabe einer anderen '
+                                               'Datei ersetzen!')
+                    self.assertEqual(rates(os.path.join(out, "Buch", "x.mp3")), (128, 44100))
+                self.assertEqual(len(files_below(out)), 1)
+                for name in files_below(out):
+                    os.remove(os.path.join(out, name))
+
+
+class TemporaryTest(unittest.TestCase):
+    def setUp(self):
+        self.root = temp_folder(self.addCleanup, mode=0o755)
+
+    def test_longest_name_converts(self):
+        # 255 bytes, the longest name the file system takes: a temporary
+        # named after it would not fit.
+        name = "ä" * 125 + "x.mp3"
+        self.assertEqual(len(name.encode()), 255)
+        inp, odd = book(self.root, name)
+        out = os.path.join(self.root, "out")
+        os.makedirs(out)
+        log = os.path.join(self.root, "log.txt")
+        text, _ = run(install_copy(os.path.join(self.root, "prog")), [inp, out, "-E:" + log])
+        self.assertEqual(summary(text), (3, 1, 0), text)
+        self.assertEqual(rates(os.path.join(out, "Buch", name)), (128, 44100))
+        self.assertEqual(files_below(out), {"Buch/" + name})
+
+    def test_leftovers_go_and_runs_side_by_side_keep_theirs(self):
+        # Run A's encoder holds its temporary until run B, writing into the
+        # same folder, is done: B removes the leftover of a killed run there,
+        # never A's.
+        inp_a, _ = book(os.path.join(self.root, "a"), "x.mp3")
+        inp_b, _ = book(os.path.join(self.root, "b"), "y.mp3")
+        out = os.path.join(self.root, "out")
+        os.makedirs(os.path.join(out, "Buch"))
+        leftover = os.path.join(out, "Buch", ".sondrel-7.tmp")
+        with open(leftover, "w") as f:
+            f.write("left by a killed run")
+        marks = {"MARK_A": os.path.join(self.root, "a.done"), "MARK_B": os.path.join(self.root, "b.done")}
+        prog = install_copy(os.path.join(self.root, "prog"), standin(
+            'cp "$IN" "$OUT"\n'
+            'case "$IN" in */x.mp3) touch "$MARK_A"\n'
+            '  for i in $(seq 300); do [ -e "$MARK_B" ] && break; sleep 0.05; done;;\n'
+            '*) touch "$MARK_B";; esac\n'))
+        env = dict(os.environ, **marks)
+        a = subprocess.Popen([prog, inp_a, out, "-E:" + os.path.join(self.root, "a.log")],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=env)
+        self.addCleanup(a.kill)
+        deadline = time.monotonic() + 30
+        while not os.path.exists(marks["MARK_A"]):
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.05)
+        text_b, _ = run(prog, [inp_b, out, "-E:" + os.path.join(self.root, "b.log")], env=marks)
+        text_a = a.communicate(timeout=60)[0].decode()
+        self.assertEqual(summary(text_a), (3, 1, 0), text_a)
+        self.assertEqual(summary(text_b), (3, 1, 0), text_b)
+        self.assertEqual(files_below(out), {"Buch/x.mp3", "Buch/y.mp3"})
+
+
+class OddNameTest(unittest.TestCase):
+    def test_line_feed_in_names_keeps_messages_on_one_line(self):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        folder = os.path.join(root, "in", "Hör\nbuch")
+        for name, r in (("k1.mp3", (128, 44100)), ("k2.mp3", (128, 44100)), ("x\ny.mp3", (64, 22050))):
+            make_mp3(os.path.join(folder, name), *r)
+        with open(os.path.join(folder, "kaputt\r\n.mp3"), "w") as f:
+            f.write("no audio here\n")
+        out = os.path.join(root, "out")
+        os.makedirs(out)
+        log = os.path.join(root, "log.txt")
+        text, _ = run(install_copy(os.path.join(root, "prog")), [os.path.join(root, "in"), out, "-E:" + log])
+        self.assertEqual(summary(text), (4, 1, 1), text)
+        shown = os.path.join(root, "in", "Hör<U+000A>buch")
+        self.assertIn(f'Suche MP3-Dateien in "{shown}/"...', text)
+        self.assertEqual(read_log(log), [
+            f'Die Datei "{shown}/kaputt<U+000D><U+000A>.mp3" konnte nicht identifiziert werden!'])
+        self.assertEqual(rates(os.path.join(out, "Hör\nbuch", "x\ny.mp3")), (128, 44100))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
