@@ -74,7 +74,7 @@ class Pages(unittest.TestCase):
 
     def test_options_agree_with_help(self):
         for name, from_help, expected in (
-                ("sondrel", sondrel_help_options, {"-E:", "-O:", "-J:", "-V", "-?", "-H"}),
+                ("sondrel", sondrel_help_options, {"-E:", "-O:", "-J:", "-V", "-F", "-?", "-H"}),
                 ("sondrel-info", sondrel_info_help_options, {"-h", "--help", "--version", "--json"})):
             with self.subTest(name):
                 listed = from_help()

@@ -1,16 +1,21 @@
 """End-to-end tests of the run as one queue across groups: the same result
 one at a time and several at once on many small groups, the figure of a
-group while later files finish, and a cancel with conversions of two groups
-running."""
+group while later files finish, a cancel with conversions of two groups
+running, the preview against the run that follows, and a run stopped at
+random moments and resumed with -F against one uninterrupted run."""
 
+import hashlib
 import os
+import random
 import re
+import signal
+import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import FIGURE, Tmux, base_env, install_copy, temp_folder  # noqa: E402
+from e2e_support import FFMPEG, FIGURE, Tmux, base_env, install_copy, temp_folder  # noqa: E402
 from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
 
 # Stand-in encoder: a file named "*slow*" writes its output slowly, telling
@@ -84,6 +89,25 @@ class ManySmallGroups(unittest.TestCase):
         self.assertEqual(len(results["-J:1"][2]), 3)
 
 
+def previewed(text, inp):
+    """The files a preview lists, relative to the input folder: their
+    groups' target rates, and their rates now."""
+    planned, now, group, target = {}, {}, None, None
+    for line in text.splitlines():
+        m = re.match(r'Suche MP3-Dateien in "(.*)"\.\.\.$', line)
+        if m:
+            group = os.path.relpath(m.group(1), inp)
+        m = re.match(r"Würde \d+ Dateie?n? bearbeiten \((\d+) Bits?/(\d+) Sample\):$", line)
+        if m:
+            target = (int(m.group(1)), int(m.group(2)))
+        m = re.match(r'  "(.*)" \((\d+) Bits/(\d+) Sample\)$', line)
+        if m:
+            rel = os.path.normpath(os.path.join(group, m.group(1)))
+            planned[rel] = target
+            now[rel] = (int(m.group(2)), int(m.group(3)))
+    return planned, now
+
+
 class Preview(unittest.TestCase):
     def test_preview_creates_nothing_and_the_run_agrees_file_for_file(self):
         root = temp_folder(self.addCleanup, mode=0o755)
@@ -97,20 +121,9 @@ class Preview(unittest.TestCase):
         self.assertFalse(os.path.exists(log))
         self.assertIn("Vorschau: Es wird nichts konvertiert und nichts angelegt.", text)
         self.assertNotIn("angelegt werden", text)
-        planned, group, target = {}, None, None
-        for line in text.splitlines():
-            m = re.match(r'Suche MP3-Dateien in "(.*)"\.\.\.$', line)
-            if m:
-                group = os.path.relpath(m.group(1), inp)
-            m = re.match(r"Würde \d+ Dateie?n? bearbeiten \((\d+) Bits?/(\d+) Sample\):$", line)
-            if m:
-                target = (int(m.group(1)), int(m.group(2)))
-            m = re.match(r'  "(.*)" \((\d+) Bits/(\d+) Sample\)$', line)
-            if m:
-                rel = os.path.join(group, m.group(1))
-                self.assertEqual((int(m.group(2)), int(m.group(3))),
-                                 rates(os.path.join(inp, rel)))
-                planned[rel] = target
+        planned, now = previewed(text, inp)
+        for rel in planned:
+            self.assertEqual(now[rel], rates(os.path.join(inp, rel)))
         self.assertEqual(len(planned), 12)
         self.assertRegex(text, r"Würde 12 Dateien bearbeiten: Spielzeit \d+ s, etwa [\d.,]+ "
                                r"(Bytes|KiloByte|MegaByte)\.")
@@ -120,6 +133,84 @@ class Preview(unittest.TestCase):
         self.assertEqual(summary(text), (39, 12, 3))
         self.assertEqual({rel: rates(os.path.join(out, rel)) for rel in files_below(out)},
                          planned)
+
+
+# Stand-in encoder: notes each input it is given, then hands the work to the
+# real encoder.
+NOTING = """#!/bin/sh
+echo "$2" >> "$CALLS"
+exec "$FFMPEG_REAL" "$@"
+"""
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+class Resume(unittest.TestCase):
+    def test_stopped_at_any_moment_then_resumed_equals_one_run(self):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp = os.path.join(root, "in")
+        for b in range(6):
+            for i in range(2):
+                make_mp3(os.path.join(inp, f"Buch{b}", f"k{i}.mp3"), 128, 44100, seconds=1.0)
+            make_mp3(os.path.join(inp, f"Buch{b}", "CD2", "x.mp3"), 64, 22050, seconds=20.0)
+            if b % 2:
+                make_mp3(os.path.join(inp, f"Buch{b}", "y.mp3"), 96, 32000, seconds=20.0)
+        calls = os.path.join(root, "calls")
+        env = {"CALLS": calls, "FFMPEG_REAL": FFMPEG}
+        prog = install_copy(os.path.join(root, "prog"), NOTING)
+
+        def noted():
+            if not os.path.exists(calls):
+                return []
+            with open(calls) as f:
+                inputs = f.read().split("\n")[:-1]
+            os.remove(calls)
+            return inputs
+
+        def outputs(out):
+            return {rel: digest(os.path.join(out, rel)) for rel in files_below(out)}
+
+        reference = os.path.join(root, "ref")
+        os.makedirs(reference)
+        start = time.monotonic()
+        text, _ = run(prog, [inp, reference, "-E:" + os.path.join(root, "log")], env=env)
+        took = time.monotonic() - start
+        expected = outputs(reference)
+        counts = summary(text)
+        self.assertEqual(len(expected), 9)
+        all_inputs = sorted(noted())
+        self.assertEqual(len(all_inputs), 9)
+
+        seed = int(time.time())
+        rng = random.Random(seed)
+        trials = [signal.SIGKILL, signal.SIGKILL, signal.SIGINT, signal.SIGKILL, signal.SIGKILL]
+        for n, sig in enumerate(trials):
+            with self.subTest(trial=n, signal=sig.name, seed=seed):
+                out = os.path.join(root, f"out{n}")
+                os.makedirs(out)
+                p = subprocess.Popen([prog, inp, out, "-E:" + os.path.join(root, "log")],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, env=dict(os.environ, **env))
+                time.sleep(rng.uniform(0.05, took))
+                p.send_signal(sig)
+                p.wait(timeout=30)
+                noted()
+                done = {rel for rel in files_below(out) if rel in expected}
+                # The preview names what is missing, and the run converts that.
+                text, _ = run(prog, [inp, out, "-E:" + os.path.join(root, "log"), "-V", "-F"],
+                              env=env)
+                self.assertEqual(set(previewed(text, inp)[0]), set(expected) - done)
+                if done:
+                    self.assertIn("Schon fertig: %d Datei" % len(done), text)
+                text, _ = run(prog, [inp, out, "-E:" + os.path.join(root, "log"), "-F"], env=env)
+                # Only what was missing is converted; the tree is that of one run.
+                converted = {os.path.relpath(i, inp) for i in noted()}
+                self.assertEqual(converted, set(expected) - done)
+                self.assertEqual(outputs(out), expected)
+                self.assertEqual(summary(text), counts)
 
 
 class InATerminal(unittest.TestCase):

@@ -24,7 +24,7 @@ def help_lines(log="sondrel.log"):
         "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
         "",
         "Syntax: sondrel <Inordner> <Outordner> [-E:Logdatei] [-O:n] [-J:n]",
-        "                [-V] [-?|-H]",
+        "                [-V] [-F] [-?|-H]",
         "",
         "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
         "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
@@ -34,6 +34,7 @@ def help_lines(log="sondrel.log"):
         "-J:n        =  Anzahl gleichzeitiger Konvertierungen (n=1-64; Standard=%d)."
         % os.cpu_count(),
         "-V          =  Zeigt nur, was bearbeitet würde; nichts wird angelegt.",
+        "-F          =  Setzt einen abgebrochenen Lauf fort: Fertiges wird behalten.",
         "-? oder -H  =  Zeigt diese Hilfe.",
         "",
         "Beispiel1: sondrel /musik/Hörspiele/ /sicherung/HörspieleNeu/ -E:Log.txt -O:1",
@@ -763,7 +764,7 @@ class Terminal(unittest.TestCase):
             self.assertEqual(pauses, [HELP[0], HELP[8], HELP[15]])
         with self.subTest("3 lines: a pause before every text"):
             t, pauses = self.help_pauses(3)
-            self.assertEqual(len(pauses), 16)  # one per text of the help
+            self.assertEqual(len(pauses), 17)  # one per text of the help
 
     def test_beep_reaches_the_terminal_before_errors_only(self):
         cases = [("unknown switch", ["-x"], "existiert nicht!", True),

@@ -34,8 +34,8 @@ void ZeigeHilfe(bool piep) {
       "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
       "",
       syntax + "<Inordner> <Outordner> [" + s + "E:Logdatei] [" + s + "O:n] [" + s + "J:n]\r\n" +
-          std::string(platform::Utf8ToUtf32(syntax).size(), ' ') + "[" + s + "V] [" + s + "?|" + s +
-          "H]",
+          std::string(platform::Utf8ToUtf32(syntax).size(), ' ') + "[" + s + "V] [" + s + "F] [" + s +
+          "?|" + s + "H]",
       "",
       "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
       "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
@@ -45,6 +45,7 @@ void ZeigeHilfe(bool piep) {
       s + "J:n        =  Anzahl gleichzeitiger Konvertierungen (n=1-64; Standard=" +
           std::to_string(GleichzeitigVorgabe()) + ").",
       s + "V          =  Zeigt nur, was bearbeitet würde; nichts wird angelegt.",
+      s + "F          =  Setzt einen abgebrochenen Lauf fort: Fertiges wird behalten.",
       s + "? oder " + s + "H  =  Zeigt diese Hilfe.",
       "",
       "Beispiel1: " + beispiel(0) + " " + s + "E:Log.txt " + s + "O:1",

@@ -19,6 +19,7 @@ const std::string kLogSchalter = std::string(1, kSchalterzeichen) + "E";
 const std::string kEbeneSchalter = std::string(1, kSchalterzeichen) + "O";
 const std::string kGleichzeitigSchalter = std::string(1, kSchalterzeichen) + "J";
 const std::string kVorschauSchalter = std::string(1, kSchalterzeichen) + "V";
+const std::string kFortsetzenSchalter = std::string(1, kSchalterzeichen) + "F";
 
 constexpr size_t kSchalterLaenge = 2;  // "/E", "-O": both ASCII
 constexpr int32_t kEbeneMin = 1;
@@ -100,6 +101,7 @@ bool WerteSchalterAus(const std::string& s) {
                           std::to_string(kGleichzeitigMax) + " angegeben werden!");
   }
   if (s == kVorschauSchalter) return Vorschau = true;
+  if (s == kFortsetzenSchalter) return Fortsetzen = true;
   return FehlerMitHilfe("Der Parameter \"" + Sichtbar(s) + "\" existiert nicht!");
 }
 

@@ -103,6 +103,7 @@ void SetzeVorgaben() {
   Ordnerebene = kOrdnerebeneVorgabe;
   Gleichzeitig = GleichzeitigVorgabe();
   Vorschau = false;
+  Fortsetzen = false;
   SchreibeZeile();
   ZeigeBanner(kJahr, kVersion);
   SchreibeZeile();

@@ -2,6 +2,7 @@
 
 #include "console/konsole.h"
 #include "console/sichtbar.h"
+#include "convert/fortsetzen.h"
 #include "convert/groesse.h"
 #include "runstate/laufzustand.h"
 
@@ -118,8 +119,10 @@ class TStapel {
     Zeige();
     if (Abbruch) return false;
     const int64_t groesse = Dateigroesse(auftrag.Indatei);
-    if (!PlatzReicht(auftrag, groesse)) return false;
-    FSchlange.StarteNaechsten(groesse);
+    // An output an earlier run completed needs no room; it is likely kept.
+    const bool vorhanden = Fortsetzen && AusgabeVermutlichFertig(auftrag.Indatei, auftrag.Outdatei);
+    if (!vorhanden && !PlatzReicht(auftrag, groesse)) return false;
+    FSchlange.StarteNaechsten(vorhanden ? 0 : groesse);
     return true;
   }
 

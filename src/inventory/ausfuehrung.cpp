@@ -5,6 +5,7 @@
 #include "console/konsole.h"
 #include "console/sichtbar.h"
 #include "convert/bearbeitung.h"
+#include "convert/fortsetzen.h"
 #include "convert/temporaer.h"
 #include "convert/warteschlange.h"
 #include "platform/files.h"
@@ -90,7 +91,8 @@ void FuehrePlanAus(TPlan& plan) {
   // A terminating signal kills the encoders and removes their temporaries.
   platform::TSignalCleanup aufraeumen;
   EntferneResteDerAusgabeordner(plan.Auftraege());
-  TWarteschlange schlange(plan.NimmAuftraege(), Gleichzeitig);
+  TWarteschlange schlange(plan.NimmAuftraege(), Gleichzeitig,
+                          Fortsetzen ? KonvertiereFallsNoetig : KonvertiereDatei);
   for (size_t g = 0; g < gruppen.size(); ++g) {
     if (AbbruchVorDemStart(schlange)) return;
     if (Erzaehle(gruppen[g], schlange)) continue;

@@ -4,6 +4,7 @@
 
 #include "console/konsole.h"
 #include "console/sichtbar.h"
+#include "convert/fortsetzen.h"
 #include "convert/groesse.h"
 #include "runstate/laufzustand.h"
 
@@ -31,7 +32,23 @@ std::string Unterpfad(const std::string& datei, const std::string& ordner) {
   return datei.compare(0, ordner.size(), ordner) == 0 ? datei.substr(ordner.size()) : datei;
 }
 
-void ZeigeGruppe(const TPlanGruppe& gruppe, const std::vector<TAuftrag>& auftraege) {
+// Which conversions a run with -F would leave out: their outputs are done.
+std::vector<bool> SchonFertig(const std::vector<TAuftrag>& auftraege) {
+  std::vector<bool> fertig(auftraege.size(), false);
+  if (!Fortsetzen) return fertig;
+  for (size_t i = 0; i < auftraege.size(); ++i) {
+    const TAuftrag& a = auftraege[i];
+    fertig[i] = AusgabeFertig(a.Indatei, a.Outdatei, a.Bitrate, a.Samplerate);
+  }
+  return fertig;
+}
+
+void ZeigeFertige(int32_t anzahl) {
+  if (anzahl > 0) SchreibeZeile("Schon fertig: " + Dateien(anzahl) + ".");
+}
+
+void ZeigeGruppe(const TPlanGruppe& gruppe, const std::vector<TAuftrag>& auftraege,
+                 const std::vector<bool>& fertig) {
   if (gruppe.Ausgang != TAusgang::OhneGruppe)
     SchreibeZeile("Suche MP3-Dateien in \"" + Sichtbar(gruppe.Pfad) + "\"...");
   for (const std::string& zeile : gruppe.Fehler) SchreibeZeile(zeile);
@@ -41,31 +58,39 @@ void ZeigeGruppe(const TPlanGruppe& gruppe, const std::vector<TAuftrag>& auftrae
     case TAusgang::Bearbeiten: break;
     default: return;
   }
-  const int32_t n = gruppe.AnzahlAuftraege;
-  SchreibeZeile("Würde " + Dateien(n) + " bearbeiten (" +
-                Raten(gruppe.Ziel.Bitrate, gruppe.Ziel.Samplerate, n == 1) + "):");
-  for (int32_t i = gruppe.ErsterAuftrag; i < gruppe.ErsterAuftrag + n; ++i) {
-    const TAuftrag& a = auftraege[static_cast<size_t>(i)];
+  std::vector<size_t> offen;
+  for (int32_t i = gruppe.ErsterAuftrag; i < gruppe.ErsterAuftrag + gruppe.AnzahlAuftraege; ++i)
+    if (!fertig[static_cast<size_t>(i)]) offen.push_back(static_cast<size_t>(i));
+  const auto n = static_cast<int32_t>(offen.size());
+  if (n > 0)
+    SchreibeZeile("Würde " + Dateien(n) + " bearbeiten (" +
+                  Raten(gruppe.Ziel.Bitrate, gruppe.Ziel.Samplerate, n == 1) + "):");
+  for (size_t i : offen) {
+    const TAuftrag& a = auftraege[i];
     SchreibeZeile("  \"" + Sichtbar(Unterpfad(a.Indatei, gruppe.Pfad)) + "\" (" +
                   Raten(a.QuellBitrate, a.QuellSamplerate, false) + ")");
   }
+  ZeigeFertige(gruppe.AnzahlAuftraege - n);
 }
 
-void ZeigeSumme(const std::vector<TAuftrag>& auftraege) {
+void ZeigeSumme(const std::vector<TAuftrag>& auftraege, const std::vector<bool>& fertig) {
   SchreibeZeile();
-  if (auftraege.empty()) {
-    SchreibeZeile("Es würde nichts bearbeitet.");
-    return;
-  }
+  int32_t anzahl = 0;
   int64_t sekunden = 0;
   int64_t bytes = 0;
-  for (const TAuftrag& a : auftraege) {
-    sekunden += a.Dauer;
-    bytes += ErwarteteGroesse(a);
+  for (size_t i = 0; i < auftraege.size(); ++i) {
+    if (fertig[i]) continue;
+    ++anzahl;
+    sekunden += auftraege[i].Dauer;
+    bytes += ErwarteteGroesse(auftraege[i]);
   }
-  SchreibeZeile("Würde " + Dateien(static_cast<int32_t>(auftraege.size())) +
-                " bearbeiten: Spielzeit " + SpielzeitAlsText(sekunden) + ", etwa " +
-                GroesseAlsText(true, bytes) + ".");
+  if (anzahl == 0) {
+    SchreibeZeile("Es würde nichts bearbeitet.");
+  } else {
+    SchreibeZeile("Würde " + Dateien(anzahl) + " bearbeiten: Spielzeit " +
+                  SpielzeitAlsText(sekunden) + ", etwa " + GroesseAlsText(true, bytes) + ".");
+  }
+  ZeigeFertige(static_cast<int32_t>(auftraege.size()) - anzahl);
 }
 
 }  // namespace
@@ -85,12 +110,13 @@ int64_t ErwarteteGroesse(const TAuftrag& auftrag) {
 }
 
 void ZeigePlan(const TPlan& plan) {
+  const std::vector<bool> fertig = Abbruch ? std::vector<bool>() : SchonFertig(plan.Auftraege());
   for (const TPlanGruppe& gruppe : plan.Gruppen()) {
     AnzGefunden += gruppe.Gefunden;
     AnzFehler += static_cast<int32_t>(gruppe.Fehler.size());
-    if (!Abbruch) ZeigeGruppe(gruppe, plan.Auftraege());
+    if (!Abbruch) ZeigeGruppe(gruppe, plan.Auftraege(), fertig);
   }
-  if (!Abbruch) ZeigeSumme(plan.Auftraege());
+  if (!Abbruch) ZeigeSumme(plan.Auftraege(), fertig);
 }
 
 }  // namespace sondrel

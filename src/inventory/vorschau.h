@@ -12,9 +12,9 @@ namespace sondrel {
 
 // Shows each group as the run would reach it, with the files it would
 // convert and their rates now, and at the end how many files, how much
-// playing time and about how many bytes of output; counts what the walk
-// found and could not identify. A plan whose walk was cancelled is only
-// counted.
+// playing time and about how many bytes of output; with -F, the files whose
+// outputs are done are left out and counted. Counts what the walk found and
+// could not identify. A plan whose walk was cancelled is only counted.
 void ZeigePlan(const TPlan& plan);
 
 // "1 h 12 min", "12 min", "45 s".

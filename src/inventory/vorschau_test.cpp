@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "helpers/files.h"
+#include "helpers/mpeg_frames.h"
+#include "helpers/temp_folder.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -88,6 +93,41 @@ TEST_F(PreviewTest, NothingToDoAndACancelledWalk) {
   Abbruch = true;
   EXPECT_EQ(Zeige(plan), "");
   EXPECT_EQ(AnzGefunden, 1);
+}
+
+// With -F the files whose outputs an earlier run completed are left out,
+// and counted.
+TEST_F(PreviewTest, WithResumeTheDoneFilesAreLeftOut) {
+  namespace tf = rillwerk::testframes;
+  testhelpers::TTempFolder ordner("sondrel-vorschau");
+  TPlan plan;
+  plan.OeffneGruppe(ordner.Folder());
+  plan.Gruppe().Ziel.Bitrate = 128;
+  plan.Gruppe().Ziel.Samplerate = 44100;
+  std::vector<TAuftrag> auftraege;
+  for (const char* name : {"fertig", "offen"}) {
+    TAuftrag a = Auftrag(ordner.File(std::string(name) + ".mp3"), 64, 60, 480000);
+    a.Outdatei = ordner.File(std::string(name) + "-neu.mp3");
+    testhelpers::WriteBytes(a.Indatei, {1});
+    auftraege.push_back(a);
+  }
+  testhelpers::WriteBytes(auftraege[0].Outdatei,
+                          tf::TBytes().Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20).Get());
+  std::filesystem::last_write_time(auftraege[0].Outdatei,
+                                   std::filesystem::last_write_time(auftraege[0].Indatei));
+  plan.SchliesseGruppe(TAusgang::Bearbeiten, auftraege);
+  plan.Ende();
+  Fortsetzen = true;
+  const std::string text = Zeige(plan);
+  Fortsetzen = false;
+  EXPECT_EQ(text,
+            "Suche MP3-Dateien in \"" + ordner.Folder() + "\"...\r\n"
+            "Würde 1 Datei bearbeiten (128 Bit/44100 Sample):\r\n"
+            "  \"offen.mp3\" (64 Bits/22050 Sample)\r\n"
+            "Schon fertig: 1 Datei.\r\n"
+            "\r\n"
+            "Würde 1 Datei bearbeiten: Spielzeit 1 min, etwa 937 KiloByte.\r\n"
+            "Schon fertig: 1 Datei.\r\n");
 }
 
 TEST(SpielzeitAlsText, HoursMinutesSeconds) {

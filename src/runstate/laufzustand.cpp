@@ -17,6 +17,7 @@ int32_t GleichzeitigVorgabe() {
 }
 int32_t Gleichzeitig = GleichzeitigVorgabe();
 bool Vorschau = false;
+bool Fortsetzen = false;
 
 int32_t AnzGefunden = 0;
 int32_t AnzBearbeitet = 0;

@@ -32,6 +32,8 @@ int32_t GleichzeitigVorgabe();
 extern int32_t Gleichzeitig;
 // -V: the plan is shown, nothing converted or created.
 extern bool Vorschau;
+// -F: an output that a stopped run completed is kept and counted.
+extern bool Fortsetzen;
 
 // Counted by the main thread alone.
 extern int32_t AnzGefunden;

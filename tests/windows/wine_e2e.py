@@ -32,7 +32,7 @@ def help_lines(log="sondrel.log", cores=min(os.cpu_count(), 64)):
         "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
         "",
         "Syntax: sondrel.exe <Inordner> <Outordner> [/E:Logdatei] [/O:n] [/J:n]",
-        "                    [/V] [/?|/H]",
+        "                    [/V] [/F] [/?|/H]",
         "",
         "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
         "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
@@ -42,6 +42,7 @@ def help_lines(log="sondrel.log", cores=min(os.cpu_count(), 64)):
         "/J:n        =  Anzahl gleichzeitiger Konvertierungen (n=1-64; Standard=%d)."
         % cores,
         "/V          =  Zeigt nur, was bearbeitet würde; nichts wird angelegt.",
+        "/F          =  Setzt einen abgebrochenen Lauf fort: Fertiges wird behalten.",
         "/? oder /H  =  Zeigt diese Hilfe.",
         "",
         "Beispiel1: sondrel.exe c:\\Hörspiele\\ d:\\HörspieleNeu\\ /E:Log.txt /O:1",
