@@ -23,6 +23,9 @@ AS_NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
 FFMPEG = shutil.which("ffmpeg") or "/usr/bin/ffmpeg"
 
+# The progress figure of the batch: "<number> (<percent>%)...".
+FIGURE = re.compile(r"(\d+) \((\d+)%\)\.\.\.")
+
 
 def project_version():
     """The version the build was made with (CMake writes it into the build folder)."""
@@ -179,6 +182,14 @@ class Tmux:
         x, y = self._format("#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
 
+    def title(self):
+        """The pane's title, as the program in it set it (OSC 0 / 2)."""
+        return self._format("#{pane_title}")
+
+    def pid(self):
+        """The process that runs in the pane (the shell's exec'd program)."""
+        return int(self._format("#{pane_pid}"))
+
     def bell(self):
         """Whether the program rang the terminal's bell (no client is attached,
         so tmux keeps the flag)."""
@@ -222,6 +233,31 @@ class Tmux:
                 raise AssertionError("program did not end; screen:\n" + self.text())
             time.sleep(0.05)
         return self.text()
+
+    def watch_figures(self, until="Gefunden:", timeout=60):
+        """The progress figures (number, percent) behind the status line, each
+        change once, until `until` is on the screen. The status line stands
+        there once and its figure is overwritten in place, never appended."""
+        seen = []
+        end = time.time() + timeout
+        while True:
+            screen = self.text()
+            lines = [l for l in screen.splitlines() if l.startswith("Bearbeite")]
+            if len(lines) > 1:
+                raise AssertionError("more than one status line:\n" + screen)
+            figures = FIGURE.findall(lines[0]) if lines else []
+            if len(figures) > 1:
+                raise AssertionError("figure appended, not overwritten: " + lines[0])
+            if figures:
+                figure = (int(figures[0][0]), int(figures[0][1]))
+                if not seen or seen[-1] != figure:
+                    seen.append(figure)
+            if until in screen:
+                return seen
+            if time.time() > end:
+                raise AssertionError("timed out waiting for %r; figures %s; screen:\n%s"
+                                     % (until, seen, screen))
+            time.sleep(0.05)
 
     def settle(self, seconds=0.3):
         """Gives the program time to react to keys that must change nothing."""

@@ -6,9 +6,8 @@
 - a room includes only itself and the rooms below it. From top to bottom:
   app, inventory, convert, console, runstate | mpeg, id3 | platform. The
   library (mpeg, id3) never sees program code; sondrel-info (tools) stands
-  above the library beside the program. The one pair that points up is
-  TDateien's batch in convert/bearbeitung.cpp, which sees the inventory, and
-  the progress parser's use of the inventory's word operations.
+  above the library beside the program. Nothing points up: the batch and its
+  queue work on plain conversion records that the inventory's plan makes.
 
 Usage: house_rules.py [SOURCE_DIR]; exit status 1 when a rule is broken."""
 
@@ -29,13 +28,6 @@ ALLOWED["tools"] = set(LIBRARY) | {"platform"}
 ALLOWED["helpers"] = set(LIBRARY) | {"platform"}
 ALLOWED["fuzz"] = set(LIBRARY) | {"platform", "helpers"}
 ALLOWED["bench"] = set(LIBRARY) | {"platform", "helpers"}
-
-# TDateien is one class split over two rooms; its batch sees the inventory.
-# The progress parser reads the encoder's lines with the inventory's word
-# operations (inventory/worte.h), the one helper both rooms share.
-PAIR = {("src/convert/bearbeitung.cpp", "inventory/dateien.h"),
-        ("src/convert/bearbeitung_test.cpp", "inventory/dateien.h"),
-        ("src/convert/fortschritt.cpp", "inventory/worte.h")}
 
 OS_HEADER = re.compile(
     r"#\s*include\s*<(unistd\.h|sys/[^>]+|termios\.h|fcntl\.h|windows\.h|winsock2?\.h|"
@@ -82,7 +74,7 @@ def check_file(rel, text):
             problems.append(where + "include by a relative path: " + target)
             continue
         used = target.split("/")[0] if "/" in target else room
-        if used == room or used in ALLOWED.get(room, set()) or (rel, target) in PAIR:
+        if used == room or used in ALLOWED.get(room, set()):
             continue
         if used == "helpers" and rel.endswith("_test.cpp"):
             continue  # unit tests use the shared test helpers

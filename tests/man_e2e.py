@@ -45,9 +45,16 @@ def sondrel_info_help_options():
 
 
 def sondrel_help_options():
-    """The switches of the syntax line of sondrel's help."""
-    syntax = [l for l in help_text("-?", name="sondrel").splitlines() if l.startswith("Syntax:")]
-    return set(SWITCH.findall(syntax[0]))
+    """The switches of the syntax of sondrel's help (its line and those
+    indented below it)."""
+    lines = help_text("-?", name="sondrel").splitlines()
+    start = next(i for i, l in enumerate(lines) if l.startswith("Syntax:"))
+    syntax = [lines[start]]
+    for line in lines[start + 1:]:
+        if not line.startswith(" "):
+            break
+        syntax.append(line)
+    return set(SWITCH.findall(" ".join(syntax)))
 
 
 class Pages(unittest.TestCase):
@@ -67,7 +74,7 @@ class Pages(unittest.TestCase):
 
     def test_options_agree_with_help(self):
         for name, from_help, expected in (
-                ("sondrel", sondrel_help_options, {"-E:", "-O:", "-J:", "-?", "-H"}),
+                ("sondrel", sondrel_help_options, {"-E:", "-O:", "-J:", "-V", "-F", "-?", "-H"}),
                 ("sondrel-info", sondrel_info_help_options, {"-h", "--help", "--version", "--json"})):
             with self.subTest(name):
                 listed = from_help()

@@ -3,7 +3,6 @@ when the run is cancelled or killed: real ffmpeg for equal results, stand-in
 encoders for slowness, and a terminal (tmux) for the figure."""
 
 import os
-import re
 import signal
 import subprocess
 import sys
@@ -233,22 +232,7 @@ class Stopped(unittest.TestCase):
         term = Tmux(160, 50, env=self.env)
         self.addCleanup(term.close)
         term.start([prog, self.inp, self.out, "-J:2", "-E:" + os.path.join(self.root, "log")])
-        seen = []
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            screen = term.text()
-            lines = [l for l in screen.splitlines() if l.startswith("Bearbeite")]
-            self.assertLessEqual(len(lines), 1, screen)
-            if lines:
-                figures = re.findall(r"(\d+) \((\d+)%\)\.\.\.", lines[0])
-                self.assertLessEqual(len(figures), 1, lines[0])  # overwritten, not appended
-                if figures:
-                    f = (int(figures[0][0]), int(figures[0][1]))
-                    if not seen or seen[-1] != f:
-                        seen.append(f)
-            if "Gefunden:" in screen:
-                break
-            time.sleep(0.05)
+        seen = term.watch_figures()
         self.assertEqual(seen, sorted(seen), "the figure went back")
         self.assertEqual(seen[-1], (4, 100))
         self.assertGreaterEqual(len(seen), 5, seen)

@@ -23,15 +23,18 @@ def help_lines(log="sondrel.log"):
     return [
         "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
         "",
-        "Syntax: sondrel <Inordner> <Outordner> [-E:Logdatei] [-O:n] [-J:n] [-?|-H]",
+        "Syntax: sondrel <Inordner> <Outordner> [-E:Logdatei] [-O:n] [-J:n]",
+        "                [-V] [-F] [-?|-H]",
         "",
         "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
         "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
         '-E          =  Dateiname der Logdatei (Standard="%s" im' % log,
         "               Programmordner).",
         "-O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
-        "-J:n        =  Wie viele Dateien gleichzeitig konvertiert werden (n=1-64; Standard=%d)."
+        "-J:n        =  Anzahl gleichzeitiger Konvertierungen (n=1-64; Standard=%d)."
         % os.cpu_count(),
+        "-V          =  Zeigt nur, was bearbeitet würde; nichts wird angelegt.",
+        "-F          =  Setzt einen abgebrochenen Lauf fort: Fertiges wird behalten.",
         "-? oder -H  =  Zeigt diese Hilfe.",
         "",
         "Beispiel1: sondrel /musik/Hörspiele/ /sicherung/HörspieleNeu/ -E:Log.txt -O:1",
@@ -758,10 +761,10 @@ class Terminal(unittest.TestCase):
                              [l.rstrip() for l in BANNER[1:] + HELP])
         with self.subTest("10 lines: pauses before the lines that would fill the window"):
             t, pauses = self.help_pauses(10)
-            self.assertEqual(pauses, [HELP[2], HELP[9]])
+            self.assertEqual(pauses, [HELP[0], HELP[8], HELP[15]])
         with self.subTest("3 lines: a pause before every text"):
             t, pauses = self.help_pauses(3)
-            self.assertEqual(len(pauses), 15)  # one per text of the help
+            self.assertEqual(len(pauses), 17)  # one per text of the help
 
     def test_beep_reaches_the_terminal_before_errors_only(self):
         cases = [("unknown switch", ["-x"], "existiert nicht!", True),
@@ -770,7 +773,8 @@ class Terminal(unittest.TestCase):
                  ("clean run", ["-E:l", self.inp, self.d], SUMMARY0, False)]
         for name, args, last, beep in cases:
             with self.subTest(name):
-                t = self.tmux(width=120)
+                # Tall enough for the help without a pause.
+                t = self.tmux(width=120, height=40)
                 # The pane stays alive a while: tmux notes a bell of a live pane only.
                 t.start(["sh", "-c", '"$0" "$@"; echo fertig; sleep 5', program()] + args)
                 t.wait_text(last)

@@ -6,6 +6,7 @@
 #include "console/sichtbar.h"
 #include "platform/conventions.h"
 #include "platform/files.h"
+#include "platform/unicode.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -26,19 +27,25 @@ void ZeigeHilfe(bool piep) {
   const auto beispiel = [&](int n) {
     return name + " " + platform::kHelpExampleFolders[n][0] + " " + platform::kHelpExampleFolders[n][1];
   };
+  // Every line fits an 80-column console: the syntax goes on below its
+  // folders.
+  const std::string syntax = "Syntax: " + name + " ";
   const std::string texte[] = {
       "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
       "",
-      "Syntax: " + name + " <Inordner> <Outordner> [" + s + "E:Logdatei] [" + s + "O:n] [" + s +
-          "J:n] [" + s + "?|" + s + "H]",
+      syntax + "<Inordner> <Outordner> [" + s + "E:Logdatei] [" + s + "O:n] [" + s + "J:n]\r\n" +
+          std::string(platform::Utf8ToUtf32(syntax).size(), ' ') + "[" + s + "V] [" + s + "F] [" + s +
+          "?|" + s + "H]",
       "",
       "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
       "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
       s + "E          =  Dateiname der Logdatei (Standard=\"" + Sichtbar(platform::ExtractFileName(Logdatei)) +
           "\" im\r\n               Programmordner).",
       s + "O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
-      s + "J:n        =  Wie viele Dateien gleichzeitig konvertiert werden (n=1-64; Standard=" +
+      s + "J:n        =  Anzahl gleichzeitiger Konvertierungen (n=1-64; Standard=" +
           std::to_string(GleichzeitigVorgabe()) + ").",
+      s + "V          =  Zeigt nur, was bearbeitet würde; nichts wird angelegt.",
+      s + "F          =  Setzt einen abgebrochenen Lauf fort: Fertiges wird behalten.",
       s + "? oder " + s + "H  =  Zeigt diese Hilfe.",
       "",
       "Beispiel1: " + beispiel(0) + " " + s + "E:Log.txt " + s + "O:1",

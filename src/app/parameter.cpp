@@ -18,6 +18,9 @@ const std::string kHilfeH = std::string(1, kSchalterzeichen) + "H";
 const std::string kLogSchalter = std::string(1, kSchalterzeichen) + "E";
 const std::string kEbeneSchalter = std::string(1, kSchalterzeichen) + "O";
 const std::string kGleichzeitigSchalter = std::string(1, kSchalterzeichen) + "J";
+const std::string kVorschauSchalter = std::string(1, kSchalterzeichen) + "V";
+const std::string kFortsetzenSchalter = std::string(1, kSchalterzeichen) + "F";
+
 constexpr size_t kSchalterLaenge = 2;  // "/E", "-O": both ASCII
 constexpr int32_t kEbeneMin = 1;
 constexpr int32_t kEbeneMax = 3;
@@ -97,6 +100,8 @@ bool WerteSchalterAus(const std::string& s) {
                           ": muss eine Zahl von " + std::to_string(kGleichzeitigMin) + " bis " +
                           std::to_string(kGleichzeitigMax) + " angegeben werden!");
   }
+  if (s == kVorschauSchalter) return Vorschau = true;
+  if (s == kFortsetzenSchalter) return Fortsetzen = true;
   return FehlerMitHilfe("Der Parameter \"" + Sichtbar(s) + "\" existiert nicht!");
 }
 

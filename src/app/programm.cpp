@@ -8,8 +8,10 @@
 #include "app/parameter.h"
 #include "console/konsole.h"
 #include "console/sichtbar.h"
+#include "inventory/ausfuehrung.h"
 #include "inventory/dateien.h"
 #include "inventory/durchsuche.h"
+#include "inventory/vorschau.h"
 #include "platform/conventions.h"
 #include "platform/files.h"
 #include "platform/type_name.h"
@@ -51,6 +53,23 @@ bool FrageJa(const std::string& frage) {
   return antwort == U'J';
 }
 
+void ZeigeSumme() {
+  if (Abbruch) SchreibeZeile(kAbbruchMeldung);
+  SchreibeZeile("Gefunden: " + std::to_string(AnzGefunden) + " | Bearbeitet: " +
+                std::to_string(AnzBearbeitet) + " | Fehler: " + std::to_string(AnzFehler));
+}
+
+// The plan only: no output folder, no log, no conversion.
+void ZeigeVorschau() {
+  SchreibeZeile("Vorschau: Es wird nichts konvertiert und nichts angelegt.");
+  SchreibeZeile();
+  Dateien = std::make_unique<TDateien>();
+  TPlan plan;
+  DurchsucheOrdner(Inordner, plan);
+  ZeigePlan(plan);
+  ZeigeSumme();
+}
+
 void Melde(const std::string& klasse, const std::string& meldung) {
   // The console may be what failed; the report then stays unseen.
   try {
@@ -83,6 +102,8 @@ void SetzeVorgaben() {
   Logdatei = VorgabeLogdatei(programm);
   Ordnerebene = kOrdnerebeneVorgabe;
   Gleichzeitig = GleichzeitigVorgabe();
+  Vorschau = false;
+  Fortsetzen = false;
   SchreibeZeile();
   ZeigeBanner(kJahr, kVersion);
   SchreibeZeile();
@@ -102,6 +123,10 @@ void Hauptablauf() {
   TLaufGuard guard;
   LogListe = std::make_unique<std::vector<std::string>>();
   AusgabenDesLaufs.Dateien.clear();
+  if (Vorschau) {
+    ZeigeVorschau();
+    return;
+  }
   if (!platform::FolderExists(Outordner)) {
     if (!FrageJa("Soll der Outordner \"" + Sichtbar(Outordner) + "\" angelegt werden, (J/N)? ")) return;
     if (!platform::ForceDirectories(Outordner)) {
@@ -111,12 +136,12 @@ void Hauptablauf() {
     }
   }
   Dateien = std::make_unique<TDateien>();
-  DurchsucheOrdner(Inordner);
+  TPlan plan;
+  DurchsucheOrdner(Inordner, plan);
+  FuehrePlanAus(plan);
   if (Abbruch) LogListe->push_back(kAbbruchMeldung);
   SpeichereLogdatei();
-  if (Abbruch) SchreibeZeile(kAbbruchMeldung);
-  SchreibeZeile("Gefunden: " + std::to_string(AnzGefunden) + " | Bearbeitet: " +
-                std::to_string(AnzBearbeitet) + " | Fehler: " + std::to_string(AnzFehler));
+  ZeigeSumme();
   if (!LogListe->empty() && platform::FileExists(Logdatei)) {
     if (FrageJa("Soll die Logdatei geöffnet werden, (J/N)? ")) OeffneInEditor(Logdatei);
   }

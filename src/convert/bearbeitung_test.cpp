@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
 #include "convert/bearbeitung.h"
+#include "console/konsole.h"
 #include "convert/groesse.h"
 #include "convert/temporaer.h"
-#include "inventory/dateien.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
@@ -53,6 +55,13 @@ int32_t LangsamBisZumAbbruch(TThreadParams& p) {
   p.ErrorCode = ECANCELED;
   return 0;
 }
+// A "langsam" file runs until the test lets it end; any other ends at once,
+// a "kaputt" one as a failed encoder.
+int32_t LangsamBisZurFreigabe(TThreadParams& p) {
+  if (p.Indatei.find("langsam") != std::string::npos)
+    while (!freigabe) std::this_thread::yield();
+  return p.Indatei.find("kaputt") != std::string::npos ? 1 : 0;
+}
 // Room for the first three files; the fourth finds none, once two have ended.
 std::atomic<int> abfragen{0};
 int64_t VollBeimVierten(const std::string&) {
@@ -61,11 +70,13 @@ int64_t VollBeimVierten(const std::string&) {
   return 0;
 }
 
-// Runs the batch over real records with a stand-in encoder, the keyboard
+constexpr char kStatus[] = "Bearbeite 2 Dateien (128 Bits/44100 Sample): ";
+
+// Runs the batch over real files with a stand-in encoder, the keyboard
 // being a pipe with prepared answers.
 class BatchTest : public ::testing::Test {
  protected:
-  // One record, counted and logged as failed, and no output left behind.
+  // One file, counted and logged as failed, and no output left behind.
   static void ExpectFailedWithoutOutput(const std::string& name) {
     EXPECT_EQ(AnzFehler, 1);
     EXPECT_EQ(AnzBearbeitet, 0);
@@ -109,19 +120,53 @@ class BatchTest : public ::testing::Test {
     testhelpers::WriteBytes(Inordner + name, bytes);
     return Inordner + name;
   }
-  // Converts the records of `namen` to 128/44100 and returns the console text.
-  std::string Lauf(TDateien& d, const std::vector<std::string>& namen,
-                   const TStapelNaht& naht = TStapelNaht()) {
-    for (const auto& n : namen) d.Add(std::make_unique<TDatei>(Mp3(n), Inordner, Outordner));
-    TCounterRec ziel;
-    ziel.Bitrate = 128;
-    ziel.Samplerate = 44100;
+  // The conversion of the input `name` to 128/44100 (the file is not made).
+  static TAuftrag Auftrag(const std::string& name) {
+    TAuftrag a;
+    a.Indatei = Inordner + name;
+    a.Outdatei = Outordner + name;
+    a.Bitrate = 128;
+    a.Samplerate = 44100;
+    return a;
+  }
+  std::vector<TAuftrag> Auftraege(const std::vector<std::string>& namen) {
+    std::vector<TAuftrag> auftraege;
+    for (const auto& n : namen) {
+      Mp3(n);
+      auftraege.push_back(Auftrag(n));
+    }
+    return auftraege;
+  }
+  // Runs `auftraege` as one group and returns the console text.
+  std::string Lauf(std::vector<TAuftrag> auftraege, const TStapelNaht& naht = TStapelNaht(),
+                   TKonvertierer konvertiere = KonvertiereDatei) {
+    TWarteschlange schlange(std::move(auftraege), Gleichzeitig, konvertiere);
     ::testing::internal::CaptureStdout();
     try {
-      Bearbeite(d, ziel, naht);
+      StarteBearbeitung(schlange, 0, schlange.Anzahl(), kStatus, naht);
     } catch (...) {
       ::testing::internal::GetCapturedStdout();
       throw;
+    }
+    return ::testing::internal::GetCapturedStdout();
+  }
+  std::string LaufMit(const std::vector<std::string>& namen) { return Lauf(Auftraege(namen)); }
+  // Runs the queue as groups of `groessen` conversions, one batch after the
+  // other, as the run does; after a cancel what the others completed is
+  // counted. Returns the console text.
+  static std::string LaufGruppen(TWarteschlange& schlange, const std::vector<int32_t>& groessen,
+                                 const TStapelNaht& naht = TStapelNaht()) {
+    ::testing::internal::CaptureStdout();
+    int32_t erster = 0;
+    bool weiter = true;
+    for (int32_t n : groessen) {
+      if (weiter) {
+        Schreibe(std::string("\r\n") + kStatus);
+        weiter = StarteBearbeitung(schlange, erster, n, kStatus, naht);
+      } else {
+        MeldeErledigte(schlange, erster, n);
+      }
+      erster += n;
     }
     return ::testing::internal::GetCapturedStdout();
   }
@@ -135,11 +180,9 @@ class BatchTest : public ::testing::Test {
 TEST_F(BatchTest, ConvertsAndCounts) {
   SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
-  TDateien d;
-  const std::string text = Lauf(d, {"A/eins.mp3", "A/zwei.mp3"});
+  const std::string text = LaufMit({"A/eins.mp3", "A/zwei.mp3"});
   EXPECT_EQ(AnzBearbeitet, 2);
   EXPECT_EQ(AnzFehler, 0);
-  EXPECT_EQ(d.Count(), 0);
   EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));
   EXPECT_TRUE(fs::exists(Outordner + "A/zwei.mp3"));
   EXPECT_NE(text.find("1 (100%)..."), std::string::npos);
@@ -150,13 +193,11 @@ TEST_F(BatchTest, ConvertsAndCounts) {
 TEST_F(BatchTest, TooLittleSpaceAnsweredNo) {
   SetzeFreierSpeicherAbfrage(&Wenig);
   Tasten("n\r");
-  TDateien d;
-  const std::string text = Lauf(d, {"A/eins.mp3"});
+  const std::string text = LaufMit({"A/eins.mp3"});
   EXPECT_NE(text.find("Zu wenig Speicherplatz auf Laufwerk "), std::string::npos) << text;
   EXPECT_NE(text.find(" (1.000 Bytes)!\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Soll die Bearbeitung trotzdem fortgesetzt werden, (J/N): "), std::string::npos);
   EXPECT_TRUE(Abbruch);
-  EXPECT_EQ(d.Count(), 1);  // kept
   EXPECT_EQ(AnzBearbeitet, 0);
   EXPECT_FALSE(fs::exists(Outordner + "A/eins.mp3"));
 }
@@ -166,11 +207,10 @@ TEST_F(BatchTest, TooLittleSpaceAnsweredYesOrEscapeGoesOn) {
     SetzeFreierSpeicherAbfrage(&Unbekannt);
     Tasten(antwort);
     AnzBearbeitet = 0;
-    TDateien d;
-    d.SetStatusmeldung("Bearbeite 1 Datei (128 Bit/44100 Sample): ");
-    const std::string text = Lauf(d, {"A/eins.mp3"});
+    const std::string text = LaufMit({"A/eins.mp3"});
     EXPECT_NE(text.find(" (-1 Bytes)!"), std::string::npos) << text;
-    EXPECT_NE(text.find("Bearbeite 1 Datei (128 Bit/44100 Sample): "), std::string::npos);
+    // The status line again, and the figure behind it.
+    EXPECT_NE(text.find(std::string("\r\n") + kStatus + "1 (0%)..."), std::string::npos) << text;
     EXPECT_FALSE(Abbruch);
     EXPECT_EQ(AnzBearbeitet, 1) << antwort;
     EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));
@@ -183,19 +223,17 @@ TEST_F(BatchTest, FailuresAreCountedLoggedAndLeaveNoFile) {
   Tasten("");
   // Writes half a file, then fails.
   Encoder("printf half > \"$OUT\"\nexit 1\n");
-  TDateien d;
-  Lauf(d, {"A/eins.mp3"});
+  LaufMit({"A/eins.mp3"});
   ExpectFailedWithoutOutput("A/eins.mp3");
 }
 
 TEST_F(BatchTest, MissingEncoderAndVanishedInput) {
   SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
-  TDateien d;
-  d.Add(std::make_unique<TDatei>(Mp3("A/weg.mp3"), Inordner, Outordner));
+  auto auftraege = Auftraege({"A/weg.mp3", "A/da.mp3"});
   fs::remove(Inordner + "A/weg.mp3");
   fs::remove(Konvertierungsprogramm);
-  Lauf(d, {"A/da.mp3"});
+  Lauf(auftraege);
   EXPECT_EQ(AnzFehler, 2);
   EXPECT_EQ(AnzBearbeitet, 0);
   ASSERT_EQ(LogListe->size(), 2u);
@@ -207,8 +245,7 @@ TEST_F(BatchTest, OutputFolderThatCannotBeMadeCountsOnce) {
   SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
   std::ofstream(wurzel_ + "/out") << "a file where the output folder should be";
-  TDateien d;
-  Lauf(d, {"A/eins.mp3"});
+  LaufMit({"A/eins.mp3"});
   EXPECT_EQ(AnzFehler, 1);
   EXPECT_EQ(AnzBearbeitet, 0);
   ASSERT_EQ(LogListe->size(), 1u);
@@ -225,8 +262,7 @@ TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
   fs::create_directories(Inordner + "in/A");
   const std::string andere = Mp3("A/x.mp3");
   const auto vorher = fs::file_size(andere);
-  TDateien d;
-  const std::string text = Lauf(d, {"in/A/x.mp3"});
+  LaufMit({"in/A/x.mp3"});
   EXPECT_EQ(AnzFehler, 1);
   EXPECT_EQ(AnzBearbeitet, 0);
   EXPECT_EQ(fs::file_size(andere), vorher);
@@ -241,9 +277,7 @@ TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
   const auto vorher = fs::file_size(eingabe);
   fs::create_directories(Outordner + "A");
   fs::create_symlink(eingabe, Outordner + "A/eins.mp3");
-  TDateien d;
-  d.Add(std::make_unique<TDatei>(eingabe, Inordner, Outordner));
-  Lauf(d, {});
+  Lauf(std::vector<TAuftrag>{Auftrag("A/eins.mp3")});
   EXPECT_EQ(AnzFehler, 1);
   EXPECT_EQ(fs::file_size(eingabe), vorher);
 }
@@ -277,8 +311,7 @@ TEST_F(BatchTest, OutputIsJudgedByExitStatusAndStreamAlone) {
     AnzFehler = 0;
     AnzBearbeitet = 0;
     LogListe->clear();
-    TDateien d;
-    Lauf(d, {"A/eins.mp3"});
+    LaufMit({"A/eins.mp3"});
     if (fall.gut) {
       EXPECT_EQ(AnzBearbeitet, 1);
       EXPECT_TRUE(LogListe->empty());
@@ -292,21 +325,17 @@ TEST_F(BatchTest, OutputIsJudgedByExitStatusAndStreamAlone) {
 }
 
 // The encoder writes to a hidden temporary of a short name, made for it
-// before it starts, that becomes the output only on success; one left by a
-// killed run is removed first.
+// before it starts, that becomes the output only on success.
 TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
   SetzeFreierSpeicherAbfrage(vorher_);
   Tasten("");
-  fs::create_directories(Outordner + "A");
-  std::ofstream(Outordner + "A/.sondrel-0.tmp") << "left by a killed run";
   Encoder("case \"$OUT\" in \"${OUT%/*}\"/.sondrel-0.tmp) ;; *) exit 3;; esac\n"
           "test -f \"$OUT\" && test ! -s \"$OUT\" || exit 4\n"
           "test -e \"${OUT%/*}/eins.mp3\" && exit 5\n"
           "test \"${OUT%/*}/\" = \"$AUSGABE\" || exit 6\n"
           "cp \"$IN\" \"$OUT\"\n");
   setenv("AUSGABE", (Outordner + "A/").c_str(), 1);
-  TDateien d;
-  Lauf(d, {"A/eins.mp3"});
+  LaufMit({"A/eins.mp3"});
   unsetenv("AUSGABE");
   EXPECT_EQ(AnzBearbeitet, 1);
   EXPECT_TRUE(LogListe->empty()) << LogListe->at(0);
@@ -322,8 +351,7 @@ TEST_F(BatchTest, AnOutputOfThisRunIsNeverReplaced) {
   Tasten("");
   Encoder("case \"$IN\" in */y.mp3) ln \"${OUT%/*}/x.mp3\" \"${OUT%/*}/y.mp3\";; esac\n"
           "cp \"$IN\" \"$OUT\"\n");
-  TDateien d;
-  Lauf(d, {"A/x.mp3", "A/y.mp3"});
+  LaufMit({"A/x.mp3", "A/y.mp3"});
   EXPECT_EQ(AnzBearbeitet, 1);
   EXPECT_EQ(AnzFehler, 1);
   ASSERT_EQ(LogListe->size(), 1u);
@@ -357,8 +385,7 @@ TEST_F(BatchTest, SeveralAtOnceCountAndLogInFileOrder) {
     AnzFehler = 0;
     LogListe->clear();
     fs::remove_all(Outordner);
-    TDateien d;
-    const std::string text = Lauf(d, namen);
+    const std::string text = LaufMit(namen);
     bearbeitet[lauf] = AnzBearbeitet;
     fehler[lauf] = AnzFehler;
     logs[lauf] = *LogListe;
@@ -380,29 +407,32 @@ TEST_F(BatchTest, SeveralAtOnceCountAndLogInFileOrder) {
   EXPECT_NE(logs[0][0].find("2kaputt"), std::string::npos);
 }
 
-// Inputs being converted hold their size back from the free space: with
-// room for three, the fourth asks.
+// Inputs being converted hold their size back from the free space, whatever
+// group they belong to: with room for three, the fourth asks.
 TEST_F(BatchTest, DiskQuestionCountsTheRunningConversions) {
   SetzeFreierSpeicherAbfrage(&DreiPassen);
   Encoder("sleep 1\ncp \"$IN\" \"$OUT\"\n");
   Gleichzeitig = 4;
   Tasten("n\r");
-  TDateien d;
-  std::vector<std::string> namen;
-  for (const char* n : {"A/1.mp3", "A/2.mp3", "A/3.mp3", "A/4.mp3"}) {
+  std::vector<TAuftrag> auftraege;
+  for (const char* n : {"A/1.mp3", "A/2.mp3", "B/3.mp3", "B/4.mp3"}) {
+    fs::create_directories(fs::path(Inordner + n).parent_path());
     Mp3(n);
     fs::resize_file(Inordner + n, 1000);
-    d.Add(std::make_unique<TDatei>(Inordner + n, Inordner, Outordner));
+    auftraege.push_back(Auftrag(n));
   }
-  const std::string text = Lauf(d, {});
+  TWarteschlange schlange(std::move(auftraege), Gleichzeitig);
+  const std::string text = LaufGruppen(schlange, {2, 2});
   EXPECT_NE(text.find("Zu wenig Speicherplatz"), std::string::npos) << text;
   EXPECT_TRUE(Abbruch);
   // The three running were stopped and left nothing; nothing was counted.
   EXPECT_EQ(AnzBearbeitet, 0);
   EXPECT_EQ(AnzFehler, 0);
-  EXPECT_EQ(d.Count(), 4);
-  if (fs::exists(Outordner + "A")) {
-    EXPECT_TRUE(fs::is_empty(Outordner + "A"));
+  EXPECT_EQ(schlange.Stand(3), TWarteschlange::TStand::Wartet);
+  for (const char* ordner : {"A", "B"}) {
+    if (fs::exists(Outordner + ordner)) {
+      EXPECT_TRUE(fs::is_empty(Outordner + ordner));
+    }
   }
 }
 
@@ -426,7 +456,6 @@ TEST_F(BatchTest, LoopEndsWhenTheLastWorkerEndsRightAfterTheReap) {
     const int n = static_cast<int>(fall.namen.size());
     int runden = 0;
     TStapelNaht naht;
-    naht.Konvertiere = WartetAufFreigabe;
     naht.NachErnte = [&] {
       if (++runden > 1000) throw std::runtime_error("the loop goes round without an end");
       if (freigabe) return;
@@ -436,10 +465,8 @@ TEST_F(BatchTest, LoopEndsWhenTheLastWorkerEndsRightAfterTheReap) {
       for (int i = 0; i < n; ++i)
         while (wartend[i].load()->Laeuft) std::this_thread::yield();
     };
-    TDateien d;
-    EXPECT_NO_THROW(Lauf(d, fall.namen, naht));
+    EXPECT_NO_THROW(Lauf(Auftraege(fall.namen), naht, WartetAufFreigabe));
     EXPECT_EQ(AnzBearbeitet, n);
-    EXPECT_EQ(d.Count(), 0);
   }
 }
 
@@ -451,15 +478,72 @@ TEST_F(BatchTest, CancelCountsWhatCompletedBeforeIt) {
   SetzeFreierSpeicherAbfrage(&VollBeimVierten);
   Gleichzeitig = 3;
   Tasten("n\r");
-  TStapelNaht naht;
-  naht.Konvertiere = LangsamBisZumAbbruch;
-  TDateien d;
-  const std::string text = Lauf(d, {"A/1langsam.mp3", "A/2.mp3", "A/3.mp3", "A/4.mp3"}, naht);
+  const std::string text = Lauf(Auftraege({"A/1langsam.mp3", "A/2.mp3", "A/3.mp3", "A/4.mp3"}),
+                                TStapelNaht(), LangsamBisZumAbbruch);
   EXPECT_NE(text.find("Zu wenig Speicherplatz"), std::string::npos) << text;
   EXPECT_TRUE(Abbruch);
   EXPECT_EQ(AnzBearbeitet, 2);
   EXPECT_EQ(AnzFehler, 0);
   EXPECT_TRUE(LogListe->empty());
+}
+
+// One queue across groups: while the first group's slow file runs, the
+// second group's files are converted; that group's figure then stands at
+// its end at once. Counters and log as one at a time, in file order.
+TEST_F(BatchTest, GroupsShareOneQueue) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Tasten("");
+  Gleichzeitig = 3;
+  freigabe = false;
+  TWarteschlange schlange(Auftraege({"A/1langsam.mp3", "B/2.mp3", "B/3kaputt.mp3", "B/4.mp3"}),
+                          Gleichzeitig, LangsamBisZurFreigabe);
+  bool nebenherGelaufen = false;
+  TStapelNaht naht;
+  naht.NachErnte = [&] {
+    using S = TWarteschlange::TStand;
+    // Still in the first group: the second group's files end meanwhile.
+    if (schlange.Stand(1) == S::Fertig && schlange.Stand(2) == S::Fertig &&
+        schlange.Stand(3) == S::Fertig) {
+      nebenherGelaufen = true;
+      freigabe = true;
+    }
+  };
+  const std::string text = LaufGruppen(schlange, {1, 3}, naht);
+  EXPECT_TRUE(nebenherGelaufen);
+  EXPECT_EQ(AnzBearbeitet, 3);
+  EXPECT_EQ(AnzFehler, 1);
+  ASSERT_EQ(LogListe->size(), 1u);
+  EXPECT_NE(LogListe->at(0).find("3kaputt"), std::string::npos);
+  // The second group's batch found every file done: no figure below 100 %.
+  const std::string zweite = text.substr(text.rfind(kStatus));
+  EXPECT_EQ(zweite.find("(0%)"), std::string::npos) << zweite;
+  EXPECT_NE(zweite.find("3 (100%)..."), std::string::npos) << zweite;
+}
+
+// With several at once the figure is the number of the first file that is
+// not finished and that file's own percent: the files finishing behind it
+// do not move it; once it ends it goes on to the next unfinished one.
+TEST_F(BatchTest, FigureShowsTheFirstUnfinishedFile) {
+  SetzeFreierSpeicherAbfrage(vorher_);
+  Tasten("");
+  Gleichzeitig = 3;
+  freigabe = false;
+  TWarteschlange schlange(Auftraege({"A/1langsam.mp3", "A/2.mp3", "A/3.mp3"}), Gleichzeitig,
+                          LangsamBisZurFreigabe);
+  TStapelNaht naht;
+  naht.NachErnte = [&] {
+    using S = TWarteschlange::TStand;
+    if (schlange.Stand(1) == S::Fertig && schlange.Stand(2) == S::Fertig) freigabe = true;
+  };
+  const std::string text = LaufGruppen(schlange, {3}, naht);
+  std::vector<std::string> zahlen;
+  const std::regex figur(R"((\d+) \((\d+)%\)\.\.\.)");
+  for (std::sregex_iterator m(text.begin(), text.end(), figur), ende; m != ende; ++m)
+    zahlen.push_back((*m)[1].str() + " " + (*m)[2].str());
+  ASSERT_GE(zahlen.size(), 3u) << text;
+  const std::vector<std::string> schluss(zahlen.end() - 3, zahlen.end());
+  EXPECT_EQ(schluss, (std::vector<std::string>{"1 100", "2 100", "3 100"})) << text;
+  for (size_t i = 0; i + 3 < zahlen.size(); ++i) EXPECT_EQ(zahlen[i], "1 0") << text;
 }
 
 }  // namespace

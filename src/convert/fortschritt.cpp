@@ -1,7 +1,6 @@
 #include "convert/fortschritt.h"
 
-#include "inventory/worte.h"
-#include "runstate/laufzustand.h"
+#include "convert/worte.h"
 
 namespace sondrel {
 namespace {
@@ -41,7 +40,7 @@ int32_t Zeitwert(const std::string& text) {
   }
 }
 
-void WerteZeileAus(TKonvertierungsfortschritt& dateien, const std::string& zeile,
+void WerteZeileAus(TKonvertierungsfortschritt& fortschritt, const std::string& zeile,
                    int32_t& maxDauer, int32_t& aktDauer) {
   if (HoleWort(zeile, 1, " ") == "Duration:") {
     maxDauer = Zeitwert(HoleWort(zeile, 2, " ."));
@@ -51,7 +50,7 @@ void WerteZeileAus(TKonvertierungsfortschritt& dateien, const std::string& zeile
       zeile.find("size=") != std::string::npos) {
     const int32_t wert = Zeitwert(HoleWort(zeile.substr(zeit), 2, " .="));
     aktDauer = wert;
-    dateien.FConvertMaxDauer = wert;
+    fortschritt.FConvertMaxDauer = wert;
     if (wert > maxDauer) aktDauer = maxDauer;
   }
 }

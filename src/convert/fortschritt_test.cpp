@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -45,14 +44,14 @@ TEST(WerteZeileAusTest, DurationAndProgress) {
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.zeile);
-    TKonvertierungsfortschritt dateien;
-    dateien.FConvertMaxDauer = -1;
+    TKonvertierungsfortschritt fortschritt;
+    fortschritt.FConvertMaxDauer = -1;
     int32_t max = f.maxVorher;
     int32_t akt = f.aktVorher;
-    WerteZeileAus(dateien, f.zeile, max, akt);
+    WerteZeileAus(fortschritt, f.zeile, max, akt);
     EXPECT_EQ(max, f.max);
     EXPECT_EQ(akt, f.akt);
-    EXPECT_EQ(dateien.FConvertMaxDauer, f.convertMax);
+    EXPECT_EQ(fortschritt.FConvertMaxDauer, f.convertMax);
   }
 }
 

@@ -157,6 +157,13 @@ bool SetzeEin(TThreadParams& params, const std::string& temporaer) {
 
 }  // namespace
 
+TThreadParams::TThreadParams(const TAuftrag& aAuftrag, TEndeSignal& aEnde)
+    : Indatei(aAuftrag.Indatei),
+      Outdatei(aAuftrag.Outdatei),
+      Bitrate(aAuftrag.Bitrate),
+      Samplerate(aAuftrag.Samplerate),
+      Ende(&aEnde) {}
+
 void TEndeSignal::Melde() {
   {
     std::lock_guard<std::mutex> lock(FMutex);

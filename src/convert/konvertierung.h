@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "runstate/laufzustand.h"
+#include "convert/auftrag.h"
+#include "convert/fortschritt.h"
 
 namespace platform {
 class TChildProcess;
 }
 
 namespace sondrel {
-
-class TDatei;
-struct TCounterRec;
 
 // Wakes the batch as soon as one of its workers ends.
 class TEndeSignal {
@@ -37,9 +35,7 @@ class TEndeSignal {
 // Parameters, progress and results of one worker. The results are written
 // before Laeuft drops and are read only after that.
 struct TThreadParams {
-  // Made by the batch (bearbeitung.cpp), the one part of convert/ that sees
-  // the inventory's records; the worker sees only their copies here.
-  TThreadParams(const TDatei& aDatei, const TCounterRec& aCounterRec, TEndeSignal& aEnde);
+  TThreadParams(const TAuftrag& aAuftrag, TEndeSignal& aEnde);
   TThreadParams(const TThreadParams&) = delete;
   TThreadParams& operator=(const TThreadParams&) = delete;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "inventory/worte.h"
+#include "convert/worte.h"
 
 namespace sondrel {
 namespace {

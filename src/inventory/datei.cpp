@@ -18,6 +18,8 @@ void TDatei::Clear() {
   FOutdatei.clear();
   FBitrate = 0;
   FSamplerate = 0;
+  FDauer = 0;
+  FGroesse = 0;
   FValid = false;
 }
 
@@ -27,12 +29,16 @@ bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
   if (!platform::FileExists(lesepfad)) return false;
   int32_t bitrate = 0;
   int32_t samplerate = 0;
+  int32_t dauer = 0;
+  int64_t groesse = 0;
   try {
     rillwerk::TMP3File mp3;
     mp3.ProbeFile(lesepfad);  // Valid tells all the record needs
     if (!mp3.Valid()) return false;
     bitrate = mp3.Bitrate();
     samplerate = mp3.Samplerate();
+    dauer = mp3.Duration();
+    groesse = mp3.FileSize();
   } catch (const std::exception&) {
     return false;
   }
@@ -43,6 +49,8 @@ bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
                                 : std::string());
   FBitrate = bitrate;
   FSamplerate = samplerate;
+  FDauer = dauer;
+  FGroesse = groesse;
   FBitSampleString = std::to_string(FBitrate) + " " + std::to_string(FSamplerate);
   FValid = true;
   return true;

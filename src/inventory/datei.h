@@ -1,5 +1,5 @@
 // The record of one MP3 file: where it is, where its converted copy goes,
-// and the bit rate and sample rate of its audio stream.
+// the bit rate and sample rate of its audio stream and its playing time.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,9 @@ class TDatei {
   const std::string& Outdatei() const { return FOutdatei; }
   int32_t Bitrate() const { return FBitrate; }
   int32_t Samplerate() const { return FSamplerate; }
+  // Whole seconds, as the probe estimates them.
+  int32_t Dauer() const { return FDauer; }
+  int64_t Groesse() const { return FGroesse; }
   bool Valid() const { return FValid; }
 
  private:
@@ -35,6 +38,8 @@ class TDatei {
   std::string FOutdatei;
   int32_t FBitrate = 0;
   int32_t FSamplerate = 0;
+  int32_t FDauer = 0;
+  int64_t FGroesse = 0;
   bool FValid = false;
 };
 

@@ -16,7 +16,6 @@ TDateien::~TDateien() = default;
 void TDateien::Clear() {
   FCounter.Clear();
   FList.clear();
-  FStatusmeldung.clear();
 }
 
 void TDateien::Add(std::unique_ptr<TDatei> aDatei) {
@@ -25,14 +24,15 @@ void TDateien::Add(std::unique_ptr<TDatei> aDatei) {
 }
 
 void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolder& ordner,
-                                const std::vector<platform::TFolderEntry>& eintraege) {
+                                const std::vector<platform::TFolderEntry>& eintraege,
+                                TPlan& plan) {
   for (const auto& e : eintraege) {
     if (e.Kind == platform::TEntryKind::Folder || !platform::MatchesMp3(e.Name)) continue;
     if (Abbruch || EscapeGedrueckt()) {
       Abbruch = true;
       return;
     }
-    ++AnzGefunden;
+    plan.Gefunden();
     const std::string pfad = aPath + e.Name;
     // A fifo, socket or device under an MP3 name is never opened (a fifo
     // would wait for a writer), but counted and logged like a file that
@@ -43,9 +43,7 @@ void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolde
     if (datei && datei->Valid()) {
       Add(std::move(datei));
     } else {
-      ++AnzFehler;
-      Piep();
-      LogListe->push_back("Die Datei \"" + Sichtbar(pfad) + "\" konnte nicht identifiziert werden!");
+      plan.Fehler("Die Datei \"" + Sichtbar(pfad) + "\" konnte nicht identifiziert werden!");
     }
   }
 }

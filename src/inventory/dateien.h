@@ -1,13 +1,9 @@
-// The inventory of the group being handled: its file records, their
-// combination statistics, and the progress fields of the running conversion.
-//
-// TDateien is one class in two rooms: the members below live in
-// inventory/dateien.cpp, except its batch StarteBearbeitung, which lives in
-// convert/bearbeitung.cpp beside the conversion it drives. The walk that
-// fills and empties the inventory group by group is in durchsuche.h.
+// The inventory of the group being walked: its file records and their
+// combination statistics. The walk (durchsuche.h) fills it folder by folder
+// and, at each group's end, turns what is left of it into the group's
+// conversions in the plan.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,8 +11,8 @@
 
 #include "inventory/counter.h"
 #include "inventory/datei.h"
+#include "inventory/plan.h"
 #include "platform/folders.h"
-#include "runstate/laufzustand.h"
 
 namespace sondrel {
 
@@ -35,25 +31,19 @@ class TDateien {
   void Add(std::unique_ptr<TDatei> aDatei);
 
   // Collects the *.mp3 files among `eintraege`, the entries of the open
-  // folder `ordner` whose full path is `aPath`.
+  // folder `ordner` whose full path is `aPath`; what it counts and logs goes
+  // to `plan`.
   void ReadMp3sFromPath(const std::string& aPath, const platform::TFolder& ordner,
-                        const std::vector<platform::TFolderEntry>& eintraege);
+                        const std::vector<platform::TFolderEntry>& eintraege, TPlan& plan);
   // Drops every record that already has the group's target combination.
   void ClearBestBitSampleFiles();
-  // Converts every record left to `counterRec`'s combination. Defined in
-  // convert/bearbeitung.cpp.
-  void StarteBearbeitung(const TCounterRec& counterRec);
-
-  const std::string& Statusmeldung() const { return FStatusmeldung; }
-  void SetStatusmeldung(const std::string& s) { FStatusmeldung = s; }
 
  private:
-  std::string FStatusmeldung;
   TCounter FCounter;
   std::vector<std::unique_ptr<TDatei>> FList;
 };
 
-// The inventory of the group in hand; exists only while Hauptablauf runs.
+// The inventory of the group being walked; exists only while Hauptablauf runs.
 extern std::unique_ptr<TDateien> Dateien;
 
 }  // namespace sondrel

@@ -4,7 +4,7 @@
 #include "console/sichtbar.h"
 #include "inventory/dateien.h"
 #include "inventory/durchsuche.h"
-#include "inventory/worte.h"
+#include "convert/worte.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "runstate/laufzustand.h"
@@ -20,10 +20,32 @@ bool AbbruchGewuenscht() {
   return false;
 }
 
-void Gruppenschritt() {
-  SchreibeZeile();
+std::string Statusmeldung(int32_t anzahl, const TCounterRec& best) {
+  const std::string raten = std::to_string(best.Bitrate) + " Bit" + (anzahl == 1 ? "" : "s") +
+                            "/" + std::to_string(best.Samplerate) + " Sample): ";
+  return anzahl == 1 ? "Bearbeite 1 Datei (" + raten
+                     : "Bearbeite " + std::to_string(anzahl) + " Dateien (" + raten;
+}
+
+TAuftrag Auftrag(const TDatei& datei, const TCounterRec& ziel) {
+  TAuftrag auftrag;
+  auftrag.Indatei = datei.Indatei();
+  auftrag.Outdatei = datei.Outdatei();
+  auftrag.Bitrate = ziel.Bitrate;
+  auftrag.Samplerate = ziel.Samplerate;
+  auftrag.QuellBitrate = datei.Bitrate();
+  auftrag.QuellSamplerate = datei.Samplerate();
+  auftrag.Dauer = datei.Dauer();
+  auftrag.Groesse = datei.Groesse();
+  return auftrag;
+}
+
+// The group step: the group's target and what is left to convert go into
+// the plan; the inventory is empty afterwards.
+void Gruppenschritt(TPlan& plan) {
+  using TAusgang = TPlanGruppe::TAusgang;
   if (Dateien->Count() == 0) {
-    Schreibe("Keine MP3-Dateien gefunden!");
+    plan.SchliesseGruppe(TAusgang::KeineDateien);
     return;
   }
   if (Dateien->Count() == 1) {
@@ -32,48 +54,39 @@ void Gruppenschritt() {
     Dateien->ClearBestBitSampleFiles();
   }
   if (Dateien->Count() == 0) {
-    Schreibe("Alle MP3-Dateien sind OK!");
+    plan.SchliesseGruppe(TAusgang::AlleOk);
     return;
   }
   const TCounterRec best = Dateien->Counter().GetBestBitSample();
-  const std::string raten =
-      std::to_string(best.Bitrate) + " Bit" + (Dateien->Count() == 1 ? "" : "s") + "/" +
-      std::to_string(best.Samplerate) + " Sample): ";
-  Dateien->SetStatusmeldung(Dateien->Count() == 1
-                                ? "Bearbeite 1 Datei (" + raten
-                                : "Bearbeite " + std::to_string(Dateien->Count()) +
-                                      " Dateien (" + raten);
-  Schreibe(Dateien->Statusmeldung());
-  Dateien->StarteBearbeitung(best);
+  TPlanGruppe& gruppe = plan.Gruppe();
+  gruppe.Ziel = best;
+  gruppe.Statusmeldung = Statusmeldung(Dateien->Count(), best);
+  std::vector<TAuftrag> auftraege;
+  for (int32_t i = 0; i < Dateien->Count(); ++i) auftraege.push_back(Auftrag(Dateien->GetList(i), best));
+  plan.SchliesseGruppe(TAusgang::Bearbeiten, std::move(auftraege));
+  Dateien->Clear();
 }
 
 // Like a file that cannot be identified: counted, a beep and a log line,
 // never skipped without a word.
-void OrdnerNichtLesbar(const std::string& aPath) {
-  ++AnzFehler;
-  Piep();
-  LogListe->push_back("Der Ordner \"" + Sichtbar(aPath) + "\" konnte nicht gelesen werden!");
+void OrdnerNichtLesbar(const std::string& aPath, TPlan& plan) {
+  plan.Fehler("Der Ordner \"" + Sichtbar(aPath) + "\" konnte nicht gelesen werden!");
 }
 
 // `ordner` is `aPath` opened; subfolders are opened relative to it, so depth
 // has no limit. `besucht` holds the folders entered so far, so a link back
 // into the tree is followed only once.
 void Durchsuche(const std::string& aPath, const platform::TFolder& ordner,
-                std::set<platform::TFolderId>& besucht) {
+                std::set<platform::TFolderId>& besucht, TPlan& plan) {
   if (AbbruchGewuenscht()) return;
   platform::TFolderId id;
   if (ordner.Id(id) && !besucht.insert(id).second) return;
 
   std::vector<platform::TFolderEntry> eintraege;
-  if (!ordner.List(eintraege)) OrdnerNichtLesbar(aPath);
   const int32_t ebene = Pfadebene(Inordner, aPath);
-  if (ebene >= Ordnerebene) {
-    if (ebene == Ordnerebene) {
-      SchreibeZeile();
-      Schreibe("Suche MP3-Dateien in \"" + Sichtbar(aPath) + "\"...");
-    }
-    Dateien->ReadMp3sFromPath(aPath, ordner, eintraege);
-  }
+  if (ebene == Ordnerebene) plan.OeffneGruppe(aPath);
+  if (!ordner.List(eintraege)) OrdnerNichtLesbar(aPath, plan);
+  if (ebene >= Ordnerebene) Dateien->ReadMp3sFromPath(aPath, ordner, eintraege, plan);
   for (const auto& e : eintraege) {
     if (e.Kind == platform::TEntryKind::Folder) {
       const std::string pfad = aPath + e.Name + platform::kPathDelimiter;
@@ -81,12 +94,12 @@ void Durchsuche(const std::string& aPath, const platform::TFolder& ordner,
       // one that cannot be listed: its group is closed and it is logged.
       platform::TFolder unterordner;
       unterordner.OpenSub(ordner, e.Name);
-      Durchsuche(pfad, unterordner, besucht);
+      Durchsuche(pfad, unterordner, besucht, plan);
     }
     if (AbbruchGewuenscht()) break;
   }
   if (Abbruch || ebene != Ordnerebene) return;
-  Gruppenschritt();
+  Gruppenschritt(plan);
 }
 
 }  // namespace
@@ -96,11 +109,12 @@ int32_t Pfadebene(const std::string& aBasis, const std::string& aPfad) {
   return ZaehleWorte(rest, std::string(1, platform::kPathDelimiter)) + 1;
 }
 
-void DurchsucheOrdner(const std::string& aPath) {
+void DurchsucheOrdner(const std::string& aPath, TPlan& plan) {
   std::set<platform::TFolderId> besucht;
   platform::TFolder ordner;
   ordner.Open(aPath);
-  Durchsuche(aPath, ordner, besucht);
+  Durchsuche(aPath, ordner, besucht, plan);
+  plan.Ende();
 }
 
 }  // namespace sondrel

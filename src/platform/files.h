@@ -47,6 +47,10 @@ struct TFileFacts {
   uint32_t group = 0;
   uint64_t device = 0;   // with `inode`: which file it is, under any name
   uint64_t inode = 0;    // (on Windows the volume's serial number and the file index)
+  // When its content was last written: comparable between files of one
+  // system only (nanoseconds since 1970 here, 100-nanosecond steps since
+  // 1601 on Windows).
+  int64_t modified = 0;
 };
 // Facts of the file `path` names, links followed; false when there is none.
 bool FileFactsOf(const std::string& path, TFileFacts& facts);

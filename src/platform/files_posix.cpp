@@ -137,6 +137,7 @@ bool FileFactsOf(const std::string& path, TFileFacts& facts) {
   facts.group = st.st_gid;
   facts.device = static_cast<uint64_t>(st.st_dev);
   facts.inode = static_cast<uint64_t>(st.st_ino);
+  facts.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "helpers/files.h"
@@ -51,6 +53,25 @@ TEST(HeldFile, OthersMayWriteIntoIt) {
   EXPECT_EQ(testhelpers::ReadText(name), "converted");
   held.Release();
   EXPECT_EQ(testhelpers::ReadText(name), "converted");
+}
+
+// The time of the last write tells which of two files is older, also when
+// they were written within the same second.
+TEST(FileFacts, ModifiedOrdersFilesByTheirLastWrite) {
+  testhelpers::TTempFolder dir("sondrel-facts");
+  const std::string older = dir.File("older.mp3");
+  const std::string newer = dir.File("newer.mp3");
+  testhelpers::WriteBytes(older, {1});
+  testhelpers::WriteBytes(newer, {2});
+  const auto written = std::filesystem::last_write_time(older);
+  std::filesystem::last_write_time(newer, written + std::chrono::milliseconds(10));
+  TFileFacts o, n;
+  ASSERT_TRUE(FileFactsOf(older, o));
+  ASSERT_TRUE(FileFactsOf(newer, n));
+  EXPECT_LT(o.modified, n.modified);
+  std::filesystem::last_write_time(newer, written);
+  ASSERT_TRUE(FileFactsOf(newer, n));
+  EXPECT_EQ(o.modified, n.modified);
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ bool FileFactsOf(const std::string& path, TFileFacts& facts) {
   facts.group = 0;
   facts.device = info.dwVolumeSerialNumber;
   facts.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  facts.modified = static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                        info.ftLastWriteTime.dwLowDateTime);
   return true;
 }
 

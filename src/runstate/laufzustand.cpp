@@ -16,10 +16,12 @@ int32_t GleichzeitigVorgabe() {
   return std::clamp(kerne, kGleichzeitigMin, kGleichzeitigMax);
 }
 int32_t Gleichzeitig = GleichzeitigVorgabe();
+bool Vorschau = false;
+bool Fortsetzen = false;
 
-std::atomic<int32_t> AnzGefunden{0};
-std::atomic<int32_t> AnzBearbeitet{0};
-std::atomic<int32_t> AnzFehler{0};
+int32_t AnzGefunden = 0;
+int32_t AnzBearbeitet = 0;
+int32_t AnzFehler = 0;
 std::atomic<bool> Abbruch{false};
 
 std::unique_ptr<std::vector<std::string>> LogListe;

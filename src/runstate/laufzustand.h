@@ -1,6 +1,5 @@
 // The run state shared by the program's parts: settings, counters, cancel
-// flag, log list and the progress of the running conversion. One instance
-// each, for the whole process. It lies below every other room of the
+// flag and log list of the run. It lies below every other room of the
 // program, so each of them may use it.
 #pragma once
 
@@ -31,12 +30,16 @@ constexpr int32_t kGleichzeitigMax = 64;
 // The number of cores, within the bounds above.
 int32_t GleichzeitigVorgabe();
 extern int32_t Gleichzeitig;
+// -V: the plan is shown, nothing converted or created.
+extern bool Vorschau;
+// -F: an output that a stopped run completed is kept and counted.
+extern bool Fortsetzen;
 
-// Counted by the main thread; atomic since workers once counted too and
-// readers elsewhere still take them as such.
-extern std::atomic<int32_t> AnzGefunden;
-extern std::atomic<int32_t> AnzBearbeitet;
-extern std::atomic<int32_t> AnzFehler;
+// Counted by the main thread alone.
+extern int32_t AnzGefunden;
+extern int32_t AnzBearbeitet;
+extern int32_t AnzFehler;
+// Set by the main thread; a worker starting its encoder looks at it.
 extern std::atomic<bool> Abbruch;
 
 // Exists only while Hauptablauf runs.
@@ -51,14 +54,5 @@ struct TAusgabenDesLaufs {
   std::set<platform::TFolderId> Dateien;
 };
 extern TAusgabenDesLaufs AusgabenDesLaufs;
-
-// The progress fields of one running conversion, written by its worker and
-// read by the batch.
-struct TKonvertierungsfortschritt {
-  // Written by the conversion worker, read by the main thread.
-  std::atomic<int32_t> FConvertMaxDauer{0};
-  std::atomic<int32_t> FConvertProzentMaxDauer{0};
-  std::atomic<int32_t> FConvertProzentAktDauer{0};
-};
 
 }  // namespace sondrel

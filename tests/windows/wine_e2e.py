@@ -31,15 +31,18 @@ def help_lines(log="sondrel.log", cores=min(os.cpu_count(), 64)):
     return [
         "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
         "",
-        "Syntax: sondrel.exe <Inordner> <Outordner> [/E:Logdatei] [/O:n] [/J:n] [/?|/H]",
+        "Syntax: sondrel.exe <Inordner> <Outordner> [/E:Logdatei] [/O:n] [/J:n]",
+        "                    [/V] [/F] [/?|/H]",
         "",
         "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
         "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
         '/E          =  Dateiname der Logdatei (Standard="%s" im' % log,
         "               Programmordner).",
         "/O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
-        "/J:n        =  Wie viele Dateien gleichzeitig konvertiert werden (n=1-64; Standard=%d)."
+        "/J:n        =  Anzahl gleichzeitiger Konvertierungen (n=1-64; Standard=%d)."
         % cores,
+        "/V          =  Zeigt nur, was bearbeitet würde; nichts wird angelegt.",
+        "/F          =  Setzt einen abgebrochenen Lauf fort: Fertiges wird behalten.",
         "/? oder /H  =  Zeigt diese Hilfe.",
         "",
         "Beispiel1: sondrel.exe c:\\Hörspiele\\ d:\\HörspieleNeu\\ /E:Log.txt /O:1",

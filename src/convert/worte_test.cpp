@@ -1,4 +1,4 @@
-#include "inventory/worte.h"
+#include "convert/worte.h"
 
 #include <gtest/gtest.h>
 

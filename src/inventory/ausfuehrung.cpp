@@ -1,0 +1,104 @@
+#include "inventory/ausfuehrung.h"
+
+#include <set>
+
+#include "console/konsole.h"
+#include "console/sichtbar.h"
+#include "convert/bearbeitung.h"
+#include "convert/fortsetzen.h"
+#include "convert/temporaer.h"
+#include "convert/warteschlange.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "runstate/laufzustand.h"
+
+namespace sondrel {
+namespace {
+
+using TAusgang = TPlanGruppe::TAusgang;
+
+// What the walk counted and logged in the group.
+void Verbuche(const TPlanGruppe& gruppe) {
+  AnzGefunden += gruppe.Gefunden;
+  for (const std::string& zeile : gruppe.Fehler) {
+    ++AnzFehler;
+    Piep();
+    LogListe->push_back(zeile);
+  }
+}
+
+// The group's lines, and its conversions behind its status line. False when
+// the run was cancelled in it.
+bool Erzaehle(const TPlanGruppe& gruppe, TWarteschlange& schlange) {
+  if (gruppe.Ausgang != TAusgang::OhneGruppe) {
+    SchreibeZeile();
+    Schreibe("Suche MP3-Dateien in \"" + Sichtbar(gruppe.Pfad) + "\"...");
+  }
+  Verbuche(gruppe);
+  switch (gruppe.Ausgang) {
+    case TAusgang::KeineDateien:
+      SchreibeZeile();
+      Schreibe("Keine MP3-Dateien gefunden!");
+      return true;
+    case TAusgang::AlleOk:
+      SchreibeZeile();
+      Schreibe("Alle MP3-Dateien sind OK!");
+      return true;
+    case TAusgang::Bearbeiten:
+      SchreibeZeile();
+      Schreibe(gruppe.Statusmeldung);
+      return StarteBearbeitung(schlange, gruppe.ErsterAuftrag, gruppe.AnzahlAuftraege,
+                               gruppe.Statusmeldung);
+    default:
+      return true;
+  }
+}
+
+// What a killed run left in the folders this run writes to.
+void EntferneResteDerAusgabeordner(const std::vector<TAuftrag>& auftraege) {
+  std::set<std::string> ordner;
+  for (const TAuftrag& a : auftraege) ordner.insert(platform::ExtractFilePath(a.Outdatei));
+  for (const std::string& o : ordner) EntferneReste(o);
+}
+
+// Until the first conversion starts, Escape ends the run at a group's start
+// as it ends the walk on entering a folder; from then on the batch asks.
+bool AbbruchVorDemStart(const TWarteschlange& schlange) {
+  if (schlange.Naechster() > 0) return false;
+  if (Abbruch || EscapeGedrueckt()) Abbruch = true;
+  return Abbruch;
+}
+
+// After a cancel in group `abbruch`: the groups up to the last one with a
+// completed conversion, as far as the walk and those conversions go.
+void HoleNach(const std::vector<TPlanGruppe>& gruppen, size_t abbruch,
+              TWarteschlange& schlange) {
+  const int32_t letzter = schlange.LetzterUngemeldeter();
+  for (size_t g = abbruch + 1; g < gruppen.size() && gruppen[g].ErsterAuftrag <= letzter; ++g) {
+    Verbuche(gruppen[g]);
+    MeldeErledigte(schlange, gruppen[g].ErsterAuftrag, gruppen[g].AnzahlAuftraege);
+  }
+}
+
+}  // namespace
+
+void FuehrePlanAus(TPlan& plan) {
+  const std::vector<TPlanGruppe>& gruppen = plan.Gruppen();
+  if (Abbruch) {
+    for (const TPlanGruppe& gruppe : gruppen) Verbuche(gruppe);
+    return;
+  }
+  // A terminating signal kills the encoders and removes their temporaries.
+  platform::TSignalCleanup aufraeumen;
+  EntferneResteDerAusgabeordner(plan.Auftraege());
+  TWarteschlange schlange(plan.NimmAuftraege(), Gleichzeitig,
+                          Fortsetzen ? KonvertiereFallsNoetig : KonvertiereDatei);
+  for (size_t g = 0; g < gruppen.size(); ++g) {
+    if (AbbruchVorDemStart(schlange)) return;
+    if (Erzaehle(gruppen[g], schlange)) continue;
+    HoleNach(gruppen, g, schlange);
+    return;
+  }
+}
+
+}  // namespace sondrel

@@ -1,0 +1,122 @@
+#include "inventory/vorschau.h"
+
+#include <algorithm>
+
+#include "console/konsole.h"
+#include "console/sichtbar.h"
+#include "convert/fortsetzen.h"
+#include "convert/groesse.h"
+#include "runstate/laufzustand.h"
+
+namespace sondrel {
+namespace {
+
+using TAusgang = TPlanGruppe::TAusgang;
+
+// Bytes per second of audio at one kbit/s.
+constexpr int64_t kBytesJeKbitSekunde = 1000 / 8;
+constexpr int64_t kSekundenJeMinute = 60;
+constexpr int64_t kSekundenJeStunde = 3600;
+
+std::string Raten(int32_t bitrate, int32_t samplerate, bool einzeln) {
+  return std::to_string(bitrate) + (einzeln ? " Bit/" : " Bits/") + std::to_string(samplerate) +
+         " Sample";
+}
+
+std::string Dateien(int32_t anzahl) {
+  return std::to_string(anzahl) + (anzahl == 1 ? " Datei" : " Dateien");
+}
+
+// The file's path below the group's folder.
+std::string Unterpfad(const std::string& datei, const std::string& ordner) {
+  return datei.compare(0, ordner.size(), ordner) == 0 ? datei.substr(ordner.size()) : datei;
+}
+
+// Which conversions a run with -F would leave out: their outputs are done.
+std::vector<bool> SchonFertig(const std::vector<TAuftrag>& auftraege) {
+  std::vector<bool> fertig(auftraege.size(), false);
+  if (!Fortsetzen) return fertig;
+  for (size_t i = 0; i < auftraege.size(); ++i) {
+    const TAuftrag& a = auftraege[i];
+    fertig[i] = AusgabeFertig(a.Indatei, a.Outdatei, a.Bitrate, a.Samplerate);
+  }
+  return fertig;
+}
+
+void ZeigeFertige(int32_t anzahl) {
+  if (anzahl > 0) SchreibeZeile("Schon fertig: " + Dateien(anzahl) + ".");
+}
+
+void ZeigeGruppe(const TPlanGruppe& gruppe, const std::vector<TAuftrag>& auftraege,
+                 const std::vector<bool>& fertig) {
+  if (gruppe.Ausgang != TAusgang::OhneGruppe)
+    SchreibeZeile("Suche MP3-Dateien in \"" + Sichtbar(gruppe.Pfad) + "\"...");
+  for (const std::string& zeile : gruppe.Fehler) SchreibeZeile(zeile);
+  switch (gruppe.Ausgang) {
+    case TAusgang::KeineDateien: SchreibeZeile("Keine MP3-Dateien gefunden!"); return;
+    case TAusgang::AlleOk: SchreibeZeile("Alle MP3-Dateien sind OK!"); return;
+    case TAusgang::Bearbeiten: break;
+    default: return;
+  }
+  std::vector<size_t> offen;
+  for (int32_t i = gruppe.ErsterAuftrag; i < gruppe.ErsterAuftrag + gruppe.AnzahlAuftraege; ++i)
+    if (!fertig[static_cast<size_t>(i)]) offen.push_back(static_cast<size_t>(i));
+  const auto n = static_cast<int32_t>(offen.size());
+  if (n > 0)
+    SchreibeZeile("Würde " + Dateien(n) + " bearbeiten (" +
+                  Raten(gruppe.Ziel.Bitrate, gruppe.Ziel.Samplerate, n == 1) + "):");
+  for (size_t i : offen) {
+    const TAuftrag& a = auftraege[i];
+    SchreibeZeile("  \"" + Sichtbar(Unterpfad(a.Indatei, gruppe.Pfad)) + "\" (" +
+                  Raten(a.QuellBitrate, a.QuellSamplerate, false) + ")");
+  }
+  ZeigeFertige(gruppe.AnzahlAuftraege - n);
+}
+
+void ZeigeSumme(const std::vector<TAuftrag>& auftraege, const std::vector<bool>& fertig) {
+  SchreibeZeile();
+  int32_t anzahl = 0;
+  int64_t sekunden = 0;
+  int64_t bytes = 0;
+  for (size_t i = 0; i < auftraege.size(); ++i) {
+    if (fertig[i]) continue;
+    ++anzahl;
+    sekunden += auftraege[i].Dauer;
+    bytes += ErwarteteGroesse(auftraege[i]);
+  }
+  if (anzahl == 0) {
+    SchreibeZeile("Es würde nichts bearbeitet.");
+  } else {
+    SchreibeZeile("Würde " + Dateien(anzahl) + " bearbeiten: Spielzeit " +
+                  SpielzeitAlsText(sekunden) + ", etwa " + GroesseAlsText(true, bytes) + ".");
+  }
+  ZeigeFertige(static_cast<int32_t>(auftraege.size()) - anzahl);
+}
+
+}  // namespace
+
+std::string SpielzeitAlsText(int64_t sekunden) {
+  const int64_t stunden = sekunden / kSekundenJeStunde;
+  const int64_t minuten = sekunden % kSekundenJeStunde / kSekundenJeMinute;
+  if (stunden > 0) return std::to_string(stunden) + " h " + std::to_string(minuten) + " min";
+  if (minuten > 0) return std::to_string(minuten) + " min";
+  return std::to_string(std::max<int64_t>(sekunden, 0)) + " s";
+}
+
+int64_t ErwarteteGroesse(const TAuftrag& auftrag) {
+  const int64_t audio = int64_t{auftrag.Dauer} * auftrag.QuellBitrate * kBytesJeKbitSekunde;
+  const int64_t rest = std::max<int64_t>(auftrag.Groesse - audio, 0);
+  return int64_t{auftrag.Dauer} * auftrag.Bitrate * kBytesJeKbitSekunde + rest;
+}
+
+void ZeigePlan(const TPlan& plan) {
+  const std::vector<bool> fertig = Abbruch ? std::vector<bool>() : SchonFertig(plan.Auftraege());
+  for (const TPlanGruppe& gruppe : plan.Gruppen()) {
+    AnzGefunden += gruppe.Gefunden;
+    AnzFehler += static_cast<int32_t>(gruppe.Fehler.size());
+    if (!Abbruch) ZeigeGruppe(gruppe, plan.Auftraege(), fertig);
+  }
+  if (!Abbruch) ZeigeSumme(plan.Auftraege(), fertig);
+}
+
+}  // namespace sondrel

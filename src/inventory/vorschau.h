@@ -1,0 +1,26 @@
+// The preview (-V): the plan shown group by group, nothing converted,
+// nothing created.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "convert/auftrag.h"
+#include "inventory/plan.h"
+
+namespace sondrel {
+
+// Shows each group as the run would reach it, with the files it would
+// convert and their rates now, and at the end how many files, how much
+// playing time and about how many bytes of output; with -F, the files whose
+// outputs are done are left out and counted. Counts what the walk found and
+// could not identify. A plan whose walk was cancelled is only counted.
+void ZeigePlan(const TPlan& plan);
+
+// "1 h 12 min", "12 min", "45 s".
+std::string SpielzeitAlsText(int64_t sekunden);
+// About how large the output of `auftrag` will be: its audio at the target
+// bit rate, and what the input holds besides its audio (the tags).
+int64_t ErwarteteGroesse(const TAuftrag& auftrag);
+
+}  // namespace sondrel

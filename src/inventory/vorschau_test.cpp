@@ -1,0 +1,142 @@
+#include "inventory/vorschau.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "helpers/files.h"
+#include "helpers/mpeg_frames.h"
+#include "helpers/temp_folder.h"
+#include "runstate/laufzustand.h"
+
+namespace sondrel {
+namespace {
+
+using TAusgang = TPlanGruppe::TAusgang;
+
+TAuftrag Auftrag(const std::string& indatei, int32_t quellBitrate, int32_t dauer,
+                 int64_t groesse) {
+  TAuftrag a;
+  a.Indatei = indatei;
+  a.Bitrate = 128;
+  a.Samplerate = 44100;
+  a.QuellBitrate = quellBitrate;
+  a.QuellSamplerate = 22050;
+  a.Dauer = dauer;
+  a.Groesse = groesse;
+  return a;
+}
+
+class PreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AnzGefunden = 0;
+    AnzBearbeitet = 0;
+    AnzFehler = 0;
+    Abbruch = false;
+  }
+  static std::string Zeige(const TPlan& plan) {
+    ::testing::internal::CaptureStdout();
+    ZeigePlan(plan);
+    return ::testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(PreviewTest, ShowsEachGroupAndTheTotal) {
+  TPlan plan;
+  plan.OeffneGruppe("/in/A/");
+  plan.Gefunden();
+  plan.Fehler("Die Datei \"/in/A/x.mp3\" konnte nicht identifiziert werden!");
+  plan.SchliesseGruppe(TAusgang::KeineDateien);
+  plan.OeffneGruppe("/in/B/");
+  plan.Gefunden();
+  plan.SchliesseGruppe(TAusgang::AlleOk);
+  plan.OeffneGruppe("/in/C/");
+  for (int i = 0; i < 4; ++i) plan.Gefunden();
+  plan.Gruppe().Ziel.Bitrate = 128;
+  plan.Gruppe().Ziel.Samplerate = 44100;
+  // 10 min at 64 kbit/s with 10,000 bytes of tags; 2 h at 96 kbit/s.
+  plan.SchliesseGruppe(TAusgang::Bearbeiten,
+                       {Auftrag("/in/C/CD 1/eins.mp3", 64, 600, 4800000 + 10000),
+                        Auftrag("/in/C/zwei.mp3", 96, 7200, 86400000)});
+  plan.Ende();
+  const std::string text = Zeige(plan);
+  EXPECT_EQ(text,
+            "Suche MP3-Dateien in \"/in/A/\"...\r\n"
+            "Die Datei \"/in/A/x.mp3\" konnte nicht identifiziert werden!\r\n"
+            "Keine MP3-Dateien gefunden!\r\n"
+            "Suche MP3-Dateien in \"/in/B/\"...\r\n"
+            "Alle MP3-Dateien sind OK!\r\n"
+            "Suche MP3-Dateien in \"/in/C/\"...\r\n"
+            "Würde 2 Dateien bearbeiten (128 Bits/44100 Sample):\r\n"
+            "  \"CD 1/eins.mp3\" (64 Bits/22050 Sample)\r\n"
+            "  \"zwei.mp3\" (96 Bits/22050 Sample)\r\n"
+            "\r\n"
+            // 7800 s; 124,810,000 bytes
+            "Würde 2 Dateien bearbeiten: Spielzeit 2 h 10 min, etwa 119,02 MegaByte.\r\n");
+  EXPECT_EQ(AnzGefunden, 6);
+  EXPECT_EQ(AnzFehler, 1);
+  EXPECT_EQ(AnzBearbeitet, 0);
+}
+
+TEST_F(PreviewTest, NothingToDoAndACancelledWalk) {
+  TPlan plan;
+  plan.OeffneGruppe("/in/A/");
+  plan.Gefunden();
+  plan.SchliesseGruppe(TAusgang::AlleOk);
+  plan.Ende();
+  EXPECT_EQ(Zeige(plan),
+            "Suche MP3-Dateien in \"/in/A/\"...\r\nAlle MP3-Dateien sind OK!\r\n\r\n"
+            "Es würde nichts bearbeitet.\r\n");
+
+  SetUp();
+  Abbruch = true;
+  EXPECT_EQ(Zeige(plan), "");
+  EXPECT_EQ(AnzGefunden, 1);
+}
+
+// With -F the files whose outputs an earlier run completed are left out,
+// and counted.
+TEST_F(PreviewTest, WithResumeTheDoneFilesAreLeftOut) {
+  namespace tf = rillwerk::testframes;
+  testhelpers::TTempFolder ordner("sondrel-vorschau");
+  TPlan plan;
+  plan.OeffneGruppe(ordner.Folder());
+  plan.Gruppe().Ziel.Bitrate = 128;
+  plan.Gruppe().Ziel.Samplerate = 44100;
+  std::vector<TAuftrag> auftraege;
+  for (const char* name : {"fertig", "offen"}) {
+    TAuftrag a = Auftrag(ordner.File(std::string(name) + ".mp3"), 64, 60, 480000);
+    a.Outdatei = ordner.File(std::string(name) + "-neu.mp3");
+    testhelpers::WriteBytes(a.Indatei, {1});
+    auftraege.push_back(a);
+  }
+  testhelpers::WriteBytes(auftraege[0].Outdatei,
+                          tf::TBytes().Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20).Get());
+  std::filesystem::last_write_time(auftraege[0].Outdatei,
+                                   std::filesystem::last_write_time(auftraege[0].Indatei));
+  plan.SchliesseGruppe(TAusgang::Bearbeiten, auftraege);
+  plan.Ende();
+  Fortsetzen = true;
+  const std::string text = Zeige(plan);
+  Fortsetzen = false;
+  EXPECT_EQ(text,
+            "Suche MP3-Dateien in \"" + ordner.Folder() + "\"...\r\n"
+            "Würde 1 Datei bearbeiten (128 Bit/44100 Sample):\r\n"
+            "  \"offen.mp3\" (64 Bits/22050 Sample)\r\n"
+            "Schon fertig: 1 Datei.\r\n"
+            "\r\n"
+            "Würde 1 Datei bearbeiten: Spielzeit 1 min, etwa 937 KiloByte.\r\n"
+            "Schon fertig: 1 Datei.\r\n");
+}
+
+TEST(SpielzeitAlsText, HoursMinutesSeconds) {
+  const std::pair<int64_t, const char*> faelle[] = {
+      {0, "0 s"}, {59, "59 s"}, {60, "1 min"}, {3599, "59 min"}, {3600, "1 h 0 min"},
+      {4320, "1 h 12 min"}, {360000, "100 h 0 min"},
+  };
+  for (const auto& [sekunden, text] : faelle) EXPECT_EQ(SpielzeitAlsText(sekunden), text);
+}
+
+}  // namespace
+}  // namespace sondrel

@@ -1,0 +1,291 @@
+"""End-to-end tests of the run as one queue across groups: the same result
+one at a time and several at once on many small groups, the figure of a
+group while later files finish, a cancel with conversions of two groups
+running, the preview against the run that follows, and a run stopped at
+random moments and resumed with -F against one uninterrupted run."""
+
+import hashlib
+import os
+import random
+import re
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import FFMPEG, FIGURE, Tmux, base_env, install_copy, temp_folder  # noqa: E402
+from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
+
+# Stand-in encoder: a file named "*slow*" writes its output slowly, telling
+# its progress, and stops at once on "q" (leaving a mark); any other file is
+# copied at once. The output is the last argument but one.
+STANDIN = r"""#!/bin/bash
+for a; do o=$p; p=$a; done
+case "$2" in
+  *slow*)
+    echo $$ >> "$PIDS"
+    echo "  Duration: 00:00:%(seconds)02d.00, start: 0.0" >&2
+    for i in $(seq 1 %(steps)d); do
+      if read -r -t 0.1 -n 1 c && [ "$c" = q ]; then touch "$o.q"; exit 0; fi
+      head -c $((i * 10)) "$2" > "$o"
+      printf "size=  1kB time=00:00:%%02d.00 x\r" $((i / 10)) >&2
+    done;;
+esac
+cp "$2" "$o"
+"""
+
+
+def standin(seconds):
+    return STANDIN % {"seconds": seconds, "steps": seconds * 10}
+
+
+def make_library(inp):
+    """A library as it is: many books, most with one or two odd files, some
+    all right, one empty, some files that cannot be identified."""
+    for b in range(12):
+        book = os.path.join(inp, f"Buch{b:02d}")
+        for i in range(2):
+            make_mp3(os.path.join(book, f"t{i}.mp3"), 64, 22050, seconds=0.5)
+        for i in range(b % 3):
+            make_mp3(os.path.join(book, f"u{i}.mp3"), 96, 32000, seconds=0.5)
+        if b % 4 == 1:
+            with open(os.path.join(book, "kaputt.mp3"), "wb") as f:
+                f.write(b"no audio here")
+    os.makedirs(os.path.join(inp, "Leer"))
+
+
+class ManySmallGroups(unittest.TestCase):
+    def test_one_at_a_time_and_all_cores_agree(self):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp = os.path.join(root, "in")
+        make_library(inp)
+        prog = install_copy(os.path.join(root, "prog"))
+        results = {}
+        for jobs in ("-J:1", None):
+            name = jobs or "default"
+            out = os.path.join(root, "out-" + name)
+            os.makedirs(out)
+            log = os.path.join(root, f"log-{name}.txt")
+            text, _ = run(prog, [inp, out, "-E:" + log] + ([jobs] if jobs else []))
+            outputs = {rel: rates(os.path.join(out, rel)) for rel in files_below(out)}
+            # The screen's story without the figures, whose steps depend on timing.
+            story = [FIGURE.sub("", l).replace(log, "LOG") for l in text.splitlines()
+                     if not l.startswith(("Outordner", "Gleichzeitig"))]
+            results[name] = (summary(text), outputs, read_log(log), story)
+        self.assertEqual(results["default"], results["-J:1"])
+        found, done, failed = results["-J:1"][0]
+        self.assertEqual((found, done, failed), (39, 12, 3))
+        # Two to one: the odd one out is brought to 64/22050; two to two: the
+        # higher pair, 96/32000, is the target.
+        expected = {}
+        for b in range(12):
+            if b % 3 == 1:
+                expected[f"Buch{b:02d}/u0.mp3"] = (64, 22050)
+            if b % 3 == 2:
+                expected.update({f"Buch{b:02d}/t{i}.mp3": (96, 32000) for i in range(2)})
+        self.assertEqual(results["-J:1"][1], expected)
+        self.assertEqual(len(results["-J:1"][2]), 3)
+
+
+def previewed(text, inp):
+    """The files a preview lists, relative to the input folder: their
+    groups' target rates, and their rates now."""
+    planned, now, group, target = {}, {}, None, None
+    for line in text.splitlines():
+        m = re.match(r'Suche MP3-Dateien in "(.*)"\.\.\.$', line)
+        if m:
+            group = os.path.relpath(m.group(1), inp)
+        m = re.match(r"Würde \d+ Dateie?n? bearbeiten \((\d+) Bits?/(\d+) Sample\):$", line)
+        if m:
+            target = (int(m.group(1)), int(m.group(2)))
+        m = re.match(r'  "(.*)" \((\d+) Bits/(\d+) Sample\)$', line)
+        if m:
+            rel = os.path.normpath(os.path.join(group, m.group(1)))
+            planned[rel] = target
+            now[rel] = (int(m.group(2)), int(m.group(3)))
+    return planned, now
+
+
+class Preview(unittest.TestCase):
+    def test_preview_creates_nothing_and_the_run_agrees_file_for_file(self):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp = os.path.join(root, "in")
+        make_library(inp)
+        out = os.path.join(root, "out")
+        log = os.path.join(root, "log.txt")
+        prog = install_copy(os.path.join(root, "prog"))
+        text, _ = run(prog, [inp, out, "-E:" + log, "-V"])
+        self.assertFalse(os.path.exists(out))
+        self.assertFalse(os.path.exists(log))
+        self.assertIn("Vorschau: Es wird nichts konvertiert und nichts angelegt.", text)
+        self.assertNotIn("angelegt werden", text)
+        planned, now = previewed(text, inp)
+        for rel in planned:
+            self.assertEqual(now[rel], rates(os.path.join(inp, rel)))
+        self.assertEqual(len(planned), 12)
+        self.assertRegex(text, r"Würde 12 Dateien bearbeiten: Spielzeit \d+ s, etwa [\d.,]+ "
+                               r"(Bytes|KiloByte|MegaByte)\.")
+        self.assertEqual(summary(text), (39, 0, 3))
+        # The run that follows converts exactly these, to these rates.
+        text, _ = run(prog, [inp, out, "-E:" + log], keys=b"j\r")
+        self.assertEqual(summary(text), (39, 12, 3))
+        self.assertEqual({rel: rates(os.path.join(out, rel)) for rel in files_below(out)},
+                         planned)
+
+
+# Stand-in encoder: notes each input it is given, then hands the work to the
+# real encoder.
+NOTING = """#!/bin/sh
+echo "$2" >> "$CALLS"
+exec "$FFMPEG_REAL" "$@"
+"""
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+class Resume(unittest.TestCase):
+    def test_stopped_at_any_moment_then_resumed_equals_one_run(self):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp = os.path.join(root, "in")
+        for b in range(6):
+            for i in range(2):
+                make_mp3(os.path.join(inp, f"Buch{b}", f"k{i}.mp3"), 128, 44100, seconds=1.0)
+            make_mp3(os.path.join(inp, f"Buch{b}", "CD2", "x.mp3"), 64, 22050, seconds=20.0)
+            if b % 2:
+                make_mp3(os.path.join(inp, f"Buch{b}", "y.mp3"), 96, 32000, seconds=20.0)
+        calls = os.path.join(root, "calls")
+        env = {"CALLS": calls, "FFMPEG_REAL": FFMPEG}
+        prog = install_copy(os.path.join(root, "prog"), NOTING)
+
+        def noted():
+            if not os.path.exists(calls):
+                return []
+            with open(calls) as f:
+                inputs = f.read().split("\n")[:-1]
+            os.remove(calls)
+            return inputs
+
+        def outputs(out):
+            return {rel: digest(os.path.join(out, rel)) for rel in files_below(out)}
+
+        reference = os.path.join(root, "ref")
+        os.makedirs(reference)
+        start = time.monotonic()
+        text, _ = run(prog, [inp, reference, "-E:" + os.path.join(root, "log")], env=env)
+        took = time.monotonic() - start
+        expected = outputs(reference)
+        counts = summary(text)
+        self.assertEqual(len(expected), 9)
+        all_inputs = sorted(noted())
+        self.assertEqual(len(all_inputs), 9)
+
+        seed = int(time.time())
+        rng = random.Random(seed)
+        trials = [signal.SIGKILL, signal.SIGKILL, signal.SIGINT, signal.SIGKILL, signal.SIGKILL]
+        for n, sig in enumerate(trials):
+            with self.subTest(trial=n, signal=sig.name, seed=seed):
+                out = os.path.join(root, f"out{n}")
+                os.makedirs(out)
+                p = subprocess.Popen([prog, inp, out, "-E:" + os.path.join(root, "log")],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, env=dict(os.environ, **env))
+                time.sleep(rng.uniform(0.05, took))
+                p.send_signal(sig)
+                p.wait(timeout=30)
+                noted()
+                done = {rel for rel in files_below(out) if rel in expected}
+                # The preview names what is missing, and the run converts that.
+                text, _ = run(prog, [inp, out, "-E:" + os.path.join(root, "log"), "-V", "-F"],
+                              env=env)
+                self.assertEqual(set(previewed(text, inp)[0]), set(expected) - done)
+                if done:
+                    self.assertIn("Schon fertig: %d Datei" % len(done), text)
+                text, _ = run(prog, [inp, out, "-E:" + os.path.join(root, "log"), "-F"], env=env)
+                # Only what was missing is converted; the tree is that of one run.
+                converted = {os.path.relpath(i, inp) for i in noted()}
+                self.assertEqual(converted, set(expected) - done)
+                self.assertEqual(outputs(out), expected)
+                self.assertEqual(summary(text), counts)
+
+
+class InATerminal(unittest.TestCase):
+    def setUp(self):
+        self.root = temp_folder(self.addCleanup, mode=0o755)
+        self.inp = os.path.join(self.root, "in")
+        self.out = os.path.join(self.root, "out")
+        os.makedirs(self.out)
+        self.pids = os.path.join(self.root, "pids")
+        self.log = os.path.join(self.root, "log.txt")
+        self.env = base_env(PIDS=self.pids)
+
+    def start(self, seconds, jobs):
+        prog = install_copy(os.path.join(self.root, "prog"), standin(seconds))
+        self.term = Tmux(160, 50, env=self.env)
+        self.addCleanup(self.term.close)
+        self.term.start([prog, self.inp, self.out, f"-J:{jobs}", "-E:" + self.log])
+
+    def slow_running(self):
+        if not os.path.exists(self.pids):
+            return 0
+        with open(self.pids) as f:
+            return len(f.read().split())
+
+    def test_figure_stays_at_the_first_unfinished_file(self):
+        for i in range(4):
+            make_mp3(os.path.join(self.inp, "Buch", f"k{i}.mp3"), 128, 44100)
+        make_mp3(os.path.join(self.inp, "Buch", "x0slow.mp3"), 64, 22050)
+        for i in range(1, 4):
+            make_mp3(os.path.join(self.inp, "Buch", f"x{i}.mp3"), 64, 22050)
+        self.start(seconds=4, jobs=2)
+        seen = self.term.watch_figures()
+        self.assertIn("Gefunden: 8 | Bearbeitet: 4 | Fehler: 0", self.term.text())
+        self.assertEqual(seen[-1], (4, 100), seen)
+        # While the first file ran, the others finished behind it: the figure
+        # showed the first file's own progress, and no later number before
+        # the first was done.
+        self.assertTrue(any(n == 1 and 0 < p < 100 for n, p in seen), seen)
+        self.assertEqual([f for f in seen if f[0] > 1 and f[1] < 100], [], seen)
+
+    def test_cancel_with_conversions_of_two_groups_running(self):
+        for i in range(3):
+            make_mp3(os.path.join(self.inp, "A", f"k{i}.mp3"), 128, 44100)
+        make_mp3(os.path.join(self.inp, "A", "x0slow.mp3"), 64, 22050)
+        for i in range(3):
+            make_mp3(os.path.join(self.inp, "B", f"k{i}.mp3"), 128, 44100)
+        make_mp3(os.path.join(self.inp, "B", "y0.mp3"), 64, 22050)
+        make_mp3(os.path.join(self.inp, "B", "y1slow.mp3"), 64, 22050)
+        self.start(seconds=60, jobs=3)
+        # Both slow files run, B's quick one is done.
+        deadline = time.monotonic() + 30
+        while self.slow_running() < 2 or not os.path.exists(os.path.join(self.out, "B", "y0.mp3")):
+            self.assertLess(time.monotonic(), deadline, self.term.text())
+            time.sleep(0.05)
+        screen = self.term.wait_match(r"Bearbeite .*: \d \(\d+%\)\.\.\.")
+        first = re.search(r'Suche MP3-Dateien in ".*/(\w)/"', screen).group(1)
+        self.assertEqual(screen.count("Suche MP3-Dateien"), 1, screen)
+        self.term.send("Escape")
+        self.term.wait_match(r"abgebrochen werden, \(J/N\): N")
+        self.term.send("j", "Enter")
+        self.term.wait_match(r"Soll die Logdatei ge.ffnet werden")
+        self.term.send("n", "Enter")
+        screen = self.term.wait_dead()
+        # The walk is counted up to the last group with a completed file: B's
+        # quick one, counted also when the screen had not reached B. The
+        # stopped files are not counted.
+        found = {"A": 9, "B": 5}[first]
+        self.assertIn(f"Gefunden: {found} | Bearbeitet: 1 | Fehler: 0", screen)
+        left = files_below(self.out)
+        # Both slow encoders were told "q" and left their mark; nothing else
+        # of them stays.
+        self.assertEqual(len([f for f in left if f.endswith(".q")]), 2, left)
+        self.assertEqual({f for f in left if not f.endswith(".q")}, {"B/y0.mp3"})
+        self.assertEqual(read_log(self.log), ["Es wurde durch den Benutzer abgebrochen!"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
