@@ -46,9 +46,21 @@ target_link_libraries(ffmpeg_standin PRIVATE platform_system)
 set_target_properties(ffmpeg_standin PROPERTIES OUTPUT_NAME ffmpeg
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin)
 
+# The run's progress in the console title: a program that shows it and one
+# that reads the title back, as a program sharing the console sees it.
+add_executable(run_progress_probe tests/probes/run_progress_probe.cpp)
+target_link_libraries(run_progress_probe PRIVATE platform_system)
+add_executable(console_title tests/windows/console_title.cpp)
+target_link_libraries(console_title PRIVATE platform_system)
+set_target_properties(run_progress_probe console_title PROPERTIES
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probes)
+
 # End-to-end: the programs under wine as a Windows user runs them.
 add_test(NAME wine_e2e COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/windows/wine_e2e.py)
 set_tests_properties(wine_e2e PROPERTIES LABELS "e2e;windows" TIMEOUT 900
+                     ENVIRONMENT "SONDREL_WIN_BUILD=${CMAKE_BINARY_DIR}")
+add_test(NAME wine_title_e2e COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/windows/wine_title_e2e.py)
+set_tests_properties(wine_title_e2e PROPERTIES LABELS "e2e;windows" TIMEOUT 900
                      ENVIRONMENT "SONDREL_WIN_BUILD=${CMAKE_BINARY_DIR}")
 add_test(NAME wine_console_e2e COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/windows/wine_console_e2e.py)
 set_tests_properties(wine_console_e2e PROPERTIES LABELS "e2e;windows" TIMEOUT 900

@@ -182,6 +182,14 @@ class Tmux:
         x, y = self._format("#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
 
+    def title(self):
+        """The pane's title, as the program in it set it (OSC 0 / 2)."""
+        return self._format("#{pane_title}")
+
+    def pid(self):
+        """The process that runs in the pane (the shell's exec'd program)."""
+        return int(self._format("#{pane_pid}"))
+
     def bell(self):
         """Whether the program rang the terminal's bell (no client is attached,
         so tmux keeps the flag)."""

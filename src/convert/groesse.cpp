@@ -1,5 +1,6 @@
 #include "convert/groesse.h"
 
+#include "console/fenstertitel.h"
 #include "platform/files.h"
 
 namespace sondrel {
@@ -10,15 +11,6 @@ constexpr int64_t kKilo = 1024;
 TFreierSpeicherAbfrage& Abfrage() {
   static TFreierSpeicherAbfrage abfrage = &platform::FreeBytes;
   return abfrage;
-}
-
-// 1234567 -> "1.234.567"
-std::string MitTausenderpunkten(int64_t wert) {
-  std::string ziffern = std::to_string(wert < 0 ? -wert : wert);
-  for (int i = static_cast<int>(ziffern.size()) - 3; i > 0; i -= 3) {
-    ziffern.insert(static_cast<size_t>(i), ".");
-  }
-  return wert < 0 ? "-" + ziffern : ziffern;
 }
 
 std::string ZweiStellen(int64_t wert) {

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "platform/window_title.h"
 
 namespace platform {
 namespace {
@@ -367,6 +368,7 @@ void CleanUpForSignal() {
 
 void OnCleanedSignal(int sig) {
   CleanUpForSignal();
+  RestoreRunProgressOnSignal();
   for (size_t i = 0; i < kCleanedCount; ++i) {
     if (kCleanedSignals[i] != sig) continue;
     const struct sigaction& former = gFormerActions[i];

@@ -10,6 +10,7 @@
 
 #include "platform/terminal.h"
 #include "platform/unicode.h"
+#include "platform/window_title.h"
 
 namespace platform {
 namespace {
@@ -38,6 +39,7 @@ void ApplySaved() { ::tcsetattr(STDIN_FILENO, TCSANOW, &gSaved); }
 void ApplyRaw() { ::tcsetattr(STDIN_FILENO, TCSANOW, &gRaw); }
 
 void OnTerminatingSignal(int sig) {
+  RestoreRunProgressOnSignal();
   if (gRawActive) ApplySaved();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
