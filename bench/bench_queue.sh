@@ -8,7 +8,8 @@
 #     sondrel of an earlier build (one group at a time) on the same input.
 #  c. The plan pass over 100,000 files in 1,000 folders, none to convert:
 #     the preview (-V, the plan alone), a run, and the earlier build's run;
-#     peak memory of each.
+#     then the preview of the same tree with 49,000 files to convert (the
+#     plan at its largest); peak memory of each.
 # Usage: bench/bench_queue.sh [build dir] [earlier sondrel]
 #        (default build dir: build, Release; RUNS=n runs of a and b, best kept)
 set -euo pipefail
@@ -32,16 +33,15 @@ min() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc -l)" = 1 ]; then echo "$2"; e
 one() { "$ffmpeg" -i "$1" -ab 128k -ar 44100 -acodec mp3 -vn "$2/${1//\//_}" -y </dev/null >/dev/null 2>&1; }
 export -f one; export ffmpeg
 
-# library <books> <odd files per book>: two conforming 2 s files and the odd
-# 20 s ones in every book.
+# library <books> <odd files per book>: in every book the odd 20 s files and
+# one conforming 2 s file more, so that the conforming ones set the target.
 library() {
   rm -rf "$work/in"
   tone "$work/same.mp3" 128 44100 2
   tone "$work/odd.mp3" 64 22050 20
   for b in $(seq -w 1 "$1"); do
     mkdir -p "$work/in/Buch$b"
-    cp "$work/same.mp3" "$work/in/Buch$b/a.mp3"
-    cp "$work/same.mp3" "$work/in/Buch$b/b.mp3"
+    for k in $(seq 0 "$2"); do cp "$work/same.mp3" "$work/in/Buch$b/a$k.mp3"; done
     for k in $(seq 1 "$2"); do cp "$work/odd.mp3" "$work/in/Buch$b/x$k.mp3"; done
   done
 }
@@ -103,10 +103,13 @@ compare "b. books with several files" 4 4
 echo "== c. planning 100,000 files in 1,000 folders, none to convert =="
 rm -rf "$work/in" "$work/out"; mkdir -p "$work/out"
 tone "$work/one.mp3" 128 44100 0.3
+# A hundred files, each linked into every folder (a file takes only so many
+# links): the walk still opens and probes each name.
+mkdir -p "$work/quelle"
+for i in $(seq -w 1 100); do cp "$work/one.mp3" "$work/quelle/t$i.mp3"; done
 for b in $(seq -w 1 1000); do
   mkdir -p "$work/in/Buch$b"
-  # Links to one file: the walk still opens and probes each name.
-  (cd "$work/in/Buch$b" && for i in $(seq -w 1 100); do ln "$work/one.mp3" "t$i.mp3"; done)
+  ln "$work"/quelle/t*.mp3 "$work/in/Buch$b/"
 done
 plan() {  # label program switches...
   local label=$1 t0 t1; shift
@@ -123,3 +126,13 @@ plan() {  # label program switches...
 plan "the plan alone (-V)" "$sondrel" -V
 plan "a run (plan, then nothing to convert)" "$sondrel"
 if [ -n "$earlier" ]; then plan "the earlier build's run (walk with probing)" "$earlier"; fi
+# 49 of every folder's 100 files at other rates: 49,000 conversions planned.
+tone "$work/other.mp3" 64 22050 0.3
+for i in $(seq -w 52 100); do cp "$work/other.mp3" "$work/quelle/t$i.mp3"; done
+for b in $(seq -w 1 1000); do
+  rm "$work/in/Buch$b"/t{52..100}.mp3
+  ln "$work"/quelle/t{52..100}.mp3 "$work/in/Buch$b/"
+done
+plan "the plan alone (-V) with 49,000 files to convert" "$sondrel" -V
+grep -aq "Würde 49.000 Dateien bearbeiten" "$work/plan.txt" ||
+  { echo "the preview did not plan 49,000 conversions" >&2; exit 1; }
