@@ -13,20 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-if [ ! -x "$build/sondrel" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target sondrel
-fi
-sondrel=$(realpath "$build/sondrel")
-ffmpeg=$(dirname "$sondrel")/ffmpeg
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-now() { date +%s.%N; }
-tone() {
-  ffmpeg -v error -nostdin -f lavfi -i "sine=frequency=440:duration=$4" -ac 1 \
-    -ar "$3" -b:a "$2k" -c:a libmp3lame -y "$1"
-}
+source bench/bench_lib.sh
+bench_setup "$build"
 
 runs=${RUNS:-5}
 echo "== conversion overhead: 20 files of 2 s, best of $runs =="

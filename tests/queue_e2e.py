@@ -287,5 +287,61 @@ class InATerminal(unittest.TestCase):
         self.assertEqual(read_log(self.log), ["Es wurde durch den Benutzer abgebrochen!"])
 
 
+class TitleInTmux(unittest.TestCase):
+    """The whole run's progress in the terminal's title: files done of files to
+    convert, percent of the playing time, time left; the old title back at the
+    end; none of it in redirected output."""
+
+    OLD = "vorher: Hörbücher"
+    TITLE = re.compile(r"^sondrel – ([0-2])/2 – (\d+) %( – noch .*)?$")
+
+    def setUp(self):
+        self.root = temp_folder(self.addCleanup, mode=0o755)
+        self.inp = os.path.join(self.root, "in")
+        self.out = os.path.join(self.root, "out")
+        os.makedirs(self.out)
+        for i in range(3):
+            make_mp3(os.path.join(self.inp, "Buch", f"k{i}.mp3"), 128, 44100, seconds=4.0)
+        for i in range(2):
+            make_mp3(os.path.join(self.inp, "Buch", f"x{i}slow.mp3"), 64, 22050, seconds=4.0)
+        self.prog = install_copy(os.path.join(self.root, "prog"), standin(4))
+        self.env = base_env(PIDS=os.path.join(self.root, "pids"))
+
+    def test_title_follows_the_run_and_is_given_back(self):
+        env = dict(self.env, PROG=self.prog, IN=self.inp, OUT=self.out, OLD=self.OLD,
+                   LOG=os.path.join(self.root, "log"))
+        pane = Tmux(120, 30, env=env)
+        self.addCleanup(pane.close)
+        pane.start(["sh", "-c", 'printf "\\033]2;%s\\007" "$OLD"; '
+                                '"$PROG" "$IN" "$OUT" -J:1 "-E:$LOG"; echo __FERTIG__; sleep 30'])
+        titles = []
+        deadline = time.monotonic() + 60
+        while "__FERTIG__" not in pane.text():
+            self.assertLess(time.monotonic(), deadline, pane.text())
+            title = pane.title()
+            if not titles or titles[-1] != title:
+                titles.append(title)
+            time.sleep(0.05)
+        shown = [t for t in titles if self.TITLE.match(t)]
+        self.assertTrue(shown, titles)
+        figures = [(int(self.TITLE.match(t).group(1)), int(self.TITLE.match(t).group(2)))
+                   for t in shown]
+        self.assertEqual(figures, sorted(figures), titles)
+        self.assertIn(1, [f for f, _ in figures], titles)
+        self.assertTrue(any(0 < p < 100 for _, p in figures), titles)
+        # The estimate from this run's speed appears once a few seconds ran.
+        self.assertTrue(any(" – noch " in t for t in shown), titles)
+        self.assertEqual(pane.title(), self.OLD)
+        self.assertNotRegex(pane.text(), r"\]|;\d")
+        self.assertIn("Gefunden: 5 | Bearbeitet: 2 | Fehler: 0", pane.text())
+
+    def test_redirected_output_has_no_title(self):
+        out = subprocess.run([self.prog, self.inp, self.out, "-E:" + os.path.join(self.root, "log")],
+                             stdin=subprocess.DEVNULL, capture_output=True, env=self.env,
+                             timeout=120)
+        self.assertIn(b"Gefunden: 5 | Bearbeitet: 2 | Fehler: 0", out.stdout)
+        self.assertNotIn(b"\x1b", out.stdout)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -53,6 +53,9 @@ bool FrageJa(const std::string& frage) {
   return antwort == U'J';
 }
 
+// The program's name as the window title begins with it: "sondrel".
+std::string TitelName() { return platform::ChangeFileExt(ProgrammName(), ""); }
+
 void ZeigeSumme() {
   if (Abbruch) SchreibeZeile(kAbbruchMeldung);
   SchreibeZeile("Gefunden: " + std::to_string(AnzGefunden) + " | Bearbeitet: " +
@@ -64,9 +67,12 @@ void ZeigeVorschau() {
   SchreibeZeile("Vorschau: Es wird nichts konvertiert und nichts angelegt.");
   SchreibeZeile();
   Dateien = std::make_unique<TDateien>();
-  TPlan plan;
-  DurchsucheOrdner(Inordner, plan);
-  ZeigePlan(plan);
+  {
+    TLaufanzeige anzeige(TitelName());
+    TPlan plan(&anzeige);
+    DurchsucheOrdner(Inordner, plan);
+    ZeigePlan(plan);
+  }
   ZeigeSumme();
 }
 
@@ -136,9 +142,13 @@ void Hauptablauf() {
     }
   }
   Dateien = std::make_unique<TDateien>();
-  TPlan plan;
-  DurchsucheOrdner(Inordner, plan);
-  FuehrePlanAus(plan);
+  {
+    // The title is the old one again before the summary and the questions.
+    TLaufanzeige anzeige(TitelName());
+    TPlan plan(&anzeige);
+    DurchsucheOrdner(Inordner, plan);
+    FuehrePlanAus(plan, &anzeige);
+  }
   if (Abbruch) LogListe->push_back(kAbbruchMeldung);
   SpeichereLogdatei();
   ZeigeSumme();

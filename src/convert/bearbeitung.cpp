@@ -77,6 +77,7 @@ class TStapel {
       if (FNaht.NachErnte) FNaht.NachErnte();
       if (FrageAbbruch()) return Stoppe();
       Zeige();
+      FSchlange.ZeigeGesamtstand();
       FSchlange.Warte(kAnzeigeTaktMs);
     }
   }

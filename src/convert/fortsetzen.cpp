@@ -49,6 +49,7 @@ bool AusgabeFertig(const std::string& indatei, const std::string& outdatei, int3
 int32_t KonvertiereFallsNoetig(TThreadParams& params) {
   if (AusgabeFertig(params.Indatei, params.Outdatei, params.Bitrate, params.Samplerate) &&
       NimmAlsAusgabeDesLaufs(params.Outdatei)) {
+    params.Behalten = true;
     return 0;
   }
   return KonvertiereDatei(params);

@@ -47,6 +47,8 @@ struct TThreadParams {
   int32_t ErrorCode = 0;  // system error: not started, or its output is unusable
   // The output folder that could not be created; empty when there was none.
   std::string FehlenderOrdner;
+  // With -F: the output an earlier run completed was kept, nothing converted.
+  bool Behalten = false;
   // The output was one this run had written for another file already.
   bool AusgabeVergeben = false;
   // A log line for a file that was converted all the same (tags that could

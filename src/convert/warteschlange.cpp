@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "convert/groesse.h"
+#include "convert/laufanzeige.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -15,7 +16,10 @@ TWarteschlange::TWarteschlange(std::vector<TAuftrag> auftraege, int32_t gleichze
       FStand(FAuftraege.size(), TStand::Wartet),
       FLaeufe(FAuftraege.size()),
       FGleichzeitig(std::max(gleichzeitig, 1)),
-      FKonvertiere(konvertiere) {}
+      FKonvertiere(konvertiere) {
+  FAbgeschlossen.Gesamt = Anzahl();
+  for (const TAuftrag& a : FAuftraege) FAbgeschlossen.GesamtSekunden += a.Dauer;
+}
 
 TWarteschlange::~TWarteschlange() {
   if (FLaufende.empty()) return;
@@ -54,6 +58,10 @@ void TWarteschlange::NimmAuf(int32_t i) {
   TLauf& lauf = *FLaeufe[Platz(i)];
   if (lauf.Worker.joinable()) lauf.Worker.join();
   FStand[Platz(i)] = TStand::Fertig;
+  const double dauer = Auftrag(i).Dauer;
+  ++FAbgeschlossen.Fertig;
+  FAbgeschlossen.FertigSekunden += dauer;
+  if (lauf.Params.Behalten) FAbgeschlossen.BehaltenSekunden += dauer;
 }
 
 void TWarteschlange::Ernte() {
@@ -67,17 +75,31 @@ void TWarteschlange::Ernte() {
 
 void TWarteschlange::Warte(int ms) { FEnde.Warte(ms); }
 
-int32_t TWarteschlange::Prozentsatz(int32_t i) const {
-  switch (Stand(i)) {
-    case TStand::Wartet: return 0;
-    case TStand::Laeuft: break;
-    default: return 100;
-  }
+double TWarteschlange::Anteil(int32_t i) const {
   // Duration first: the position is never published above it.
   const TKonvertierungsfortschritt& f = FLaeufe[Platz(i)]->Params.Fortschritt;
   const int32_t gesamt = f.FConvertProzentMaxDauer;
   const int32_t anteil = f.FConvertProzentAktDauer;
-  return static_cast<int32_t>(std::nearbyint(Prozent(100, gesamt, anteil)));
+  return Prozent(1, gesamt, anteil);
+}
+
+int32_t TWarteschlange::Prozentsatz(int32_t i) const {
+  switch (Stand(i)) {
+    case TStand::Wartet: return 0;
+    case TStand::Laeuft: return static_cast<int32_t>(std::nearbyint(100 * Anteil(i)));
+    default: return 100;
+  }
+}
+
+TWarteschlange::TGesamtstand TWarteschlange::Gesamtstand() const {
+  TGesamtstand stand = FAbgeschlossen;
+  stand.Begonnen = FNaechster > 0;
+  for (int32_t i : FLaufende) stand.FertigSekunden += Auftrag(i).Dauer * Anteil(i);
+  return stand;
+}
+
+void TWarteschlange::ZeigeGesamtstand() const {
+  if (FAnzeige != nullptr) FAnzeige->Zeige(*this);
 }
 
 void TWarteschlange::Gemeldet(int32_t i) {

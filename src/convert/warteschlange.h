@@ -13,9 +13,23 @@
 
 namespace sondrel {
 
+class TLaufanzeige;
+
 class TWarteschlange {
  public:
   enum class TStand { Wartet, Laeuft, Fertig, Gemeldet };
+
+  // How far the whole queue is.
+  struct TGesamtstand {
+    int32_t Fertig = 0;  // conversions that ended (kept outputs too)
+    int32_t Gesamt = 0;
+    // Playing time converted (the running conversions' share included) or
+    // kept, and of it kept with -F; playing time of all conversions.
+    double FertigSekunden = 0;
+    double BehaltenSekunden = 0;
+    double GesamtSekunden = 0;
+    bool Begonnen = false;  // a conversion has started
+  };
 
   // `konvertiere` is what each worker runs (a test puts its own there).
   TWarteschlange(std::vector<TAuftrag> auftraege, int32_t gleichzeitig,
@@ -63,6 +77,11 @@ class TWarteschlange {
   // with Abbruch set, so that an encoder still being started stops too.
   void StoppeAlle();
 
+  TGesamtstand Gesamtstand() const;
+  // Where the whole queue's progress is shown, when anywhere.
+  void SetzeAnzeige(TLaufanzeige* anzeige) { FAnzeige = anzeige; }
+  void ZeigeGesamtstand() const;
+
  private:
   // The state of one started conversion.
   struct TLauf {
@@ -74,6 +93,8 @@ class TWarteschlange {
   };
   static size_t Platz(int32_t i) { return static_cast<size_t>(i); }
   void NimmAuf(int32_t i);
+  // The share of its playing time a running conversion has done, 0..1.
+  double Anteil(int32_t i) const;
 
   std::vector<TAuftrag> FAuftraege;
   std::vector<TStand> FStand;
@@ -83,6 +104,8 @@ class TWarteschlange {
   int32_t FNaechster = 0;
   int32_t FGleichzeitig;
   TKonvertierer FKonvertiere;
+  TLaufanzeige* FAnzeige = nullptr;
+  TGesamtstand FAbgeschlossen;  // the conversions taken in, and the totals
 };
 
 }  // namespace sondrel

@@ -82,7 +82,7 @@ void HoleNach(const std::vector<TPlanGruppe>& gruppen, size_t abbruch,
 
 }  // namespace
 
-void FuehrePlanAus(TPlan& plan) {
+void FuehrePlanAus(TPlan& plan, TLaufanzeige* anzeige) {
   const std::vector<TPlanGruppe>& gruppen = plan.Gruppen();
   if (Abbruch) {
     for (const TPlanGruppe& gruppe : gruppen) Verbuche(gruppe);
@@ -93,12 +93,15 @@ void FuehrePlanAus(TPlan& plan) {
   EntferneResteDerAusgabeordner(plan.Auftraege());
   TWarteschlange schlange(plan.NimmAuftraege(), Gleichzeitig,
                           Fortsetzen ? KonvertiereFallsNoetig : KonvertiereDatei);
+  schlange.SetzeAnzeige(anzeige);
+  schlange.ZeigeGesamtstand();
   for (size_t g = 0; g < gruppen.size(); ++g) {
     if (AbbruchVorDemStart(schlange)) return;
     if (Erzaehle(gruppen[g], schlange)) continue;
     HoleNach(gruppen, g, schlange);
     return;
   }
+  schlange.ZeigeGesamtstand();
 }
 
 }  // namespace sondrel

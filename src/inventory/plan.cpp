@@ -18,6 +18,12 @@ void TPlan::OeffneGruppe(const std::string& pfad) {
 
 TPlanGruppe& TPlan::Gruppe() { return GruppeOffen() ? FGruppen.back() : FWartend; }
 
+void TPlan::Gefunden() {
+  ++Gruppe().Gefunden;
+  ++FGefunden;
+  if (FAnzeige != nullptr) FAnzeige->Plane(FGefunden);
+}
+
 void TPlan::SchliesseGruppe(TPlanGruppe::TAusgang ausgang, std::vector<TAuftrag> auftraege) {
   TPlanGruppe& gruppe = Gruppe();
   gruppe.Ausgang = ausgang;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/auftrag.h"
+#include "convert/laufanzeige.h"
 #include "inventory/counter.h"
 
 namespace sondrel {
@@ -39,12 +40,15 @@ struct TPlanGruppe {
 
 class TPlan {
  public:
+  // `anzeige`, when given, shows how many files the walk has found.
+  explicit TPlan(TLaufanzeige* anzeige = nullptr) : FAnzeige(anzeige) {}
+
   // A folder at the group level opens a group.
   void OeffneGruppe(const std::string& pfad);
   // The group last opened (or what waits for the next one).
   TPlanGruppe& Gruppe();
   // An *.mp3 entry counted; a line for the log, counted as an error.
-  void Gefunden() { ++Gruppe().Gefunden; }
+  void Gefunden();
   void Fehler(const std::string& zeile) { Gruppe().Fehler.push_back(zeile); }
   // Closes the open group with its conversions (none for the closing
   // messages).
@@ -64,6 +68,8 @@ class TPlan {
   std::vector<TPlanGruppe> FGruppen;
   TPlanGruppe FWartend;  // logged while no group was open
   std::vector<TAuftrag> FAuftraege;
+  TLaufanzeige* FAnzeige;
+  int32_t FGefunden = 0;
 };
 
 }  // namespace sondrel

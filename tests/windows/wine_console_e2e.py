@@ -1,6 +1,7 @@
 """sondrel.exe in wine's console inside a tmux pane: the J/N letter and the
-progress figure are overwritten in place through the console's cursor, and
-Escape stops the walk or, after asking, a conversion."""
+progress figure are overwritten in place through the console's cursor,
+Escape stops the walk or, after asking, a conversion, and the console's
+title shows the whole run's progress and is given back at the end."""
 
 import os
 import re
@@ -12,7 +13,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from e2e_support import Tmux, temp_folder  # noqa: E402
 from harmonise_util import make_mp3  # noqa: E402
-from wine_e2e import ENV, WINE, install, win  # noqa: E402
+from wine_e2e import BUILD, ENV, WINE, install, win  # noqa: E402
 
 # Paths reach the pane's shell through the environment, never in its text.
 COMMAND = '"$WINE" "$EXE" "$IN" "$OUT" "/E:$LOG"'
@@ -33,12 +34,12 @@ class Console(unittest.TestCase):
         # encoder together with its starter.
         self.addCleanup(subprocess.run, ["pkill", "-f", self.d], stderr=subprocess.DEVNULL)
 
-    def start(self, before=""):
+    def start(self, before="", command=COMMAND, **extra):
         env = dict(ENV, SONDREL_STANDIN_REALTIME="1", TERM="xterm", WINE=WINE, EXE=self.exe,
-                   IN=win(self.inp), OUT=win(self.out), LOG=win(self.log))
+                   IN=win(self.inp), OUT=win(self.out), LOG=win(self.log), **extra)
         self.pane = Tmux(100, 30, env=env)
         self.addCleanup(self.pane.close)
-        self.pane.start(["sh", "-c", before + COMMAND])
+        self.pane.start(["sh", "-c", before + command])
 
     def keys(self, *keys):
         # One at a time: wine's console takes keys in from the terminal slowly.
@@ -130,6 +131,27 @@ class Console(unittest.TestCase):
         self.assertNotIn("Gefunden:", screen)
         # The console handler removed the encoder's unfinished output.
         self.assertEqual(os.listdir(book), [])
+
+    def test_title_shows_the_run_and_is_given_back(self):
+        os.mkdir(self.out)
+        titles = os.path.join(self.d, "titel.txt")
+        old = "vorher: Hörbücher"
+        # console_title.exe sets the old title, runs sondrel.exe on the same
+        # console and reads the title back through GetConsoleTitleW before and
+        # after; wine's console hands the title on to the pane meanwhile.
+        self.start(command='"$WINE" "$READER" "$TITLES" "$OLD" ' + COMMAND.replace('"$WINE" ', "")
+                   + "; echo __FERTIG__; sleep 30",
+                   READER=win(os.path.join(BUILD, "probes", "console_title.exe")),
+                   TITLES=win(titles), OLD=old)
+        shown = self.pane.wait_for(
+            lambda _: re.match(r"sondrel – 0/1 – [1-9]\d* %", self.pane.title()),
+            what="the run's progress in the title")
+        self.assertNotIn("sondrel –", shown)  # the title, not the text
+        self.wait_for("Gefunden: 3 \\| Bearbeitet: 1 \\| Fehler: 0")
+        self.pane.wait_text("__FERTIG__", timeout=60)
+        with open(titles, encoding="utf-8") as f:
+            self.assertEqual(f.read().splitlines(), [old, old])
+        self.assertEqual(self.pane.title(), old)
 
 
 if __name__ == "__main__":
