@@ -18,6 +18,14 @@ std::array<uint8_t, 4> EncodeSynchsafe(uint32_t value) {
           static_cast<uint8_t>((value >> 7) & 0x7F), static_cast<uint8_t>(value & 0x7F)};
 }
 
+uint32_t DecodeBigEndian32(const uint8_t b[4]) {
+  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+}
+
+uint32_t DecodeLittleEndian32(const uint8_t b[4]) {
+  return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+}
+
 bool ApplyUnsynchronisation(platform::TStream& source, platform::TStream& target) {
   std::vector<uint8_t> in(static_cast<size_t>(source.GetSize() - source.GetPosition()));
   in.resize(source.Read(in.data(), in.size()));

@@ -1,5 +1,6 @@
-// Byte helpers shared by the ID3 tag code: synchsafe integers,
-// unsynchronisation and cutting a stream at its position.
+// Byte helpers shared by the ID3 tag and MPEG code: numbers of four bytes
+// (synchsafe, big-endian, little-endian), unsynchronisation and cutting a
+// stream at its position.
 #pragma once
 
 #include <array>
@@ -19,6 +20,11 @@ uint32_t DecodeSynchsafe(const uint8_t bytes[4]);
 uint32_t DecodeSynchsafeSum(const uint8_t bytes[4]);
 // The low 28 bits of `value`, 7 to a byte, bit 7 clear.
 std::array<uint8_t, 4> EncodeSynchsafe(uint32_t value);
+
+// Four bytes of 8 bits, most significant first (ID3v2.3 sizes, Xing and
+// VBRI frame counts) or least significant first (APE tags).
+uint32_t DecodeBigEndian32(const uint8_t bytes[4]);
+uint32_t DecodeLittleEndian32(const uint8_t bytes[4]);
 
 // Writes the unsynchronised form of `source` (from its position to its end)
 // to `target`: a 0x00 goes after every 0xFF followed by 0x00 or a byte of

@@ -75,6 +75,21 @@ TEST(Synchsafe, SumDiffersFromOrWhereBit7MeetsTheNextByte) {
   }
 }
 
+TEST(ByteOrder, BothOrdersOfFourBytes) {
+  struct Case {
+    uint8_t bytes[4];
+    uint32_t bigEndian, littleEndian;
+  } cases[] = {
+      {{0x00, 0x00, 0x01, 0x02}, 0x00000102, 0x02010000},
+      {{0x12, 0x34, 0x56, 0x78}, 0x12345678, 0x78563412},
+      {{0xFF, 0x00, 0x00, 0x80}, 0xFF000080, 0x800000FF},  // no sign, no 7-bit bytes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.bigEndian, DecodeBigEndian32(c.bytes));
+    EXPECT_EQ(c.littleEndian, DecodeLittleEndian32(c.bytes));
+  }
+}
+
 TEST(Unsynchronisation, InsertsAfterFalseSyncAndFinalFF) {
   struct Case {
     std::vector<uint8_t> in, out;

@@ -18,7 +18,7 @@ struct TField {
   size_t offset;
   size_t length;
 };
-constexpr size_t kTagSize = 128;
+constexpr size_t kTagSize = TID3v1Tag::kSize;
 constexpr std::string_view kMarker = "TAG";
 constexpr TField kMarkerField{0, kMarker.size()};
 constexpr TField kTitleField{3, 30};
@@ -31,10 +31,10 @@ constexpr size_t kV11ZeroByte = 125;         // 0 in ID3v1.1
 constexpr size_t kTrackByte = 126;           // ID3v1.1 track, never 0
 constexpr size_t kGenreByte = 127;
 
-using TTagBlock = std::array<char, kTagSize>;
+using TTagBlock = TID3v1Tag::TBlock;
 
 std::string_view FieldOf(const TTagBlock& block, TField field) {
-  return {block.data() + field.offset, field.length};
+  return {reinterpret_cast<const char*>(block.data()) + field.offset, field.length};
 }
 
 template <size_t N>
@@ -43,7 +43,7 @@ void PutField(TTagBlock& block, TField field, const TByteString<N>& value) {
 }
 
 // Reads until `count` bytes arrived or the stream ends.
-size_t ReadFully(platform::TStream& stream, char* buffer, size_t count) {
+size_t ReadFully(platform::TStream& stream, uint8_t* buffer, size_t count) {
   size_t done = 0;
   while (done < count) {
     const size_t got = stream.Read(buffer + done, count - done);
@@ -51,19 +51,6 @@ size_t ReadFully(platform::TStream& stream, char* buffer, size_t count) {
     done += got;
   }
   return done;
-}
-
-// True when the stream's last 128 bytes begin with the marker; the stream is
-// then positioned at the start of those bytes.
-bool SeekToTag(platform::TStream& stream) {
-  const int64_t size = stream.GetSize();
-  if (size < static_cast<int64_t>(kTagSize)) return false;
-  stream.SetPosition(size - static_cast<int64_t>(kTagSize));
-  char marker[kMarkerField.length];
-  if (ReadFully(stream, marker, sizeof marker) != sizeof marker) return false;
-  if (std::string_view(marker, sizeof marker) != kMarker) return false;
-  stream.SetPosition(size - static_cast<int64_t>(kTagSize));
-  return true;
 }
 
 // Opens an existing file and runs a stream operation on it. Errors while
@@ -82,6 +69,32 @@ TMP3Error OnFile(const std::string& fileName, platform::TFileMode mode, TMP3Erro
 }
 
 }  // namespace
+
+bool TID3v1Tag::SeekToTag(platform::TStream& stream) {
+  const int64_t size = stream.GetSize();
+  if (size < kSize) return false;
+  stream.SetPosition(size - kSize);
+  uint8_t marker[kMarkerField.length];
+  if (ReadFully(stream, marker, sizeof marker) != sizeof marker) return false;
+  if (std::string_view(reinterpret_cast<const char*>(marker), sizeof marker) != kMarker) return false;
+  stream.SetPosition(size - kSize);
+  return true;
+}
+
+std::optional<TID3v1Tag::TBlock> TID3v1Tag::ReadBlock(platform::TStream& stream) {
+  if (!SeekToTag(stream)) return std::nullopt;
+  TBlock block;
+  if (ReadFully(stream, block.data(), block.size()) != block.size()) return std::nullopt;
+  return block;
+}
+
+void TID3v1Tag::PutBlock(platform::TStream& stream, const std::optional<TBlock>& block) {
+  const bool has = SeekToTag(stream);
+  if (!block && !has) return;
+  if (!has) stream.SetPosition(stream.GetSize());
+  if (block) stream.WriteBuffer(block->data(), block->size());
+  if (!stream.TruncateHere()) throw platform::EStreamError("Stream cannot be shortened");
+}
 
 TID3v1Tag::TID3v1Tag() : FCharCode(kDefaultCodePage) { Clear(); }
 
@@ -104,8 +117,8 @@ TMP3Error TID3v1Tag::ReadFromStream(platform::TStream& stream) {
 TMP3Error TID3v1Tag::ReadTag(platform::TStream& stream) {
   TTagBlock block{};
   const int64_t size = stream.GetSize();
-  if (size < static_cast<int64_t>(kTagSize)) return MP3ERR_SRead;
-  stream.SetPosition(size - static_cast<int64_t>(kTagSize));
+  if (size < kSize) return MP3ERR_SRead;
+  stream.SetPosition(size - kSize);
   if (ReadFully(stream, block.data(), kTagSize) != kTagSize) return MP3ERR_SRead;
   if (FieldOf(block, kMarkerField) != kMarker) return ID3ERR_NoTag;
 
@@ -130,14 +143,14 @@ TMP3Error TID3v1Tag::WriteToStream(platform::TStream& stream) {
   return Guarded([&] { return WriteTag(stream); });
 }
 
-TMP3Error TID3v1Tag::WriteTag(platform::TStream& stream) const { return PutBlock(stream, true); }
+TMP3Error TID3v1Tag::WriteTag(platform::TStream& stream) const { return WriteBlock(stream, true); }
 
 TMP3Error TID3v1Tag::AppendToStream(platform::TStream& stream) const {
-  return Guarded([&] { return PutBlock(stream, false); });
+  return Guarded([&] { return WriteBlock(stream, false); });
 }
 
 // The block over a tag at the end (`overwriteTag`), otherwise behind the end.
-TMP3Error TID3v1Tag::PutBlock(platform::TStream& stream, bool overwriteTag) const {
+TMP3Error TID3v1Tag::WriteBlock(platform::TStream& stream, bool overwriteTag) const {
   TTagBlock block{};
   std::copy(kMarker.begin(), kMarker.end(), block.begin());
   PutField(block, kTitleField, FTitle);
@@ -148,9 +161,9 @@ TMP3Error TID3v1Tag::PutBlock(platform::TStream& stream, bool overwriteTag) cons
   // The layout follows the track number, not the version that was read.
   if (FTrack != 0) {
     block[kV11ZeroByte] = 0;
-    block[kTrackByte] = static_cast<char>(FTrack);
+    block[kTrackByte] = FTrack;
   }
-  block[kGenreByte] = static_cast<char>(FGenre);
+  block[kGenreByte] = FGenre;
 
   if (!overwriteTag || !SeekToTag(stream)) stream.SetPosition(stream.GetSize());
   return stream.Write(block.data(), kTagSize) == kTagSize ? MP3ERR_None : MP3ERR_SWrite;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,19 @@ using String4 = TByteString<4>;
 
 class TID3v1Tag {
  public:
+  // The tag as it stands in a file: its last kSize bytes, beginning with
+  // the marker "TAG".
+  static constexpr int64_t kSize = 128;
+  using TBlock = std::array<uint8_t, kSize>;
+  // True when the stream ends in a tag; the stream then stands at its start.
+  // Raises EStreamError.
+  static bool SeekToTag(platform::TStream& stream);
+  // The tag's bytes at the end of the stream as they are, when it ends in one.
+  static std::optional<TBlock> ReadBlock(platform::TStream& stream);
+  // Puts `block` in the place of the tag the stream ends in, or behind its
+  // end; without a block the tag is cut off. Raises EStreamError.
+  static void PutBlock(platform::TStream& stream, const std::optional<TBlock>& block);
+
   TID3v1Tag();
 
   // Empties every field; the code-page settings stay.
@@ -93,7 +107,7 @@ class TID3v1Tag {
  private:
   TMP3Error ReadTag(platform::TStream& stream);
   TMP3Error WriteTag(platform::TStream& stream) const;
-  TMP3Error PutBlock(platform::TStream& stream, bool overwriteTag) const;
+  TMP3Error WriteBlock(platform::TStream& stream, bool overwriteTag) const;
   TMP3Error RemoveTag(platform::TStream& stream) const;
   std::string ReadText(const String30& field) const;
   void WriteText(String30& field, std::string_view value) const;

@@ -153,9 +153,8 @@ uint64_t TID3v2Frame::SizeField(bool plainSize) const {
   const uint8_t* b = fHeader.data();
   if (fVersion == 2) return (uint64_t{b[3]} << 16) | (uint64_t{b[4]} << 8) | b[5];
   // Version 4 bytes are weighted as they are; a stray bit 7 is not masked off.
-  if (fVersion == 4 && !plainSize)
-    return (uint64_t{b[4]} << 21) + (uint64_t{b[5]} << 14) + (uint64_t{b[6]} << 7) + b[7];
-  return (uint64_t{b[4]} << 24) | (uint64_t{b[5]} << 16) | (uint64_t{b[6]} << 8) | b[7];
+  if (fVersion == 4 && !plainSize) return DecodeSynchsafeSum(b + kIDLength);
+  return DecodeBigEndian32(b + kIDLength);
 }
 
 void TID3v2Frame::UpdateSizeField() { UpdateSizeField(fData.size()); }
@@ -205,8 +204,7 @@ void TID3v2Frame::ReadFromStream(platform::TStream& aStream, bool plainSize, boo
       if (FlagDataLengthIndicator()) {
         uint8_t b[kDataLengthBytes] = {};
         source->Read(b, kDataLengthBytes);
-        fDataLength = static_cast<int32_t>((uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) |
-                                           (uint32_t{b[2]} << 8) | b[3]);
+        fDataLength = static_cast<int32_t>(DecodeBigEndian32(b));
       }
       size -= extra;
     }

@@ -39,8 +39,6 @@ constexpr uint8_t kUnknownFlagBits[] = {0, 0, 0x3F, 0x1F, 0x0F};
 constexpr uint32_t kInPlaceMinRoom = 30;
 constexpr uint32_t kInPlaceMaxExcess = 512000;
 
-constexpr int64_t kID3v1Size = 128;
-constexpr char kID3v1Magic[] = "TAG";
 constexpr uint32_t kFallbackClusterSize = 2048;
 
 // How a failed file write ends its report.
@@ -51,10 +49,6 @@ constexpr char kTagNotRemoved[] = "the ID3v2 tag was not removed";
 bool AcceptedVersion(uint8_t major) { return major >= 2 && major <= 4; }
 
 bool IsFrameIDByte(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z'); }
-
-uint32_t BigEndian32(const uint8_t b[4]) {
-  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-}
 
 // Copies `count` bytes from `source` to `target`; false when fewer arrived.
 bool CopyExactly(platform::TStream& target, platform::TStream& source, int64_t count) {
@@ -92,7 +86,7 @@ bool FramesFollowOn(platform::TStream& body, bool plainSizes) {
       break;
     }
     p += static_cast<int64_t>(kFrameHeaderSize) +
-         (plainSizes ? BigEndian32(h + kFrameIDSize) : DecodeSynchsafeSum(h + kFrameIDSize));
+         (plainSizes ? DecodeBigEndian32(h + kFrameIDSize) : DecodeSynchsafeSum(h + kFrameIDSize));
     if (p > end) clean = false;
   }
   body.SetPosition(start);
@@ -101,10 +95,7 @@ bool FramesFollowOn(platform::TStream& body, bool plainSizes) {
 
 // 0 when the stream ends in an ID3v1 tag, else the room one will take.
 int64_t ID3v1Reserve(platform::TStream& stream) {
-  stream.SetPosition(std::max<int64_t>(0, stream.GetSize() - kID3v1Size));
-  char magic[kMagicSize];
-  if (stream.Read(magic, kMagicSize) < kMagicSize) return 0;
-  return std::memcmp(magic, kID3v1Magic, kMagicSize) == 0 ? 0 : kID3v1Size;
+  return TID3v1Tag::SeekToTag(stream) ? 0 : TID3v1Tag::kSize;
 }
 
 // The audio behind a tag, parked in a temporary file while the start of the
@@ -212,7 +203,7 @@ TMP3Error TID3v2Tag::ReadHeader(platform::TStream& stream) {
       uint8_t ext[kExtendedSizeBytes];
       if (stream.Read(ext, kExtendedSizeBytes) < kExtendedSizeBytes) return MP3ERR_SRead;
       if (major == 3) {
-        stream.Seek(BigEndian32(ext), platform::TSeekOrigin::soCurrent);
+        stream.Seek(DecodeBigEndian32(ext), platform::TSeekOrigin::soCurrent);
       } else {
         int64_t whole = DecodeSynchsafeSum(ext);
         stream.Seek(std::max<int64_t>(0, whole - static_cast<int64_t>(kExtendedSizeBytes)),
@@ -601,8 +592,8 @@ TMP3Error TID3v2Tag::WriteFileTag(platform::TFileStream& file, const TID3v1Tag* 
   }
   if (id3v1) {
     // The new ID3v1 tag takes the old one's place.
-    if (reserve == 0 && audioEnd - kID3v1Size >= plan.oldSize) audioEnd -= kID3v1Size;
-    reserve = kID3v1Size;
+    if (reserve == 0 && audioEnd - TID3v1Tag::kSize >= plan.oldSize) audioEnd -= TID3v1Tag::kSize;
+    reserve = TID3v1Tag::kSize;
   }
   const TMP3Error sized = SetSizes(plan, std::max<int64_t>(0, audioEnd - plan.oldSize), reserve);
   if (sized != MP3ERR_None) return sized;

@@ -1,11 +1,10 @@
 #include "id3/tag_transfer.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <optional>
 
 #include "id3/error_report.h"
+#include "id3/id3v1_tag.h"
 #include "platform/files.h"
 #include "platform/stream.h"
 
@@ -13,8 +12,7 @@ namespace rillwerk {
 namespace {
 
 constexpr uint8_t kTimestampInFrames = 1;
-constexpr int64_t kID3v1Size = 128;
-using TID3v1Bytes = std::array<uint8_t, kID3v1Size>;
+using TID3v1Bytes = TID3v1Tag::TBlock;
 
 struct TPositionRule {
   const char* v2;  // version 2 ID, or empty
@@ -69,25 +67,6 @@ void ForgetChapterOffsets(TID3v2Frame& frame) {
   frame.SetData(data);
 }
 
-// The ID3v1 tag at the end of the file, if there is one.
-std::optional<TID3v1Bytes> ReadID3v1(platform::TStream& file) {
-  if (file.GetSize() < kID3v1Size) return std::nullopt;
-  TID3v1Bytes bytes;
-  file.SetPosition(file.GetSize() - kID3v1Size);
-  if (file.Read(bytes.data(), bytes.size()) < bytes.size()) return std::nullopt;
-  if (std::memcmp(bytes.data(), "TAG", 3) != 0) return std::nullopt;
-  return bytes;
-}
-
-// Replaces, removes or appends the ID3v1 tag at the end of `file`.
-void PutID3v1(const std::optional<TID3v1Bytes>& tag, platform::TStream& file) {
-  const bool has = ReadID3v1(file).has_value();
-  if (!tag && !has) return;
-  file.SetPosition(file.GetSize() - (has ? kID3v1Size : 0));
-  if (tag) file.WriteBuffer(tag->data(), tag->size());
-  if (!file.TruncateHere()) throw platform::EStreamError("Stream cannot be shortened");
-}
-
 // Reads what can be read of the source's ID3v2 tag into `tag` and notes in
 // `result` what cannot.
 void ReadSourceID3v2(const std::string& source, TID3v2Tag& tag, TTransferResult& result) {
@@ -106,7 +85,7 @@ void ReadSourceID3v2(const std::string& source, TID3v2Tag& tag, TTransferResult&
 std::optional<TID3v1Bytes> ReadSourceID3v1(const std::string& source, TTransferResult& result) {
   try {
     platform::TFileStream file(source, platform::TFileMode::fmOpenRead);
-    return ReadID3v1(file);
+    return TID3v1Tag::ReadBlock(file);
   } catch (const std::exception& e) {
     result.notCarried.push_back("ID3v1");
     result.messages.push_back(e.what());
@@ -126,7 +105,7 @@ TMP3Error WriteTags(TID3v2Tag& tag, const std::optional<TID3v1Bytes>& v1, const 
       written = tag.WriteMovingAudio(file);
     }
     if (written != MP3ERR_None) return written;
-    PutID3v1(v1, file);
+    TID3v1Tag::PutBlock(file, v1);
     file.Flush();
     return MP3ERR_None;
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "id3/id3_bytes.h"
 #include "id3/id3v1_tag.h"
 #include "id3/id3v2_tag.h"
 #include "mpeg/mpeg_header.h"
@@ -22,18 +23,13 @@ constexpr size_t kApeSizeOffset = 12;   // items and footer, without the header
 constexpr size_t kApeFlagsOffset = 20;
 constexpr uint32_t kApeHasHeader = 0x80000000;
 constexpr int64_t kApeHeaderSize = 32;
-constexpr int64_t kID3v1Size = 128;
-
-uint32_t LittleEndian32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 // Where the audio ends: before an ID3v1 tag, and before an APE tag in front
 // of it or at the end.
 int64_t AudioEnd(platform::TStream& stream) {
   int64_t end = stream.GetSize();
   TID3v1Tag v1;
-  if (v1.ReadFromStream(stream) == MP3ERR_None && v1.Exists()) end -= kID3v1Size;
+  if (v1.ReadFromStream(stream) == MP3ERR_None && v1.Exists()) end -= TID3v1Tag::kSize;
   if (end < static_cast<int64_t>(kApeFooterSize)) return end;
   std::array<uint8_t, kApeFooterSize> footer{};
   stream.SetPosition(end - static_cast<int64_t>(kApeFooterSize));
@@ -41,8 +37,8 @@ int64_t AudioEnd(platform::TStream& stream) {
       std::memcmp(footer.data(), kApePreamble, kApePreambleSize) != 0) {
     return end;
   }
-  const int64_t tag = int64_t{LittleEndian32(&footer[kApeSizeOffset])} +
-                      ((LittleEndian32(&footer[kApeFlagsOffset]) & kApeHasHeader) ? kApeHeaderSize : 0);
+  const int64_t tag = int64_t{DecodeLittleEndian32(&footer[kApeSizeOffset])} +
+                      ((DecodeLittleEndian32(&footer[kApeFlagsOffset]) & kApeHasHeader) ? kApeHeaderSize : 0);
   return tag <= end ? end - tag : end;
 }
 

@@ -10,7 +10,6 @@ namespace rillwerk {
 
 namespace {
 
-constexpr uint32_t kID3v1TagSize = 128;
 constexpr uint8_t kSingleChannel = 3;
 constexpr size_t kProbeReadAhead = 4096;
 
@@ -108,7 +107,7 @@ void TMP3File::SetComment(const std::string& value) {
   fID3v2Tag.SetComment(value);
 }
 
-uint32_t TMP3File::ID3v1TagSize() const { return fID3v1Tag.Exists() ? kID3v1TagSize : 0; }
+uint32_t TMP3File::ID3v1TagSize() const { return fID3v1Tag.Exists() ? TID3v1Tag::kSize : 0; }
 uint32_t TMP3File::ID3v2TagSize() const { return fID3v2Tag.Exists() ? fID3v2Tag.Size() : 0; }
 
 // Both tags go into one new version of the file, put in its place when

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "id3/id3_bytes.h"
+
 namespace rillwerk {
 namespace {
 
@@ -72,10 +74,8 @@ bool LayerIIAllows(int32_t bitrate, int channelmode) {
   return true;
 }
 
-int32_t BigEndian32(const uint8_t* p) {
-  uint32_t v = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-  return static_cast<int32_t>(v);
-}
+// Xing and VBRI count frames in four big-endian bytes.
+int32_t FrameCount(const uint8_t* p) { return static_cast<int32_t>(DecodeBigEndian32(p)); }
 
 bool Fits(TByteView bytes, size_t position, size_t count) {
   return position <= bytes.size && count <= bytes.size - position;
@@ -138,7 +138,7 @@ TVbrHeaderInfo ProbeXingHeader(const TMpegFrameHeader& header, TByteView bytes, 
   bool xing = std::memcmp(tag, "Xing", kXingTagSize) == 0;
   bool infoTag = std::memcmp(tag, "Info", kXingTagSize) == 0;
   if (!xing && !infoTag) return info;
-  info.frames = (tag[kXingFlagsLastByte] & kXingFramesFlag) ? BigEndian32(tag + kXingFramesOffset) : 0;
+  info.frames = (tag[kXingFlagsLastByte] & kXingFramesFlag) ? FrameCount(tag + kXingFramesOffset) : 0;
   info.framelength = header.framelength;
   info.vbr = xing;
   info.found = info.frames > 0;
@@ -153,7 +153,7 @@ TVbrHeaderInfo ProbeVbriHeader(const TMpegFrameHeader& header, TByteView bytes, 
   if (at < position || !Fits(bytes, at, kVbriHeaderSize)) return info;
   const uint8_t* tag = bytes.data + at;
   if (std::memcmp(tag, "VBRI", 4) != 0) return info;
-  info.frames = BigEndian32(tag + kVbriFramesOffset);
+  info.frames = FrameCount(tag + kVbriFramesOffset);
   info.found = true;
   info.framelength = header.framelength;
   return info;
