@@ -7,7 +7,10 @@
   app, inventory, convert, console, runstate | mpeg, id3 | platform. The
   library (mpeg, id3) never sees program code; sondrel-info (tools) stands
   above the library beside the program. Nothing points up: the batch and its
-  queue work on plain conversion records that the inventory's plan makes.
+  queue work on plain conversion records that the inventory's plan makes;
+- one member prefix: a data member of a class is named with "F" in front
+  (FName), as the names of the specification are (their "f" fields keep
+  theirs); a name with a trailing underscore (name_) is not used.
 
 Usage: house_rules.py [SOURCE_DIR]; exit status 1 when a rule is broken."""
 
@@ -36,6 +39,8 @@ OS_HEADER = re.compile(
     r"wait\.h|syslog\.h|linux/[^>]+|asm/[^>]+|netinet/[^>]+|arpa/[^>]+)>")
 WIN32_SWITCH = re.compile(r"#\s*(if|ifdef|ifndef|elif)\b.*\b_WIN(32|64)\b")
 LOCAL_INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')
+TRAILING_UNDERSCORE = re.compile(r"\b[A-Za-z][A-Za-z0-9]*_\b")
+COMMENT_OR_TEXT = re.compile(r'//.*|"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'')
 SOURCE_SUFFIXES = (".cpp", ".h", ".cc", ".hpp")
 
 
@@ -66,6 +71,10 @@ def check_file(rel, text):
             problems.append(where + "operating-system header outside src/platform/: " + line.strip())
         if WIN32_SWITCH.search(line) and not os_allowed:
             problems.append(where + "platform switch outside src/platform/: " + line.strip())
+        code = COMMENT_OR_TEXT.sub("", line)
+        if not code.lstrip().startswith("#") and TRAILING_UNDERSCORE.search(code):
+            problems.append(where + "member named with a trailing underscore, not with F: " +
+                            TRAILING_UNDERSCORE.search(code).group(0))
         m = LOCAL_INCLUDE.search(line)
         if not m or room is None:
             continue

@@ -28,17 +28,17 @@ void NurLesbar(const std::string& pfad) {
 class LogdateiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ordner_ = temp_.Folder();
+    FOrdner = FTemp.Folder();
     LogListe = std::make_unique<std::vector<std::string>>();
-    Logdatei = ordner_ + "lauf.log";
+    Logdatei = FOrdner + "lauf.log";
     for (const char* name : {"PATH", "DISPLAY", "WAYLAND_DISPLAY", "REC"}) {
       const char* wert = std::getenv(name);
-      alt_.emplace_back(name, wert ? std::optional<std::string>(wert) : std::nullopt);
+      FAlt.emplace_back(name, wert ? std::optional<std::string>(wert) : std::nullopt);
     }
   }
   void TearDown() override {
     LogListe.reset();
-    for (const auto& [name, wert] : alt_) {
+    for (const auto& [name, wert] : FAlt) {
       if (wert) setenv(name.c_str(), wert->c_str(), 1);
       else unsetenv(name.c_str());
     }
@@ -50,9 +50,9 @@ class LogdateiTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
-  testhelpers::TTempFolder temp_{"sondrel-log"};
-  std::string ordner_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> alt_;
+  testhelpers::TTempFolder FTemp{"sondrel-log"};
+  std::string FOrdner;
+  std::vector<std::pair<std::string, std::optional<std::string>>> FAlt;
 };
 
 TEST_F(LogdateiTest, WritesEveryLineWithCrLfAndNoByteOrderMark) {
@@ -85,7 +85,7 @@ TEST_F(LogdateiTest, EmptyListDeletesOldLog) {
 
 TEST_F(LogdateiTest, FailureIsReportedOnTheSameLine) {
   *LogListe = {"eins"};
-  for (const std::string& ziel : {ordner_ + "fehlt/lauf.log", ordner_}) {
+  for (const std::string& ziel : {FOrdner + "fehlt/lauf.log", FOrdner}) {
     Logdatei = ziel;
     EXPECT_EQ(Speichere(), "\r\nSpeichere Logdatei \"" + ziel + "\"...Fehler!\r\n");
   }
@@ -94,7 +94,7 @@ TEST_F(LogdateiTest, FailureIsReportedOnTheSameLine) {
 // The log path may come to name something else while the run goes on: a
 // second name of an input file is neither written nor deleted.
 TEST_F(LogdateiTest, SecondNameOfAnInputFileIsLeftAlone) {
-  const std::string inordner = ordner_ + "in/";
+  const std::string inordner = FOrdner + "in/";
   fs::create_directories(inordner + "Buch");
   Schreib(inordner + "Buch/a.mp3", "Eingabe");
   fs::create_hard_link(inordner + "Buch/a.mp3", Logdatei);
@@ -113,21 +113,21 @@ TEST_F(LogdateiTest, SecondNameOfAnInputFileIsLeftAlone) {
 }
 
 TEST_F(LogdateiTest, EditorOnlyForExistingFile) {
-  EXPECT_FALSE(OeffneInEditor(ordner_ + "fehlt.log"));
-  EXPECT_FALSE(OeffneInEditor(ordner_));
+  EXPECT_FALSE(OeffneInEditor(FOrdner + "fehlt.log"));
+  EXPECT_FALSE(OeffneInEditor(FOrdner));
 }
 
 TEST_F(LogdateiTest, XdgOpenGetsThePathAsOneArgument) {
-  const std::string bin = ordner_ + "bin/";
+  const std::string bin = FOrdner + "bin/";
   ASSERT_TRUE(platform::ForceDirectories(bin));
   Schreib(bin + "xdg-open", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$REC.tmp\"; mv \"$REC.tmp\" \"$REC\"\n");
   fs::permissions(bin + "xdg-open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec);
   setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
   setenv("DISPLAY", ":99", 1);
-  const std::string rec = ordner_ + "aufruf";
+  const std::string rec = FOrdner + "aufruf";
   setenv("REC", rec.c_str(), 1);
-  const std::string log = ordner_ + "Log \"mit\" $HOME; `x` 'y'.txt";
+  const std::string log = FOrdner + "Log \"mit\" $HOME; `x` 'y'.txt";
   Schreib(log, "eins\r\n");
   EXPECT_TRUE(OeffneInEditor(log));
   for (int i = 0; i < 200 && !platform::FileExists(rec); ++i)

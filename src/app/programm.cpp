@@ -26,8 +26,8 @@ constexpr char kVersion[] = "V" SONDREL_VERSION;
 constexpr char kAbbruchMeldung[] = "Es wurde durch den Benutzer abgebrochen!";
 
 // Releases the log list and the inventory however the run sequence is left.
-struct TLaufGuard {
-  ~TLaufGuard() {
+struct TLaufAufraeumer {
+  ~TLaufAufraeumer() {
     Dateien.reset();
     LogListe.reset();
   }
@@ -126,7 +126,7 @@ void ZeigeEinstellungen() {
 
 void Hauptablauf() {
   ZeigeEinstellungen();
-  TLaufGuard guard;
+  TLaufAufraeumer aufraeumer;
   LogListe = std::make_unique<std::vector<std::string>>();
   AusgabenDesLaufs.Dateien.clear();
   if (Vorschau) {

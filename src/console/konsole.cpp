@@ -16,10 +16,10 @@ constexpr char kPausenText[] = "Taste drücken zum Fortsetzen...";
 // for it; on a terminal it is followed from what was written, never asked
 // for as a screen row: rows move when the screen scrolls.
 struct TKonsole {
-  bool keineKonsole = true;
-  bool eigenerCursor = false;
-  int16_t fensterHoehe = 0;
-  TCursorSpur spur;
+  bool OhneKonsole = true;
+  bool EigenerCursor = false;
+  int16_t Hoehe = 0;
+  TCursorSpur Spur;
 };
 
 TKonsole& K() {
@@ -43,45 +43,45 @@ std::string Zeichen(char32_t c) {
 void InitKonsole() {
   TKonsole& k = K();
   int zeilen = 0, spalten = 0;
-  k.keineKonsole = !platform::StdoutIsTerminal() || !platform::TerminalSize(zeilen, spalten) ||
+  k.OhneKonsole = !platform::StdoutIsTerminal() || !platform::TerminalSize(zeilen, spalten) ||
                    zeilen <= 0 || spalten <= 0;
-  k.fensterHoehe = k.keineKonsole ? 0 : static_cast<int16_t>(std::min(zeilen, 0x7FFF));
-  k.spur = TCursorSpur(k.keineKonsole ? 0 : spalten);
+  k.Hoehe = k.OhneKonsole ? 0 : static_cast<int16_t>(std::min(zeilen, 0x7FFF));
+  k.Spur = TCursorSpur(k.OhneKonsole ? 0 : spalten);
   int spalte = 0, zeile = 0;
-  k.eigenerCursor = !k.keineKonsole && platform::ConsoleCursor(spalte, zeile);
+  k.EigenerCursor = !k.OhneKonsole && platform::ConsoleCursor(spalte, zeile);
 }
 
-bool KeineKonsole() { return K().keineKonsole; }
-int16_t FensterHoehe() { return K().fensterHoehe; }
+bool KeineKonsole() { return K().OhneKonsole; }
+int16_t FensterHoehe() { return K().Hoehe; }
 
 void Schreibe(const std::string& text) {
   Ausgeben(text);
-  if (!K().keineKonsole && !K().eigenerCursor) K().spur.Verfolge(text);
+  if (!K().OhneKonsole && !K().EigenerCursor) K().Spur.Verfolge(text);
 }
 
 void SchreibeZeile(const std::string& text) { Schreibe(text + kZeilenende); }
 
 int32_t CursorSpalte() {
   int spalte = 0, zeile = 0;
-  if (K().eigenerCursor) return platform::ConsoleCursor(spalte, zeile) ? spalte : 0;
-  return K().keineKonsole ? 0 : K().spur.Spalte();
+  if (K().EigenerCursor) return platform::ConsoleCursor(spalte, zeile) ? spalte : 0;
+  return K().OhneKonsole ? 0 : K().Spur.Spalte();
 }
 
 int32_t CursorZeile() {
   int spalte = 0, zeile = 0;
-  if (K().eigenerCursor) return platform::ConsoleCursor(spalte, zeile) ? zeile : 0;
-  return K().keineKonsole ? 0 : K().spur.Zeile();
+  if (K().EigenerCursor) return platform::ConsoleCursor(spalte, zeile) ? zeile : 0;
+  return K().OhneKonsole ? 0 : K().Spur.Zeile();
 }
 
 void SetzeCursor(int32_t spalte, int32_t reihe) {
   TKonsole& k = K();
-  if (k.keineKonsole || spalte < 1 || reihe < 1) return;
-  if (k.eigenerCursor) {
+  if (k.OhneKonsole || spalte < 1 || reihe < 1) return;
+  if (k.EigenerCursor) {
     platform::PlaceConsoleCursor(spalte, reihe);
     return;
   }
   try {
-    Ausgeben(k.spur.BewegeZu(spalte, reihe));
+    Ausgeben(k.Spur.BewegeZu(spalte, reihe));
   } catch (const EInOutError&) {
     // a failed cursor move is not worth a report
   }
@@ -136,7 +136,7 @@ void SchreibeSeitenweise(const std::string& text, int32_t& zeilenzaehler) {
        pos = text.find(kZeilenende, pos + sizeof kZeilenende - 1))
     ++paare;
   zeilenzaehler += paare + 1;
-  if (!K().keineKonsole && zeilenzaehler >= K().fensterHoehe - 2) {
+  if (!K().OhneKonsole && zeilenzaehler >= K().Hoehe - 2) {
     Schreibe(kPausenText);
     WarteAufTaste();
     Schreibe(kZeilenende);

@@ -86,11 +86,11 @@ class BatchTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    wurzel_ = ordner_.Path();
-    Inordner = wurzel_ + "/in/";
-    Outordner = wurzel_ + "/out/";
+    FWurzel = FOrdner.Path();
+    Inordner = FWurzel + "/in/";
+    Outordner = FWurzel + "/out/";
     fs::create_directories(Inordner + "A");
-    Konvertierungsprogramm = wurzel_ + "/ffmpeg";
+    Konvertierungsprogramm = FWurzel + "/ffmpeg";
     Encoder("cp \"$IN\" \"$OUT\"\n");
     LogListe = std::make_unique<std::vector<std::string>>();
     AnzBearbeitet = 0;
@@ -100,8 +100,8 @@ class BatchTest : public ::testing::Test {
     AusgabenDesLaufs.Dateien.clear();
   }
   void TearDown() override {
-    SetzeFreierSpeicherAbfrage(vorher_);
-    tasten_.reset();
+    SetzeFreierSpeicherAbfrage(FVorher);
+    FTasten.reset();
     LogListe.reset();
   }
   // A stand-in encoder; it finds its input behind -i ($IN) and its output
@@ -111,9 +111,9 @@ class BatchTest : public ::testing::Test {
                              "for a do [ \"$p\" = -i ] && IN=$a; OUT=$p; p=$a; done\n" + body);
   }
   void Tasten(const std::string& tasten) {
-    tasten_.reset();
-    tasten_ = std::make_unique<platform::TStdinFeed>(tasten);
-    ASSERT_TRUE(tasten_->Ok());
+    FTasten.reset();
+    FTasten = std::make_unique<platform::TStdinFeed>(tasten);
+    ASSERT_TRUE(FTasten->Ok());
   }
   std::string Mp3(const std::string& name) {
     const auto bytes = tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 10).Get();
@@ -171,14 +171,14 @@ class BatchTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
-  testhelpers::TTempFolder ordner_{"sondrel-batch"};
-  std::string wurzel_;
-  std::unique_ptr<platform::TStdinFeed> tasten_;
-  TFreierSpeicherAbfrage vorher_ = SetzeFreierSpeicherAbfrage(nullptr);
+  testhelpers::TTempFolder FOrdner{"sondrel-batch"};
+  std::string FWurzel;
+  std::unique_ptr<platform::TStdinFeed> FTasten;
+  TFreierSpeicherAbfrage FVorher = SetzeFreierSpeicherAbfrage(nullptr);
 };
 
 TEST_F(BatchTest, ConvertsAndCounts) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   const std::string text = LaufMit({"A/eins.mp3", "A/zwei.mp3"});
   EXPECT_EQ(AnzBearbeitet, 2);
@@ -219,7 +219,7 @@ TEST_F(BatchTest, TooLittleSpaceAnsweredYesOrEscapeGoesOn) {
 }
 
 TEST_F(BatchTest, FailuresAreCountedLoggedAndLeaveNoFile) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   // Writes half a file, then fails.
   Encoder("printf half > \"$OUT\"\nexit 1\n");
@@ -228,7 +228,7 @@ TEST_F(BatchTest, FailuresAreCountedLoggedAndLeaveNoFile) {
 }
 
 TEST_F(BatchTest, MissingEncoderAndVanishedInput) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   auto auftraege = Auftraege({"A/weg.mp3", "A/da.mp3"});
   fs::remove(Inordner + "A/weg.mp3");
@@ -242,9 +242,9 @@ TEST_F(BatchTest, MissingEncoderAndVanishedInput) {
 }
 
 TEST_F(BatchTest, OutputFolderThatCannotBeMadeCountsOnce) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
-  std::ofstream(wurzel_ + "/out") << "a file where the output folder should be";
+  std::ofstream(FWurzel + "/out") << "a file where the output folder should be";
   LaufMit({"A/eins.mp3"});
   EXPECT_EQ(AnzFehler, 1);
   EXPECT_EQ(AnzBearbeitet, 0);
@@ -253,11 +253,11 @@ TEST_F(BatchTest, OutputFolderThatCannotBeMadeCountsOnce) {
 }
 
 TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   // Input folder inside the output folder: in/in/A/x.mp3 would go to
   // in/A/x.mp3, another input file.
-  Outordner = wurzel_ + "/";
+  Outordner = FWurzel + "/";
   Encoder("printf converted > \"$OUT\"\n");
   fs::create_directories(Inordner + "in/A");
   const std::string andere = Mp3("A/x.mp3");
@@ -270,7 +270,7 @@ TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
 }
 
 TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   Encoder("printf converted > \"$OUT\"\n");
   const std::string eingabe = Mp3("A/eins.mp3");
@@ -305,7 +305,7 @@ TEST_F(BatchTest, OutputIsJudgedByExitStatusAndStreamAlone) {
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.was);
-    SetzeFreierSpeicherAbfrage(vorher_);
+    SetzeFreierSpeicherAbfrage(FVorher);
     Tasten("");
     Encoder(fall.encoder);
     AnzFehler = 0;
@@ -327,7 +327,7 @@ TEST_F(BatchTest, OutputIsJudgedByExitStatusAndStreamAlone) {
 // The encoder writes to a hidden temporary of a short name, made for it
 // before it starts, that becomes the output only on success.
 TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   Encoder("case \"$OUT\" in \"${OUT%/*}\"/.sondrel-0.tmp) ;; *) exit 3;; esac\n"
           "test -f \"$OUT\" && test ! -s \"$OUT\" || exit 4\n"
@@ -347,7 +347,7 @@ TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
 // a case-blind folder: a name differing only in letter case; here a hard
 // link the encoder makes) is not replaced: the file fails with its line.
 TEST_F(BatchTest, AnOutputOfThisRunIsNeverReplaced) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   Encoder("case \"$IN\" in */y.mp3) ln \"${OUT%/*}/x.mp3\" \"${OUT%/*}/y.mp3\";; esac\n"
           "cp \"$IN\" \"$OUT\"\n");
@@ -366,7 +366,7 @@ TEST_F(BatchTest, AnOutputOfThisRunIsNeverReplaced) {
 // whatever order they end in) as one at a time; a failing and a slow encoder
 // stop nobody else.
 TEST_F(BatchTest, SeveralAtOnceCountAndLogInFileOrder) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Encoder("case \"$IN\" in\n"
           "  *langsam*) sleep 1; cp \"$IN\" \"$OUT\";;\n"
           "  *kaputt*) printf half > \"$OUT\"; exit 1;;\n"
@@ -440,7 +440,7 @@ TEST_F(BatchTest, DiskQuestionCountsTheRunningConversions) {
 // and before it looks whether anything still runs: the loop must still come
 // to its end instead of going round for ever.
 TEST_F(BatchTest, LoopEndsWhenTheLastWorkerEndsRightAfterTheReap) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   const struct {
     int32_t gleichzeitig;
     std::vector<std::string> namen;
@@ -491,7 +491,7 @@ TEST_F(BatchTest, CancelCountsWhatCompletedBeforeIt) {
 // second group's files are converted; that group's figure then stands at
 // its end at once. Counters and log as one at a time, in file order.
 TEST_F(BatchTest, GroupsShareOneQueue) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   Gleichzeitig = 3;
   freigabe = false;
@@ -524,7 +524,7 @@ TEST_F(BatchTest, GroupsShareOneQueue) {
 // not finished and that file's own percent: the files finishing behind it
 // do not move it; once it ends it goes on to the next unfinished one.
 TEST_F(BatchTest, FigureShowsTheFirstUnfinishedFile) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   Gleichzeitig = 3;
   freigabe = false;

@@ -23,7 +23,7 @@ int32_t TeilAlsZahl(const std::string& s) {
 }
 
 // Wraps like the 32-bit arithmetic it stands for.
-int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+int32_t Als32Bit(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
 }  // namespace
 
@@ -34,9 +34,9 @@ int32_t Zeitwert(const std::string& text) {
   if (teile < 1 || teile > 3) return 0;
   for (int32_t i = 0; i < teile; ++i) teil[i] = TeilAlsZahl(HoleWort(text, i + 1, kTrenner));
   switch (teile) {
-    case 1: return Wrap(teil[0]);
-    case 2: return Wrap(teil[0] * 60 + teil[1]);
-    default: return Wrap(teil[0] * 3600 + teil[1] * 60 + teil[2]);
+    case 1: return Als32Bit(teil[0]);
+    case 2: return Als32Bit(teil[0] * 60 + teil[1]);
+    default: return Als32Bit(teil[0] * 3600 + teil[1] * 60 + teil[2]);
   }
 }
 

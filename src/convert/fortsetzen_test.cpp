@@ -19,9 +19,9 @@ namespace tf = rillwerk::testframes;
 class FortsetzenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ein_ = ordner_.File("ein.mp3");
-    aus_ = ordner_.File("aus.mp3");
-    testhelpers::WriteBytes(ein_, Frames(tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000, 20));
+    FEin = FOrdner.File("ein.mp3");
+    FAus = FOrdner.File("aus.mp3");
+    testhelpers::WriteBytes(FEin, Frames(tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000, 20));
     AusgabenDesLaufs.Dateien.clear();
   }
   static std::vector<uint8_t> Frames(const tf::THeaderBits& h, int laenge, int anzahl) {
@@ -29,14 +29,14 @@ class FortsetzenTest : public ::testing::Test {
   }
   // Writes the output and dates it `abstand` after the input.
   void Ausgabe(const std::vector<uint8_t>& bytes, std::chrono::milliseconds abstand) {
-    testhelpers::WriteBytes(aus_, bytes);
-    fs::last_write_time(aus_, fs::last_write_time(ein_) + abstand);
+    testhelpers::WriteBytes(FAus, bytes);
+    fs::last_write_time(FAus, fs::last_write_time(FEin) + abstand);
   }
-  bool Fertig() const { return AusgabeFertig(ein_, aus_, 128, 44100); }
+  bool Fertig() const { return AusgabeFertig(FEin, FAus, 128, 44100); }
 
-  testhelpers::TTempFolder ordner_{"sondrel-fortsetzen"};
-  std::string ein_;
-  std::string aus_;
+  testhelpers::TTempFolder FOrdner{"sondrel-fortsetzen"};
+  std::string FEin;
+  std::string FAus;
 };
 
 TEST_F(FortsetzenTest, KeepsOnlyACompleteOutputAtTheTargetNotOlderThanItsInput) {
@@ -62,27 +62,27 @@ TEST_F(FortsetzenTest, KeepsOnlyACompleteOutputAtTheTargetNotOlderThanItsInput) 
     SCOPED_TRACE(fall.was);
     Ausgabe(fall.bytes, fall.abstand);
     EXPECT_EQ(Fertig(), fall.fertig);
-    EXPECT_EQ(AusgabeVermutlichFertig(ein_, aus_), fall.abstand.count() >= 0);
+    EXPECT_EQ(AusgabeVermutlichFertig(FEin, FAus), fall.abstand.count() >= 0);
   }
-  fs::remove(aus_);
+  fs::remove(FAus);
   EXPECT_FALSE(Fertig());
-  EXPECT_FALSE(AusgabeVermutlichFertig(ein_, aus_));
-  fs::create_directory(aus_);
-  EXPECT_FALSE(AusgabeVermutlichFertig(ein_, aus_));
+  EXPECT_FALSE(AusgabeVermutlichFertig(FEin, FAus));
+  fs::create_directory(FAus);
+  EXPECT_FALSE(AusgabeVermutlichFertig(FEin, FAus));
 }
 
 // A kept output is not converted again and counts as this run's: a second
 // input whose output is the same file is not kept on its strength.
 TEST_F(FortsetzenTest, AKeptOutputIsNotConvertedAgainAndBelongsToOneInput) {
   Ausgabe(Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20), std::chrono::milliseconds(10));
-  Inordner = ordner_.Folder() + "nirgends/";
-  Konvertierungsprogramm = ordner_.File("ffmpeg");
-  const std::string marke = ordner_.File("encoder-lief");
+  Inordner = FOrdner.Folder() + "nirgends/";
+  Konvertierungsprogramm = FOrdner.File("ffmpeg");
+  const std::string marke = FOrdner.File("encoder-lief");
   testhelpers::WriteScript(Konvertierungsprogramm, "touch \"" + marke + "\"\nexit 1\n");
   TEndeSignal ende;
   TAuftrag auftrag;
-  auftrag.Indatei = ein_;
-  auftrag.Outdatei = aus_;
+  auftrag.Indatei = FEin;
+  auftrag.Outdatei = FAus;
   auftrag.Bitrate = 128;
   auftrag.Samplerate = 44100;
   TThreadParams erste(auftrag, ende);

@@ -4,9 +4,9 @@
 #include <chrono>
 
 #include "convert/fortschritt.h"
-#include "convert/line_filter.h"
-#include "convert/tag_schritt.h"
+#include "convert/taguebernahme.h"
 #include "convert/temporaer.h"
+#include "convert/zeilenfilter.h"
 #include "mpeg/frame_walk.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -17,16 +17,17 @@ namespace sondrel {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TUhr = std::chrono::steady_clock;
 
-constexpr int kTimeSliceMs = 500;
+// How often the worker reads the encoder's error output.
+constexpr int kZeitscheibeMs = 500;
 // How long an encoder may take to obey "q" before it is asked to end by
 // signal, and how long after that before it is killed.
 constexpr auto kStoppFrist = std::chrono::seconds(5);
 constexpr auto kBeendenFrist = std::chrono::seconds(3);
 int64_t Jetzt() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
-             Clock::now().time_since_epoch()).count();
+             TUhr::now().time_since_epoch()).count();
 }
 
 // Ends an encoder that ignores "q"; runs in the worker thread.
@@ -89,7 +90,7 @@ class TAngemeldeteApp {
 // a stop was asked for.
 bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app) {
   TKonvertierungsfortschritt& f = params.Fortschritt;
-  TLineFilter filter([&f](const std::string& zeile) {
+  TZeilenfilter filter([&f](const std::string& zeile) {
     int32_t maxDauer = f.FConvertProzentMaxDauer;
     int32_t aktDauer = f.FConvertProzentAktDauer;
     WerteZeileAus(f, zeile, maxDauer, aktDauer);
@@ -100,14 +101,14 @@ bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app) {
   TAngemeldeteApp anmeldung(params, app);
   bool beendet = false;
   std::string gelesen;
-  app.Wait(kTimeSliceMs, [&] {
+  app.Wait(kZeitscheibeMs, [&] {
     gelesen.clear();
     app.ReadAvailable(gelesen);
-    filter.Feed(gelesen);
-    filter.Flush();
+    filter.Nimm(gelesen);
+    filter.GibRestAus();
     ErzwingeStopp(params, app, beendet);
   });
-  filter.Flush();
+  filter.GibRestAus();
   return anmeldung.Abmelden();
 }
 

@@ -44,7 +44,7 @@ void TWarteschlange::StarteNaechsten(int64_t groesse) {
   TThreadParams& params = lauf->Params;
   params.Laeuft = true;
   try {
-    lauf->Worker = std::thread(KonvertierungsThread, std::ref(params), FKonvertiere);
+    lauf->Thread = std::thread(KonvertierungsThread, std::ref(params), FKonvertiere);
   } catch (const std::system_error& e) {
     params.ErrorCode = e.code().value() != 0 ? e.code().value() : -1;
     params.Laeuft = false;
@@ -56,7 +56,7 @@ void TWarteschlange::StarteNaechsten(int64_t groesse) {
 
 void TWarteschlange::NimmAuf(int32_t i) {
   TLauf& lauf = *FLaeufe[Platz(i)];
-  if (lauf.Worker.joinable()) lauf.Worker.join();
+  if (lauf.Thread.joinable()) lauf.Thread.join();
   FStand[Platz(i)] = TStand::Fertig;
   const double dauer = Auftrag(i).Dauer;
   ++FAbgeschlossen.Fertig;

@@ -89,7 +89,7 @@ class TWarteschlange {
         : Params(auftrag, ende), Groesse(groesse) {}
     TThreadParams Params;
     int64_t Groesse;  // of the input
-    std::thread Worker;
+    std::thread Thread;
   };
   static size_t Platz(int32_t i) { return static_cast<size_t>(i); }
   void NimmAuf(int32_t i);

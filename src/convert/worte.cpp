@@ -7,43 +7,43 @@
 namespace sondrel {
 namespace {
 
-bool IsSeparator(const std::string& ch, const std::string& trenner) {
+bool IstTrenner(const std::string& zeichen, const std::string& trenner) {
   for (size_t i = 0; i < trenner.size();) {
-    const size_t len = platform::Utf8CharLength(trenner, i);
-    if (trenner.compare(i, len, ch) == 0) return true;
-    i += len;
+    const size_t laenge = platform::Utf8CharLength(trenner, i);
+    if (trenner.compare(i, laenge, zeichen) == 0) return true;
+    i += laenge;
   }
   return false;
 }
 
-std::vector<std::string> Words(const std::string& text, const std::string& trenner) {
-  std::vector<std::string> words;
-  std::string current;
+std::vector<std::string> Worte(const std::string& text, const std::string& trenner) {
+  std::vector<std::string> worte;
+  std::string wort;
   for (size_t i = 0; i < text.size();) {
-    const size_t len = platform::Utf8CharLength(text, i);
-    const std::string ch = text.substr(i, len);
-    if (IsSeparator(ch, trenner)) {
-      if (!current.empty()) words.push_back(std::move(current));
-      current.clear();
+    const size_t laenge = platform::Utf8CharLength(text, i);
+    const std::string zeichen = text.substr(i, laenge);
+    if (IstTrenner(zeichen, trenner)) {
+      if (!wort.empty()) worte.push_back(std::move(wort));
+      wort.clear();
     } else {
-      current += ch;
+      wort += zeichen;
     }
-    i += len;
+    i += laenge;
   }
-  if (!current.empty()) words.push_back(std::move(current));
-  return words;
+  if (!wort.empty()) worte.push_back(std::move(wort));
+  return worte;
 }
 
 }  // namespace
 
 int32_t ZaehleWorte(const std::string& text, const std::string& trenner) {
-  return static_cast<int32_t>(Words(text, trenner).size());
+  return static_cast<int32_t>(Worte(text, trenner).size());
 }
 
 std::string HoleWort(const std::string& text, int32_t n, const std::string& trenner) {
-  const auto words = Words(text, trenner);
-  if (n < 1 || static_cast<size_t>(n) > words.size()) return {};
-  return words[static_cast<size_t>(n) - 1];
+  const auto worte = Worte(text, trenner);
+  if (n < 1 || static_cast<size_t>(n) > worte.size()) return {};
+  return worte[static_cast<size_t>(n) - 1];
 }
 
 }  // namespace sondrel

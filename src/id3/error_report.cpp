@@ -10,9 +10,9 @@ thread_local TReportCollector* collector = nullptr;
 
 }  // namespace
 
-TReportCollector::TReportCollector() : outer_(collector) { collector = this; }
+TReportCollector::TReportCollector() : FOuter(collector) { collector = this; }
 
-TReportCollector::~TReportCollector() { collector = outer_; }
+TReportCollector::~TReportCollector() { collector = FOuter; }
 
 void ReportTagError(const std::string& message) {
   if (collector != nullptr) {

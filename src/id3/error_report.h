@@ -23,12 +23,12 @@ class TReportCollector {
   TReportCollector(const TReportCollector&) = delete;
   TReportCollector& operator=(const TReportCollector&) = delete;
 
-  const std::vector<std::string>& Messages() const { return messages_; }
-  void Add(const std::string& message) { messages_.push_back(message); }
+  const std::vector<std::string>& Messages() const { return FMessages; }
+  void Add(const std::string& message) { FMessages.push_back(message); }
 
  private:
-  TReportCollector* outer_;
-  std::vector<std::string> messages_;
+  TReportCollector* FOuter;
+  std::vector<std::string> FMessages;
 };
 
 // Runs one tag operation; a failure it did not handle itself is reported

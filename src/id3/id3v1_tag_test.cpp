@@ -344,22 +344,22 @@ TEST(ID3v1TagTest, RemoveCutsExactlyTheTag) {
 class TFaultyStream : public platform::TMemoryStream {
  public:
   enum class TFault { kThrowOnRead, kShortWrite, kNoTruncate };
-  TFaultyStream(ByteVec bytes, TFault fault) : platform::TMemoryStream(std::move(bytes)), fault_(fault) {}
+  TFaultyStream(ByteVec bytes, TFault fault) : platform::TMemoryStream(std::move(bytes)), FFault(fault) {}
 
   size_t Read(void* buffer, size_t count) override {
-    if (fault_ == TFault::kThrowOnRead) throw platform::EStreamError("device gone");
+    if (FFault == TFault::kThrowOnRead) throw platform::EStreamError("device gone");
     return platform::TMemoryStream::Read(buffer, count);
   }
   size_t Write(const void* buffer, size_t count) override {
-    if (fault_ == TFault::kShortWrite) return platform::TMemoryStream::Write(buffer, count / 2);
+    if (FFault == TFault::kShortWrite) return platform::TMemoryStream::Write(buffer, count / 2);
     return platform::TMemoryStream::Write(buffer, count);
   }
   bool TruncateHere() override {
-    return fault_ == TFault::kNoTruncate ? false : platform::TMemoryStream::TruncateHere();
+    return FFault == TFault::kNoTruncate ? false : platform::TMemoryStream::TruncateHere();
   }
 
  private:
-  TFault fault_;
+  TFault FFault;
 };
 
 TEST(ID3v1TagTest, StreamErrorIsReportedAndGivesUnclassified) {
@@ -394,12 +394,12 @@ TEST(ID3v1TagTest, IncompleteWriteAndImpossibleCutAreFailures) {
 
 class ID3v1FileTest : public testing::Test {
  protected:
-  std::string Path(const std::string& name) const { return folder_.File(name); }
+  std::string Path(const std::string& name) const { return FFolder.File(name); }
 
   static void WriteFile(const std::string& path, const ByteVec& bytes) { testhelpers::WriteBytes(path, bytes); }
   static ByteVec ReadFile(const std::string& path) { return testhelpers::ReadBytes(path); }
 
-  testhelpers::TTempFolder folder_{"id3v1_test"};
+  testhelpers::TTempFolder FFolder{"id3v1_test"};
 };
 
 TEST_F(ID3v1FileTest, MissingFileGivesNoFileAndIsNotCreated) {
@@ -411,7 +411,7 @@ TEST_F(ID3v1FileTest, MissingFileGivesNoFileAndIsNotCreated) {
   EXPECT_EQ(MP3ERR_NoFile, tag.RemoveFromFile(missing));
   EXPECT_FALSE(fs::exists(missing));
   // A folder is not a file either.
-  EXPECT_EQ(MP3ERR_NoFile, tag.WriteToFile(folder_.Path()));
+  EXPECT_EQ(MP3ERR_NoFile, tag.WriteToFile(FFolder.Path()));
 }
 
 TEST_F(ID3v1FileTest, WriteReadRemoveOnAFile) {
@@ -451,7 +451,7 @@ TEST(ID3v1UnprivilegedTest, DISABLED_FilesThatCannotBeOpened) {
 TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
   // Root opens every file, so the subject runs as nobody: a copy of this
   // test program, in a folder nobody can reach.
-  fs::permissions(folder_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+  fs::permissions(FFolder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
   const std::string program = Path("rillwerk_tests");
   fs::copy_file(fs::read_symlink("/proc/self/exe"), program);

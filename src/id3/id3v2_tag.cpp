@@ -105,23 +105,23 @@ int64_t ID3v1Reserve(platform::TStream& stream) {
 class TParkedAudio {
  public:
   // Raises platform::EStreamError when the file cannot be created.
-  explicit TParkedAudio(const std::string& owner) : file_(owner) {}
+  explicit TParkedAudio(const std::string& owner) : FFile(owner) {}
   // Copies the stream from `from` to its end; false when fewer bytes arrived.
   bool Park(platform::TStream& stream, int64_t from) {
-    size_ = std::max<int64_t>(0, stream.GetSize() - from);
+    FSize = std::max<int64_t>(0, stream.GetSize() - from);
     stream.SetPosition(from);
-    return CopyExactly(file_.Stream(), stream, size_);
+    return CopyExactly(FFile.Stream(), stream, FSize);
   }
-  int64_t Size() const { return size_; }
+  int64_t Size() const { return FSize; }
   // Called before the stream changes. An empty copy is not worth keeping.
-  void Hold() { file_.Keep(size_ > 0); }
+  void Hold() { FFile.Keep(FSize > 0); }
   // Writes the audio at `at` and ends the stream behind it. `shortCopy` when
   // fewer bytes went back, `failed` on any other failure.
   TMP3Error PutBack(platform::TStream& stream, int64_t at, TMP3Error shortCopy, TMP3Error failed) {
     try {
       stream.SetPosition(at);
-      file_.Stream().SetPosition(0);
-      if (!CopyExactly(stream, file_.Stream(), size_)) {
+      FFile.Stream().SetPosition(0);
+      if (!CopyExactly(stream, FFile.Stream(), FSize)) {
         ReportKept("The audio could not be copied back");
         return shortCopy;
       }
@@ -130,20 +130,20 @@ class TParkedAudio {
       ReportKept(e.what());
       return failed;
     }
-    file_.Keep(false);
+    FFile.Keep(false);
     return MP3ERR_None;
   }
   void ReportKept(const std::string& what) const {
-    if (size_ == 0) {
+    if (FSize == 0) {
       ReportTagError(what);
       return;
     }
-    ReportTagError(what + "; the audio is kept in \"" + file_.FileName() + "\"");
+    ReportTagError(what + "; the audio is kept in \"" + FFile.FileName() + "\"");
   }
 
  private:
-  TParkingFile file_;
-  int64_t size_ = 0;
+  TParkingFile FFile;
+  int64_t FSize = 0;
 };
 
 }  // namespace

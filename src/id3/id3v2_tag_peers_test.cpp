@@ -32,22 +32,22 @@ const Bytes kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0x0D, 
 class PeerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new testhelpers::TTempFolder;
+    FDir = new testhelpers::TTempFolder;
     // One second of untagged mono audio.
-    ASSERT_FALSE(testhelpers::EncodeWithFfmpeg(dir_->File("plain.mp3"), {44100, 1, 1.0},
+    ASSERT_FALSE(testhelpers::EncodeWithFfmpeg(FDir->File("plain.mp3"), {44100, 1, 1.0},
                                                {"-c:a", "libmp3lame", "-b:a", "64k", "-id3v2_version", "0"})
                      .empty());
-    testhelpers::WriteBytes(dir_->File("cover.png"), kPng);
+    testhelpers::WriteBytes(FDir->File("cover.png"), kPng);
   }
   static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
+    delete FDir;
+    FDir = nullptr;
   }
 
   // A fresh copy of the untagged audio.
   std::string Copy(const std::string& name) {
-    std::string path = work_.File(name);
-    fs::copy_file(dir_->File("plain.mp3"), path);
+    std::string path = FWork.File(name);
+    fs::copy_file(FDir->File("plain.mp3"), path);
     return path;
   }
 
@@ -62,11 +62,11 @@ class PeerTest : public ::testing::Test {
     return tag;
   }
 
-  static testhelpers::TTempFolder* dir_;
-  testhelpers::TTempFolder work_;
+  static testhelpers::TTempFolder* FDir;
+  testhelpers::TTempFolder FWork;
 };
 
-testhelpers::TTempFolder* PeerTest::dir_ = nullptr;
+testhelpers::TTempFolder* PeerTest::FDir = nullptr;
 
 std::string Picture(const TID3v2Tag& tag, uint8_t& type, std::string& desc, Bytes& data) {
   auto pictures = tag.GetAllPictureFrames();
@@ -109,7 +109,7 @@ TEST_F(PeerTest, Mid3v2Version4) {
   Run({"mid3v2", "-t", kTitle, "-a", kArtist, "-A", kAlbum, "-y", "2021", "-T", "3/12", "-g",
        "Rock", "-c", "Beschr:" + kComment + ":deu", "--USLT", "Lyr:" + kLyrics + ":deu", "--TXXX",
        "MyKey:" + kUserValue, "--WXXX", "Home:" + kURL, "-p",
-       dir_->File("cover.png") + ":" + kPictureDesc + ":3:image/png", path});
+       FDir->File("cover.png") + ":" + kPictureDesc + ":3:image/png", path});
   auto tag = Read(path, 4);
   ExpectEveryField(*tag);
   ExpectCover(*tag);
@@ -117,13 +117,13 @@ TEST_F(PeerTest, Mid3v2Version4) {
 
 TEST_F(PeerTest, EyeD3Version3) {
   const std::string path = Copy("eyed3.mp3");
-  const std::string lyrics = work_.File("lyrics.txt");
+  const std::string lyrics = FWork.File("lyrics.txt");
   testhelpers::WriteBytes(lyrics, Bytes(kLyrics.begin(), kLyrics.end()));
   Run({"eyeD3", "-Q", "--no-config", "--to-v2.3", "-t", kTitle, "-a", kArtist, "-A", kAlbum, "--recording-date",
        "2021", "--text-frame", "TRCK:3/12", "-G", "Rock", "--add-comment",
        kComment + ":Beschr:deu", "--add-lyrics", lyrics + ":Lyr:deu", "--user-text-frame",
        "MyKey:" + kUserValue, "--user-url-frame", "Home:" + kURL, "--add-image",
-       dir_->File("cover.png") + ":FRONT_COVER:" + kPictureDesc, "--add-popularity",
+       FDir->File("cover.png") + ":FRONT_COVER:" + kPictureDesc, "--add-popularity",
        "a@b.c:196:7", path});
   auto tag = Read(path, 3);
   ExpectEveryField(*tag);
@@ -154,8 +154,8 @@ TEST_F(PeerTest, Id3v2ToolVersion3Latin1WithID3v1) {
 TEST_F(PeerTest, FfmpegVersions3And4) {
   for (int version : {3, 4}) {
     SCOPED_TRACE(version);
-    const std::string path = work_.File("ffmpeg" + std::to_string(version) + ".mp3");
-    Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", dir_->File("plain.mp3"), "-c", "copy",
+    const std::string path = FWork.File("ffmpeg" + std::to_string(version) + ".mp3");
+    Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", FDir->File("plain.mp3"), "-c", "copy",
          "-id3v2_version", std::to_string(version), "-metadata", "title=" + kTitle, "-metadata",
          "artist=" + kArtist, "-metadata", "album=" + kAlbum, "-metadata", "date=2021",
          "-metadata", "track=3/12", "-metadata", "genre=Rock", "-metadata", "comment=" + kComment,
@@ -245,9 +245,9 @@ TEST_F(PeerTest, RoundTripsThatMutagenAccepts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(Name(c));
     // Audio with an ID3v1 tag behind it, tagged by mutagen (with padding).
-    const std::string path = work_.File("round.mp3");
+    const std::string path = FWork.File("round.mp3");
     fs::remove(path);
-    fs::copy_file(dir_->File("plain.mp3"), path);
+    fs::copy_file(FDir->File("plain.mp3"), path);
     Bytes file = testhelpers::ReadBytes(path);
     const Bytes v1 = ID3v1Tag();
     file.insert(file.end(), v1.begin(), v1.end());

@@ -90,15 +90,15 @@ Bytes Tail(const platform::TMemoryStream& s, size_t from) {
 // Writes fail (short) once `budget` bytes have been written.
 class TFailingStream : public platform::TMemoryStream {
  public:
-  TFailingStream(std::vector<uint8_t> bytes, size_t budget) : platform::TMemoryStream(std::move(bytes)), budget_(budget) {}
+  TFailingStream(std::vector<uint8_t> bytes, size_t budget) : platform::TMemoryStream(std::move(bytes)), FBudget(budget) {}
   size_t Write(const void* buffer, size_t count) override {
-    size_t n = std::min(count, budget_);
-    budget_ -= n;
+    size_t n = std::min(count, FBudget);
+    FBudget -= n;
     return n == 0 ? 0 : platform::TMemoryStream::Write(buffer, n);
   }
 
  private:
-  size_t budget_;
+  size_t FBudget;
 };
 
 // Records the largest read asked of it.
@@ -117,22 +117,22 @@ class TWatchedStream : public platform::TMemoryStream {
 class TagTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
-    ::setenv("TMPDIR", temp_.Folder().c_str(), 1);
+    if (const char* old = std::getenv("TMPDIR")) FSaved = old;
+    ::setenv("TMPDIR", FTemp.Folder().c_str(), 1);
   }
   void TearDown() override {
-    if (saved_) ::setenv("TMPDIR", saved_->c_str(), 1);
+    if (FSaved) ::setenv("TMPDIR", FSaved->c_str(), 1);
     else ::unsetenv("TMPDIR");
   }
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(temp_.Folder())) names.push_back(e.path().string());
+    for (const auto& e : fs::directory_iterator(FTemp.Folder())) names.push_back(e.path().string());
     return names;
   }
 
-  testhelpers::TTempFolder temp_;
-  testhelpers::TTempFolder work_;
-  std::optional<std::string> saved_;
+  testhelpers::TTempFolder FTemp;
+  testhelpers::TTempFolder FWork;
+  std::optional<std::string> FSaved;
 };
 
 }  // namespace
@@ -270,7 +270,7 @@ TEST_F(TagTest, DeclaredSizeBeyondTheStreamAllocatesNothingOfIt) {
   EXPECT_LE(unsynced.largest, bytes.size());
 
   bytes[5] = 0;
-  const std::string path = work_.File("claims.mp3");
+  const std::string path = FWork.File("claims.mp3");
   testhelpers::WriteBytes(path, bytes);
   EXPECT_EQ(MP3ERR_FOpenR, tag.ReadFromFile(path));
 }
@@ -542,7 +542,7 @@ TEST_F(TagTest, RemoveFailureKeepsTheAudioInATemporaryFile) {
 }
 
 TEST_F(TagTest, NoTemporaryFolderLeavesTheStreamUnchanged) {
-  ::setenv("TMPDIR", work_.File("missing").c_str(), 1);
+  ::setenv("TMPDIR", FWork.File("missing").c_str(), 1);
   const Bytes original = Cat({Tag(3, ThreeFramesV3(), 5), Audio(100)});
   platform::TMemoryStream s(original);
   TID3v2Tag tag;
@@ -555,7 +555,7 @@ TEST_F(TagTest, NoTemporaryFolderLeavesTheStreamUnchanged) {
 // ------------------------------------------------------------------ files and clusters
 
 TEST_F(TagTest, ClusteredPaddingSize) {
-  const std::string file = work_.File("x.mp3");
+  const std::string file = FWork.File("x.mp3");
   testhelpers::WriteBytes(file, {1});
   const uint32_t cluster = platform::ClusterSize(file);
   ASSERT_GT(cluster, 0u);
@@ -576,7 +576,7 @@ TEST_F(TagTest, ClusteredPaddingSize) {
 }
 
 TEST_F(TagTest, WriteToFilePadsToTheFileSystemsClusters) {
-  const std::string path = work_.File("song.mp3");
+  const std::string path = FWork.File("song.mp3");
   for (bool withV1 : {false, true}) {
     SCOPED_TRACE(withV1);
     const Bytes audio = Audio(9000, withV1);
@@ -596,14 +596,14 @@ TEST_F(TagTest, WriteToFilePadsToTheFileSystemsClusters) {
 
 TEST_F(TagTest, FileOperationsReportTheirOwnCodes) {
   TID3v2Tag tag;
-  const std::string missing = work_.File("missing.mp3");
+  const std::string missing = FWork.File("missing.mp3");
   EXPECT_EQ(MP3ERR_NoFile, tag.ReadFromFile(missing));
   EXPECT_EQ(MP3ERR_NoFile, tag.WriteToFile(missing));
   EXPECT_EQ(MP3ERR_NoFile, tag.RemoveFromFile(missing));
-  EXPECT_EQ(MP3ERR_NoFile, tag.ReadFromFile(work_.Folder()));
+  EXPECT_EQ(MP3ERR_NoFile, tag.ReadFromFile(FWork.Folder()));
 
   // A socket is a file that cannot be opened, even by root.
-  const std::string socket = work_.File("sock");
+  const std::string socket = FWork.File("sock");
   ASSERT_EQ(0, testhelpers::RunPython("import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", {socket})
                    .status);
   ASSERT_TRUE(platform::FileExists(socket));
@@ -611,7 +611,7 @@ TEST_F(TagTest, FileOperationsReportTheirOwnCodes) {
   EXPECT_EQ(MP3ERR_FOpenRW, tag.WriteToFile(socket));
   EXPECT_EQ(MP3ERR_FOpenRW, tag.RemoveFromFile(socket));
 
-  const std::string plain = work_.File("plain.mp3");
+  const std::string plain = FWork.File("plain.mp3");
   testhelpers::WriteBytes(plain, Audio(300));
   EXPECT_EQ(ID3ERR_NoTag, tag.RemoveFromFile(plain));
   EXPECT_EQ(ID3ERR_NoTag, tag.ReadFromFile(plain));

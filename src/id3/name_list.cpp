@@ -16,8 +16,8 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 }  // namespace
 
 int TNameList::IndexOf(std::string_view name) const {
-  for (size_t i = 0; i < names_.size(); ++i) {
-    if (SameTextAscii(names_[i], name)) return static_cast<int>(i);
+  for (size_t i = 0; i < FNames.size(); ++i) {
+    if (SameTextAscii(FNames[i], name)) return static_cast<int>(i);
   }
   return -1;
 }

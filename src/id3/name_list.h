@@ -11,15 +11,15 @@ namespace rillwerk {
 
 class TNameList {
  public:
-  explicit TNameList(std::vector<std::string> names) : names_(std::move(names)) {}
+  explicit TNameList(std::vector<std::string> names) : FNames(std::move(names)) {}
 
-  size_t size() const { return names_.size(); }
-  const std::string& operator[](size_t index) const { return names_[index]; }
+  size_t size() const { return FNames.size(); }
+  const std::string& operator[](size_t index) const { return FNames[index]; }
   // Index of the first name equal to `name` without regard to case; -1 if none.
   int IndexOf(std::string_view name) const;
 
  private:
-  std::vector<std::string> names_;
+  std::vector<std::string> FNames;
 };
 
 }  // namespace rillwerk

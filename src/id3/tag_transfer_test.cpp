@@ -60,24 +60,24 @@ TBuffer Text(const std::string& text) { return TBuffer{0} + Raw(text); }
 class TransferTest : public ::testing::Test {
  protected:
   std::string Source(const TBuffer& tags, const TBuffer& v1 = {}) {
-    WriteBytes(source_, tags + kAudio + v1);
-    return source_;
+    WriteBytes(FSource, tags + kAudio + v1);
+    return FSource;
   }
   // The target as an encoder leaves it: its own small tag before the audio.
   std::string Target(const TBuffer& v1 = {}) {
-    WriteBytes(target_, Tag(4, Frame(4, "TSSE", Text("Lavf60.16.100"))) + kOtherAudio + v1);
-    return target_;
+    WriteBytes(FTarget, Tag(4, Frame(4, "TSSE", Text("Lavf60.16.100"))) + kOtherAudio + v1);
+    return FTarget;
   }
   TBuffer Transferred(const TBuffer& tags, const TBuffer& v1 = {}) {
     const TTransferResult result = TransferTags(Source(tags, v1), Target());
     EXPECT_EQ(result.written, MP3ERR_None);
     EXPECT_TRUE(result.notCarried.empty());
-    return ReadBytes(target_);
+    return ReadBytes(FTarget);
   }
 
-  testhelpers::TTempFolder folder_{"tagtransfer"};
-  std::string source_ = folder_.File("quelle.mp3");
-  std::string target_ = folder_.File("ziel.mp3");
+  testhelpers::TTempFolder FFolder{"tagtransfer"};
+  std::string FSource = FFolder.File("quelle.mp3");
+  std::string FTarget = FFolder.File("ziel.mp3");
 };
 
 TEST_F(TransferTest, TagReplacesTheEncodersAndKeepsItsVersionFramesAndFlags) {
@@ -168,10 +168,10 @@ TEST_F(TransferTest, ID3v1IsCarriedAsItIsOrRemoved) {
   EXPECT_EQ(Transferred(v2, v1), v2 + kOtherAudio + v1);
 
   // ID3v1 only; the encoder's ID3v2 tag and an ID3v1 tag of its own go.
-  WriteBytes(source_, kAudio + v1);
+  WriteBytes(FSource, kAudio + v1);
   Target(ID3v1("vom Encoder"));
-  EXPECT_EQ(TransferTags(source_, target_).written, MP3ERR_None);
-  EXPECT_EQ(ReadBytes(target_), kOtherAudio + v1);
+  EXPECT_EQ(TransferTags(FSource, FTarget).written, MP3ERR_None);
+  EXPECT_EQ(ReadBytes(FTarget), kOtherAudio + v1);
 }
 
 TEST_F(TransferTest, NoTagGivesNoTag) {
@@ -205,11 +205,11 @@ TEST_F(TransferTest, UnreadablePartsAreLeftOutAndNamed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes(source_, c.source + kAudio);
-    const TTransferResult result = TransferTags(source_, Target());
+    WriteBytes(FSource, c.source + kAudio);
+    const TTransferResult result = TransferTags(FSource, Target());
     EXPECT_EQ(result.written, MP3ERR_None);
     EXPECT_EQ(result.notCarried, c.notCarried);
-    EXPECT_EQ(ReadBytes(target_), c.expected);
+    EXPECT_EQ(ReadBytes(FTarget), c.expected);
   }
 }
 
@@ -232,12 +232,12 @@ TEST_F(TransferTest, WriteFailureIsToldToTheCallerOnly) {
   if (!platform::FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Source(Tag(3, Frame(3, "TIT2", Text("Titel"))));
   ::testing::internal::CaptureStderr();
-  const TTransferResult result = TransferTags(source_, "/dev/full");
+  const TTransferResult result = TransferTags(FSource, "/dev/full");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_NE(result.written, MP3ERR_None);
   ASSERT_FALSE(result.messages.empty());
   EXPECT_NE(result.messages[0].find("No space left on device"), std::string::npos) << result.messages[0];
-  EXPECT_EQ(TransferTags(source_, folder_.File("fehlt.mp3")).written, MP3ERR_NoFile);
+  EXPECT_EQ(TransferTags(FSource, FFolder.File("fehlt.mp3")).written, MP3ERR_NoFile);
 }
 
 }  // namespace

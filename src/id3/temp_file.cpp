@@ -94,16 +94,16 @@ std::string TagTempFileName(const std::string& folder, const std::string& target
   return folder + kTempPrefix + hex + "." + kind;
 }
 
-TTempFile::TTempFile(const std::string& name) : name_(name) {
+TTempFile::TTempFile(const std::string& name) : FName(name) {
   // Exclusive creation fails on a name that exists (or on a link placed
   // there); one try more after removing what a killed run left.
   for (int attempt = 0;; ++attempt) {
     try {
-      stream_ = std::make_unique<platform::TFileStream>(name, platform::TFileMode::fmCreateNew);
+      FStream = std::make_unique<platform::TFileStream>(name, platform::TFileMode::fmCreateNew);
       return;
     } catch (const platform::EStreamError& e) {
       if (attempt > 0 || !platform::DeleteFileAt(name)) {
-        name_.clear();
+        FName.clear();
         throw platform::EStreamError(std::string("Cannot create a temporary file: ") + e.what());
       }
     }
@@ -111,17 +111,17 @@ TTempFile::TTempFile(const std::string& name) : name_(name) {
 }
 
 TTempFile::~TTempFile() {
-  stream_.reset();
-  if (!keep_ && !name_.empty()) platform::DeleteFileAt(name_);
+  FStream.reset();
+  if (!FKeep && !FName.empty()) platform::DeleteFileAt(FName);
 }
 
 void TTempFile::RenameForReading(const std::string& name) {
   // Windows renames no file that is open.
-  stream_->Close();
+  FStream->Close();
   std::string error;
-  if (!platform::ReplaceFile(name_, name, error)) throw platform::EStreamError(error);
-  name_ = name;
-  stream_ = std::make_unique<platform::TFileStream>(name_, platform::TFileMode::fmOpenRead);
+  if (!platform::ReplaceFile(FName, name, error)) throw platform::EStreamError(error);
+  FName = name;
+  FStream = std::make_unique<platform::TFileStream>(FName, platform::TFileMode::fmOpenRead);
 }
 
 TParkingFile::TParkingFile(const std::string& owner)
@@ -129,36 +129,36 @@ TParkingFile::TParkingFile(const std::string& owner)
 
 TReplacementFile::TReplacementFile(const std::string& original)
     : TTempFile(NameBeside(ResolvedOriginal(original), kPartKind)),
-      target_(platform::ResolvedPath(original)) {
+      FTarget(platform::ResolvedPath(original)) {
   // Built on a file whose copy was cut short, the new version would carry
   // its damage; the waiting copy is finished first.
-  const std::string waiting = NameBeside(target_, kCopyKind);
+  const std::string waiting = NameBeside(FTarget, kCopyKind);
   if (platform::FileExists(waiting)) {
-    throw platform::EStreamError("An interrupted write of \"" + target_ +
+    throw platform::EStreamError("An interrupted write of \"" + FTarget +
                                  "\" is not finished; its new version waits in \"" + waiting + "\"");
   }
-  facts_ = PlainFileFacts(target_);
+  FFacts = PlainFileFacts(FTarget);
 }
 
 void TReplacementFile::Commit(platform::TFileStream& original) {
-  if (facts_.links > 1) {
+  if (FFacts.links > 1) {
     CommitByCopy(original);
     return;
   }
-  Stream().SetModeAndOwner(facts_.mode, facts_.owner, facts_.group);
+  Stream().SetModeAndOwner(FFacts.mode, FFacts.owner, FFacts.group);
   Stream().Flush();
   // Neither file may be open while one takes the other's place on Windows.
   Stream().Close();
   original.Close();
   std::string error;
-  if (!platform::ReplaceFile(FileName(), target_, error)) throw platform::EStreamError(error);
+  if (!platform::ReplaceFile(FileName(), FTarget, error)) throw platform::EStreamError(error);
   // The name now belongs to the file in the original's place.
   Keep(true);
 }
 
 void TReplacementFile::CommitByCopy(platform::TFileStream& original) {
   Stream().Flush();
-  RenameForReading(NameBeside(target_, kCopyKind));
+  RenameForReading(NameBeside(FTarget, kCopyKind));
   Keep(true);
   try {
     CopyInto(original, Stream());

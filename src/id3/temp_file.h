@@ -40,9 +40,9 @@ class TTempFile {
   TTempFile(const TTempFile&) = delete;
   TTempFile& operator=(const TTempFile&) = delete;
 
-  platform::TFileStream& Stream() { return *stream_; }
-  const std::string& FileName() const { return name_; }
-  void Keep(bool keep) { keep_ = keep; }
+  platform::TFileStream& Stream() { return *FStream; }
+  const std::string& FileName() const { return FName; }
+  void Keep(bool keep) { FKeep = keep; }
 
  protected:
   // Gives the file another name (in the same folder), durably, and opens it
@@ -50,9 +50,9 @@ class TTempFile {
   void RenameForReading(const std::string& name);
 
  private:
-  std::string name_;
-  std::unique_ptr<platform::TFileStream> stream_;
-  bool keep_ = false;
+  std::string FName;
+  std::unique_ptr<platform::TFileStream> FStream;
+  bool FKeep = false;
 };
 
 // The audio behind a tag in the temporary folder, named for `owner` (the
@@ -87,8 +87,8 @@ class TReplacementFile : public TTempFile {
  private:
   void CommitByCopy(platform::TFileStream& original);
 
-  std::string target_;  // the original's path, links resolved
-  platform::TFileFacts facts_;
+  std::string FTarget;  // the original's path, links resolved
+  platform::TFileFacts FFacts;
 };
 
 // What ClearUpTagTemporaries did with one temporary file.

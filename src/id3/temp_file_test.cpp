@@ -23,28 +23,28 @@ namespace {
 class TempFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
-    ::setenv("TMPDIR", dir_.Folder().c_str(), 1);
+    if (const char* old = std::getenv("TMPDIR")) FSaved = old;
+    ::setenv("TMPDIR", FDir.Folder().c_str(), 1);
   }
   void TearDown() override {
-    if (saved_) ::setenv("TMPDIR", saved_->c_str(), 1);
+    if (FSaved) ::setenv("TMPDIR", FSaved->c_str(), 1);
     else ::unsetenv("TMPDIR");
   }
 
-  testhelpers::TTempFolder dir_;
-  std::optional<std::string> saved_;
+  testhelpers::TTempFolder FDir;
+  std::optional<std::string> FSaved;
 };
 
 }  // namespace
 
 TEST_F(TempFileTest, NameTellsTheFileInAFewBytes) {
-  const std::string folder = dir_.Folder();
-  testhelpers::WriteBytes(dir_.File("a.mp3"), {1});
-  testhelpers::WriteBytes(dir_.File("b.mp3"), {1});
-  fs::create_hard_link(dir_.File("a.mp3"), dir_.File("a2.mp3"));
-  const std::string a = TagTempFileName(folder, dir_.File("a.mp3"), kPartKind);
-  EXPECT_EQ(a, TagTempFileName(folder, dir_.File("a2.mp3"), kPartKind)) << "the same file";
-  EXPECT_NE(a, TagTempFileName(folder, dir_.File("b.mp3"), kPartKind));
+  const std::string folder = FDir.Folder();
+  testhelpers::WriteBytes(FDir.File("a.mp3"), {1});
+  testhelpers::WriteBytes(FDir.File("b.mp3"), {1});
+  fs::create_hard_link(FDir.File("a.mp3"), FDir.File("a2.mp3"));
+  const std::string a = TagTempFileName(folder, FDir.File("a.mp3"), kPartKind);
+  EXPECT_EQ(a, TagTempFileName(folder, FDir.File("a2.mp3"), kPartKind)) << "the same file";
+  EXPECT_NE(a, TagTempFileName(folder, FDir.File("b.mp3"), kPartKind));
   EXPECT_NE(a, TagTempFileName(folder, "/musik/Buch/a.mp3", kPartKind));
   EXPECT_EQ(folder + "TagTemp-", a.substr(0, folder.size() + 8));
   EXPECT_EQ(".part", a.substr(a.size() - 5));
@@ -54,10 +54,10 @@ TEST_F(TempFileTest, NameTellsTheFileInAFewBytes) {
 }
 
 TEST_F(TempFileTest, CreationNeverOpensAPlantedLinkAndIsForTheOwnerOnly) {
-  const std::string victim = dir_.File("victim");
+  const std::string victim = FDir.File("victim");
   testhelpers::WriteBytes(victim, {'k', 'e', 'e', 'p'});
-  for (const std::string& target : {victim, dir_.File("nowhere")}) {
-    const std::string name = dir_.File("TagTemp-x.part");
+  for (const std::string& target : {victim, FDir.File("nowhere")}) {
+    const std::string name = FDir.File("TagTemp-x.part");
     fs::create_symlink(target, name);
     {
       TTempFile temp(name);
@@ -68,11 +68,11 @@ TEST_F(TempFileTest, CreationNeverOpensAPlantedLinkAndIsForTheOwnerOnly) {
     EXPECT_FALSE(fs::exists(name));
   }
   EXPECT_EQ((std::vector<uint8_t>{'k', 'e', 'e', 'p'}), testhelpers::ReadBytes(victim));
-  EXPECT_FALSE(fs::exists(dir_.File("nowhere")));
+  EXPECT_FALSE(fs::exists(FDir.File("nowhere")));
 }
 
 TEST_F(TempFileTest, WhatAKilledRunLeftIsReplaced) {
-  const std::string name = dir_.File("TagTemp-x.part");
+  const std::string name = FDir.File("TagTemp-x.part");
   testhelpers::WriteBytes(name, std::vector<uint8_t>(1000, 'o'));
   TTempFile temp(name);
   EXPECT_EQ(0, temp.Stream().GetSize());
@@ -80,17 +80,17 @@ TEST_F(TempFileTest, WhatAKilledRunLeftIsReplaced) {
 
 TEST_F(TempFileTest, DeletedUnlessKept) {
   {
-    TTempFile a(dir_.File("a")), b(dir_.File("b"));
+    TTempFile a(FDir.File("a")), b(FDir.File("b"));
     b.Stream().WriteBuffer("audio", 5);
     b.Keep(true);
   }
-  EXPECT_FALSE(fs::exists(dir_.File("a")));
-  EXPECT_EQ((std::vector<uint8_t>{'a', 'u', 'd', 'i', 'o'}), testhelpers::ReadBytes(dir_.File("b")));
+  EXPECT_FALSE(fs::exists(FDir.File("a")));
+  EXPECT_EQ((std::vector<uint8_t>{'a', 'u', 'd', 'i', 'o'}), testhelpers::ReadBytes(FDir.File("b")));
 }
 
 TEST_F(TempFileTest, MissingFolderRaises) {
-  EXPECT_THROW(TTempFile(dir_.File("missing/TagTemp-x.part")), platform::EStreamError);
-  ::setenv("TMPDIR", dir_.File("missing").c_str(), 1);
+  EXPECT_THROW(TTempFile(FDir.File("missing/TagTemp-x.part")), platform::EStreamError);
+  ::setenv("TMPDIR", FDir.File("missing").c_str(), 1);
   EXPECT_THROW(TParkingFile("/musik/a.mp3"), platform::EStreamError);
 }
 
@@ -249,7 +249,7 @@ TEST_F(TempFileTest, UnfinishedVersionsAndParkedAudioAreRemovedAndTold) {
   testhelpers::WriteBytes(path, {'o', 'l', 'd'});
   testhelpers::WriteBytes(other, {'o', 'l', 'd'});
   const std::string part = Beside(path, kPartKind);
-  const std::string parked = TagTempFileName(dir_.Folder(), path, kAudioKind);
+  const std::string parked = TagTempFileName(FDir.Folder(), path, kAudioKind);
   testhelpers::WriteBytes(part, Bytes(100, 'p'));
   testhelpers::WriteBytes(parked, Bytes(100, 'a'));
   testhelpers::WriteBytes(Beside(other, kPartKind), Bytes(100, 'p'));

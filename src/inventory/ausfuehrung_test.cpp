@@ -39,9 +39,9 @@ int64_t KeinPlatzBeimDritten(const std::string&) { return ++abfragen < 3 ? 1 << 
 class PlanRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Inordner = ordner_.Folder() + "in/";
-    Outordner = ordner_.Folder() + "out/";
-    Konvertierungsprogramm = ordner_.Folder() + "ffmpeg";
+    Inordner = FOrdner.Folder() + "in/";
+    Outordner = FOrdner.Folder() + "out/";
+    Konvertierungsprogramm = FOrdner.Folder() + "ffmpeg";
     testhelpers::WriteScript(Konvertierungsprogramm, kEncoder);
     LogListe = std::make_unique<std::vector<std::string>>();
     AnzGefunden = 0;
@@ -52,7 +52,7 @@ class PlanRunTest : public ::testing::Test {
     AusgabenDesLaufs.Dateien.clear();
   }
   void TearDown() override {
-    SetzeFreierSpeicherAbfrage(vorher_);
+    SetzeFreierSpeicherAbfrage(FVorher);
     LogListe.reset();
   }
   // A group of `gefunden` files whose conversions are `namen` (made here).
@@ -86,14 +86,14 @@ class PlanRunTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
-  testhelpers::TTempFolder ordner_{"sondrel-planlauf"};
-  TFreierSpeicherAbfrage vorher_ = SetzeFreierSpeicherAbfrage(nullptr);
+  testhelpers::TTempFolder FOrdner{"sondrel-planlauf"};
+  TFreierSpeicherAbfrage FVorher = SetzeFreierSpeicherAbfrage(nullptr);
 };
 
 // The screen tells the groups in walk order; each group's walk is counted
 // and logged when the screen reaches it, before its conversions.
 TEST_F(PlanRunTest, TellsEachGroupInWalkOrder) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   Gleichzeitig = 2;
   TPlan plan;
   plan.Fehler("vorab");
@@ -146,7 +146,7 @@ TEST_F(PlanRunTest, CancelCountsTheGroupsBehindAsFarAsTheirFilesCompleted) {
 // What a killed run left in a folder this run writes to is removed before
 // anything is converted; a folder the run does not write to is left alone.
 TEST_F(PlanRunTest, LeftoversGoFromTheFoldersItWritesTo) {
-  SetzeFreierSpeicherAbfrage(vorher_);
+  SetzeFreierSpeicherAbfrage(FVorher);
   fs::create_directories(Outordner + "A");
   fs::create_directories(Outordner + "B");
   for (const char* rest : {"A/.sondrel-0.tmp", "A/.sondrel-7.tmp", "B/.sondrel-0.tmp"})

@@ -9,7 +9,7 @@ namespace sondrel {
 namespace {
 
 // Accepts an optional sign and decimal digits only, within 32 bits.
-int32_t StrictToInt(const std::string& s) {
+int32_t StrengeZahl(const std::string& s) {
   size_t pos = 0;
   long long v = 0;
   try {
@@ -33,8 +33,8 @@ void TCounter::Add(const std::string& aBitSampleString) {
     }
   }
   TCounterRec rec;
-  rec.Bitrate = StrictToInt(HoleWort(aBitSampleString, 1, " "));
-  rec.Samplerate = StrictToInt(HoleWort(aBitSampleString, 2, " "));
+  rec.Bitrate = StrengeZahl(HoleWort(aBitSampleString, 1, " "));
+  rec.Samplerate = StrengeZahl(HoleWort(aBitSampleString, 2, " "));
   rec.BitSampleString = aBitSampleString;
   rec.Count = 1;
   FList.push_back(std::move(rec));

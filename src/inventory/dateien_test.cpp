@@ -20,9 +20,9 @@ namespace tf = rillwerk::testframes;
 class InventarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wurzel_ = ordner_.Path();
-    Inordner = wurzel_ + "/in/";
-    Outordner = wurzel_ + "/out/";
+    FWurzel = FOrdner.Path();
+    Inordner = FWurzel + "/in/";
+    Outordner = FWurzel + "/out/";
     fs::create_directories(Inordner);
     LogListe = std::make_unique<std::vector<std::string>>();
   }
@@ -37,8 +37,8 @@ class InventarTest : public ::testing::Test {
     testhelpers::WriteBytes(pfad, bytes);
     return pfad;
   }
-  testhelpers::TTempFolder ordner_{"sondrel-inventar"};
-  std::string wurzel_;
+  testhelpers::TTempFolder FOrdner{"sondrel-inventar"};
+  std::string FWurzel;
 };
 
 TEST_F(InventarTest, RecordTakesRatesAndOutputPath) {

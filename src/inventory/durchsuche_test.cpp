@@ -24,8 +24,8 @@ using TAusgang = TPlanGruppe::TAusgang;
 class PlanWalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Inordner = ordner_.Folder() + "in/";
-    Outordner = ordner_.Folder() + "out/";
+    Inordner = FOrdner.Folder() + "in/";
+    Outordner = FOrdner.Folder() + "out/";
     fs::create_directories(Inordner);
     LogListe = std::make_unique<std::vector<std::string>>();
     Dateien = std::make_unique<TDateien>();
@@ -43,7 +43,7 @@ class PlanWalkTest : public ::testing::Test {
     fs::create_directories(fs::path(pfad).parent_path());
     testhelpers::WriteBytes(pfad, tf::TBytes().Frames(h, static_cast<size_t>(laenge), frames).Get());
   }
-  testhelpers::TTempFolder ordner_{"sondrel-plan"};
+  testhelpers::TTempFolder FOrdner{"sondrel-plan"};
 };
 
 TEST_F(PlanWalkTest, EachGroupWithItsStoryAndConversions) {

@@ -80,11 +80,11 @@ struct TCase {
 class MP3FileProbeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = std::make_unique<testhelpers::TTempFolder>();
+    FDir = std::make_unique<testhelpers::TTempFolder>();
     using testhelpers::TSound;
     const auto ffmpeg = [](const std::string& name, testhelpers::TSoundSpec sound,
                            const std::vector<std::string>& args) {
-      ASSERT_FALSE(testhelpers::EncodeWithFfmpeg(dir_->File(name), sound, args).empty()) << name;
+      ASSERT_FALSE(testhelpers::EncodeWithFfmpeg(FDir->File(name), sound, args).empty()) << name;
     };
     const std::vector<std::string> plain = {"-id3v2_version", "0"};
     auto with = [&](std::vector<std::string> args) {
@@ -98,7 +98,7 @@ class MP3FileProbeTest : public ::testing::Test {
     ffmpeg("vbr.mp3", {44100, 2, 3.0, TSound::Noise}, with({"-c:a", "libmp3lame", "-q:a", "4"}));
     ffmpeg("layer2.mp3", {32000, 2, 2.0}, {"-c:a", "mp2", "-b:a", "192k", "-f", "mp2"});
     if (testhelpers::ToolAvailable("lame")) {
-      ASSERT_FALSE(testhelpers::EncodeWithLame(dir_->File("lameabr.mp3"), {22050, 2, 3.0, TSound::Noise},
+      ASSERT_FALSE(testhelpers::EncodeWithLame(FDir->File("lameabr.mp3"), {22050, 2, 3.0, TSound::Noise},
                                                {"--abr", "80"})
                        .empty());
     }
@@ -107,16 +107,16 @@ class MP3FileProbeTest : public ::testing::Test {
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7919 >> 3);
     const uint8_t jpegStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
     std::copy(std::begin(jpegStart), std::end(jpegStart), image.begin());
-    WriteBytes(dir_->File("cover.jpg"), image);
+    WriteBytes(FDir->File("cover.jpg"), image);
   }
-  static void TearDownTestSuite() { dir_.reset(); }
+  static void TearDownTestSuite() { FDir.reset(); }
 
   static void Tool(const std::vector<std::string>& args) {
     ASSERT_EQ(testhelpers::RunTool(args).status, 0) << args.front();
   }
   static void TextTag(const std::string& path) { Tool({"mid3v2", "-t", "Titel", "-a", "Künstler", path}); }
   static void Cover(const std::string& path) {
-    Tool({"eyeD3", "--quiet", "--add-image", dir_->File("cover.jpg") + ":FRONT_COVER:Cover", path});
+    Tool({"eyeD3", "--quiet", "--add-image", FDir->File("cover.jpg") + ":FRONT_COVER:Cover", path});
   }
   static void Edit(const std::string& path, const std::function<void(TBytes&)>& edit) {
     TBytes bytes = ReadBytes(path);
@@ -124,10 +124,10 @@ class MP3FileProbeTest : public ::testing::Test {
     WriteBytes(path, bytes);
   }
 
-  static std::unique_ptr<testhelpers::TTempFolder> dir_;
+  static std::unique_ptr<testhelpers::TTempFolder> FDir;
 };
 
-std::unique_ptr<testhelpers::TTempFolder> MP3FileProbeTest::dir_;
+std::unique_ptr<testhelpers::TTempFolder> MP3FileProbeTest::FDir;
 
 TEST_F(MP3FileProbeTest, ProbeTellsWhatTheFullReadTells) {
   using P = const std::string&;
@@ -149,7 +149,7 @@ TEST_F(MP3FileProbeTest, ProbeTellsWhatTheFullReadTells) {
       {"300 KB cover", "cbr128.mp3", [](P p) { Cover(p); }, true},
       {"300 KB cover, vbr", "vbr.mp3", [](P p) { Cover(p); }, true},
       {"300 KB cover, version 2.3", "lsf.mp3",
-       [](P p) { Tool({"eyeD3", "--quiet", "--to-v2.3", "--add-image", dir_->File("cover.jpg") + ":FRONT_COVER:C", p}); },
+       [](P p) { Tool({"eyeD3", "--quiet", "--to-v2.3", "--add-image", FDir->File("cover.jpg") + ":FRONT_COVER:C", p}); },
        true},
       {"version 2.4 with the footer flag", "cbr128.mp3",
        [](P p) {
@@ -251,11 +251,11 @@ TEST_F(MP3FileProbeTest, ProbeTellsWhatTheFullReadTells) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir_->File("case.mp3");
+    const std::string path = FDir->File("case.mp3");
     std::filesystem::remove(path);
     if (!c.audio.empty()) {
-      if (!std::filesystem::exists(dir_->File(c.audio))) continue;  // its encoder is missing
-      std::filesystem::copy_file(dir_->File(c.audio), path);
+      if (!std::filesystem::exists(FDir->File(c.audio))) continue;  // its encoder is missing
+      std::filesystem::copy_file(FDir->File(c.audio), path);
     }
     c.change(path);
     ExpectSameView(path);

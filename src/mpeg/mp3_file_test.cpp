@@ -30,11 +30,11 @@ constexpr size_t kID3v1Size = 128;
 class MP3FileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = std::make_unique<testhelpers::TTempFolder>();
-    ASSERT_TRUE(Encode(dir_->File("stereo.mp3"), 2));
-    ASSERT_TRUE(Encode(dir_->File("mono.mp3"), 1));
+    FDir = std::make_unique<testhelpers::TTempFolder>();
+    ASSERT_TRUE(Encode(FDir->File("stereo.mp3"), 2));
+    ASSERT_TRUE(Encode(FDir->File("mono.mp3"), 1));
   }
-  static void TearDownTestSuite() { dir_.reset(); }
+  static void TearDownTestSuite() { FDir.reset(); }
 
   static bool Encode(const std::string& path, int channels) {
     return !testhelpers::EncodeWithFfmpeg(path, {44100, channels, 2.0},
@@ -45,8 +45,8 @@ class MP3FileTest : public ::testing::Test {
 
   // A fresh copy of one of the suite's audio files.
   static std::string Copy(const std::string& source, const std::string& name) {
-    const std::string path = dir_->File(name);
-    std::filesystem::copy_file(dir_->File(source), path,
+    const std::string path = FDir->File(name);
+    std::filesystem::copy_file(FDir->File(source), path,
                                std::filesystem::copy_options::overwrite_existing);
     return path;
   }
@@ -78,10 +78,10 @@ class MP3FileTest : public ::testing::Test {
     EXPECT_EQ(file.FileSize(), fileSize);
   }
 
-  static std::unique_ptr<testhelpers::TTempFolder> dir_;
+  static std::unique_ptr<testhelpers::TTempFolder> FDir;
 };
 
-std::unique_ptr<testhelpers::TTempFolder> MP3FileTest::dir_;
+std::unique_ptr<testhelpers::TTempFolder> MP3FileTest::FDir;
 
 TEST_F(MP3FileTest, FileWithoutTagsHasTheClearedFieldValues) {
   const std::string path = Copy("stereo.mp3", "plain.mp3");
@@ -205,7 +205,7 @@ TEST_F(MP3FileTest, JunkBetweenTagAndAudioIsSkipped) {
 }
 
 TEST_F(MP3FileTest, TaggedFileWithoutAudio) {
-  const std::string path = dir_->File("no-audio.mp3");
+  const std::string path = FDir->File("no-audio.mp3");
   WriteBytes(path, std::vector<uint8_t>(20000, 'x'));
   Tool({"mid3v2", "-t", "Stille", path});
   TMP3File file;
@@ -216,7 +216,7 @@ TEST_F(MP3FileTest, TaggedFileWithoutAudio) {
 
 TEST_F(MP3FileTest, LargePictureInFrontOfTheAudio) {
   const std::string path = Copy("stereo.mp3", "cover.mp3");
-  const std::string picture = dir_->File("cover.jpg");
+  const std::string picture = FDir->File("cover.jpg");
   std::vector<uint8_t> image(600 * 1024);
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7919 >> 3);
   // eyeD3 tells the MIME type from the first bytes.
@@ -297,7 +297,7 @@ TEST_F(MP3FileTest, ID3v1CopyOfTheTitleIsCutToThirtyBytes) {
 }
 
 TEST_F(MP3FileTest, RemoveByMode) {
-  const std::string plain = dir_->File("stereo.mp3");
+  const std::string plain = FDir->File("stereo.mp3");
   const auto audio = ReadBytes(plain);
   const struct {
     TTagDeleteMode mode;
@@ -324,7 +324,7 @@ TEST_F(MP3FileTest, RemoveByMode) {
 }
 
 TEST_F(MP3FileTest, MissingFileIsReportedAndNeverCreated) {
-  const std::string path = dir_->File("missing.mp3");
+  const std::string path = FDir->File("missing.mp3");
   TMP3File file;
   EXPECT_EQ(file.ReadFromFile(path), FileErr_NoFile);
   EXPECT_FALSE(file.Valid());
@@ -344,7 +344,7 @@ TEST_F(MP3FileTest, NothingOfAnEarlierFileSurvivesTheNextRead) {
   const std::string earlier = Copy("mono.mp3", "earlier.mp3");
   Tool({"mid3v2", "-t", "Früher", "-a", "Jemand", earlier});
   Tool({"id3v2", "-1", "-A", "Altes Album", earlier});
-  const std::string noAudio = dir_->File("later.mp3");
+  const std::string noAudio = FDir->File("later.mp3");
   WriteBytes(noAudio, std::vector<uint8_t>(5000, 0));
 
   TMP3File file;

@@ -46,24 +46,24 @@ class TMpegInfo::TWindow {
  public:
   void Load(platform::TStream& stream, int64_t from) {
     stream.SetPosition(from);
-    start_ = from;
-    length_ = stream.Read(bytes_.data(), bytes_.size());
+    FStart = from;
+    FLength = stream.Read(FBytes.data(), FBytes.size());
   }
-  int64_t Start() const { return start_; }
-  int64_t End() const { return start_ + static_cast<int64_t>(length_); }
-  size_t Length() const { return length_; }
-  const uint8_t* Data() const { return bytes_.data(); }
-  TByteView View() const { return {bytes_.data(), length_}; }
+  int64_t Start() const { return FStart; }
+  int64_t End() const { return FStart + static_cast<int64_t>(FLength); }
+  size_t Length() const { return FLength; }
+  const uint8_t* Data() const { return FBytes.data(); }
+  TByteView View() const { return {FBytes.data(), FLength}; }
   bool Holds(int64_t position, int64_t count) const {
-    return position >= start_ && position + count <= End();
+    return position >= FStart && position + count <= End();
   }
-  std::vector<uint8_t>& Scratch() { return scratch_; }
+  std::vector<uint8_t>& Scratch() { return FScratch; }
 
  private:
-  std::array<uint8_t, kWindowSize> bytes_{};
-  int64_t start_ = 0;
-  size_t length_ = 0;
-  std::vector<uint8_t> scratch_;
+  std::array<uint8_t, kWindowSize> FBytes{};
+  int64_t FStart = 0;
+  size_t FLength = 0;
+  std::vector<uint8_t> FScratch;
 };
 
 TMP3Error TMpegInfo::LoadFromStream(platform::TStream& stream) {

@@ -273,14 +273,14 @@ TEST(MpegInfo, FailedSearchClearsOnlyValidityAndPosition) {
 // A stream whose reads fail after some bytes.
 class TFailingStream : public platform::TMemoryStream {
  public:
-  TFailingStream(std::vector<uint8_t> bytes, int64_t failFrom) : platform::TMemoryStream(std::move(bytes)), failFrom_(failFrom) {}
+  TFailingStream(std::vector<uint8_t> bytes, int64_t failFrom) : platform::TMemoryStream(std::move(bytes)), FFailFrom(failFrom) {}
   size_t Read(void* buffer, size_t count) override {
-    if (GetPosition() + static_cast<int64_t>(count) > failFrom_) throw platform::EStreamError("read failed");
+    if (GetPosition() + static_cast<int64_t>(count) > FFailFrom) throw platform::EStreamError("read failed");
     return platform::TMemoryStream::Read(buffer, count);
   }
 
  private:
-  int64_t failFrom_;
+  int64_t FFailFrom;
 };
 
 TEST(MpegInfo, StreamErrorsReachTheCaller) {

@@ -99,16 +99,16 @@ class THeldFile {
   // Lets go of the file and makes it one like any other (not hidden); the
   // file stays. Windows renames and deletes it only after this.
   void Release();
-  int ErrorCode() const { return errorCode_; }
+  int ErrorCode() const { return FErrorCode; }
 
  private:
-  std::string path_;
+  std::string FPath;
 #ifdef _WIN32
-  void* handle_ = nullptr;
+  void* FHandle = nullptr;
 #else
-  int fd_ = -1;
+  int FFd = -1;
 #endif
-  int errorCode_ = 0;
+  int FErrorCode = 0;
 };
 // Removes the file `path` unless a THeldFile of a running process holds it.
 // True when no such file is there afterwards.

@@ -181,25 +181,25 @@ bool THeldFile::Create(const std::string& path) {
   Release();
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
-    errorCode_ = errno;
+    FErrorCode = errno;
     return false;
   }
   // Between the creation and the lock another process may have taken the
   // new file for a leftover and removed it: then it is not ours.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillNamed(fd, path)) {
     ::close(fd);
-    errorCode_ = EEXIST;
+    FErrorCode = EEXIST;
     return false;
   }
-  fd_ = fd;
-  path_ = path;
-  errorCode_ = 0;
+  FFd = fd;
+  FPath = path;
+  FErrorCode = 0;
   return true;
 }
 
 void THeldFile::Release() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
 }
 
 bool RemoveUnheld(const std::string& path) {

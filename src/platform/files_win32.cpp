@@ -35,15 +35,15 @@ std::string DrivePart(const std::string& path) { return path.substr(0, DriveLeng
 // A drive without a medium answers with an error instead of a dialog.
 class TQuietDrives {
  public:
-  TQuietDrives() : old_(::SetErrorMode(SEM_FAILCRITICALERRORS)) {
-    ::SetErrorMode(old_ | SEM_FAILCRITICALERRORS);
+  TQuietDrives() : FOld(::SetErrorMode(SEM_FAILCRITICALERRORS)) {
+    ::SetErrorMode(FOld | SEM_FAILCRITICALERRORS);
   }
-  ~TQuietDrives() { ::SetErrorMode(old_); }
+  ~TQuietDrives() { ::SetErrorMode(FOld); }
   TQuietDrives(const TQuietDrives&) = delete;
   TQuietDrives& operator=(const TQuietDrives&) = delete;
 
  private:
-  UINT old_;
+  UINT FOld;
 };
 
 std::wstring DriveRoot(const std::string& path) {
@@ -229,20 +229,20 @@ bool THeldFile::Create(const std::string& path) {
   HANDLE h = ::CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    errorCode_ = static_cast<int>(::GetLastError());
+    FErrorCode = static_cast<int>(::GetLastError());
     return false;
   }
-  handle_ = h;
-  path_ = path;
-  errorCode_ = 0;
+  FHandle = h;
+  FPath = path;
+  FErrorCode = 0;
   return true;
 }
 
 void THeldFile::Release() {
-  if (handle_ == nullptr) return;
-  ::CloseHandle(static_cast<HANDLE>(handle_));
-  handle_ = nullptr;
-  ::SetFileAttributesW(ApiPath(path_).c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (FHandle == nullptr) return;
+  ::CloseHandle(static_cast<HANDLE>(FHandle));
+  FHandle = nullptr;
+  ::SetFileAttributesW(ApiPath(FPath).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Opened for deleting and shared with nobody: refused while anyone (a

@@ -47,10 +47,10 @@ class TFolder {
 
  private:
 #ifdef _WIN32
-  void* fHandle = nullptr;
-  std::string fPath;  // the full path, delimiter included: subfolders open by it
+  void* FHandle = nullptr;
+  std::string FPath;  // the full path, delimiter included: subfolders open by it
 #else
-  int fHandle = -1;
+  int FHandle = -1;
 #endif
 };
 

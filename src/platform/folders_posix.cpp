@@ -27,28 +27,28 @@ TEntryKind KindByStat(int folder, const char* name) {
 }  // namespace
 
 TFolder::~TFolder() {
-  if (fHandle >= 0) ::close(fHandle);
+  if (FHandle >= 0) ::close(FHandle);
 }
 
 bool TFolder::Open(const std::string& path) {
-  if (fHandle >= 0) ::close(fHandle);
-  fHandle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return fHandle >= 0;
+  if (FHandle >= 0) ::close(FHandle);
+  FHandle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return FHandle >= 0;
 }
 
 bool TFolder::OpenSub(const TFolder& parent, const std::string& name) {
-  if (fHandle >= 0) ::close(fHandle);
-  fHandle = parent.fHandle < 0 ? -1
-                               : ::openat(parent.fHandle, name.c_str(),
+  if (FHandle >= 0) ::close(FHandle);
+  FHandle = parent.FHandle < 0 ? -1
+                               : ::openat(parent.FHandle, name.c_str(),
                                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return fHandle >= 0;
+  return FHandle >= 0;
 }
 
 bool TFolder::List(std::vector<TFolderEntry>& entries) const {
   entries.clear();
-  if (fHandle < 0) return false;
+  if (FHandle < 0) return false;
   // The directory stream takes the handle it is given; the folder keeps its own.
-  const int copy = ::fcntl(fHandle, F_DUPFD_CLOEXEC, 0);
+  const int copy = ::fcntl(FHandle, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return false;
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(copy));
   if (!dir) {
@@ -65,7 +65,7 @@ bool TFolder::List(std::vector<TFolderEntry>& entries) const {
       case DT_REG: entry.Kind = TEntryKind::File; break;
       case DT_DIR: entry.Kind = TEntryKind::Folder; break;
       case DT_LNK:
-      case DT_UNKNOWN: entry.Kind = KindByStat(fHandle, e->d_name); break;
+      case DT_UNKNOWN: entry.Kind = KindByStat(FHandle, e->d_name); break;
       default: entry.Kind = TEntryKind::Other; break;
     }
     entries.push_back(std::move(entry));
@@ -75,7 +75,7 @@ bool TFolder::List(std::vector<TFolderEntry>& entries) const {
 
 bool TFolder::Id(TFolderId& id) const {
   struct stat st;
-  if (fHandle < 0 || ::fstat(fHandle, &st) != 0) return false;
+  if (FHandle < 0 || ::fstat(FHandle, &st) != 0) return false;
   id.Device = static_cast<uint64_t>(st.st_dev);
   id.Inode = static_cast<uint64_t>(st.st_ino);
   return true;
@@ -83,15 +83,15 @@ bool TFolder::Id(TFolderId& id) const {
 
 bool TFolder::EntryId(const std::string& name, TFolderId& id) const {
   struct stat st;
-  if (fHandle < 0 || ::fstatat(fHandle, name.c_str(), &st, 0) != 0) return false;
+  if (FHandle < 0 || ::fstatat(FHandle, name.c_str(), &st, 0) != 0) return false;
   id.Device = static_cast<uint64_t>(st.st_dev);
   id.Inode = static_cast<uint64_t>(st.st_ino);
   return true;
 }
 
 std::string TFolder::OpenablePath(const std::string& shown, const std::string& name) const {
-  if (shown.size() < PATH_MAX || fHandle < 0) return shown;
-  return "/proc/self/fd/" + std::to_string(fHandle) + "/" + name;
+  if (shown.size() < PATH_MAX || FHandle < 0) return shown;
+  return "/proc/self/fd/" + std::to_string(FHandle) + "/" + name;
 }
 
 bool GetFolderId(const std::string& path, TFolderId& id) {
@@ -114,40 +114,40 @@ std::string ResolvedFolder(const std::string& folder) {
   std::string existing = folder;
   std::string rest;
   while (!existing.empty()) {
-    std::unique_ptr<char, decltype(&std::free)> echt(::realpath(existing.c_str(), nullptr),
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(existing.c_str(), nullptr),
                                                      &std::free);
-    if (echt) {
-      std::string pfad = echt.get();
-      if (pfad.back() != '/') pfad += '/';
-      return pfad + rest;
+    if (resolved) {
+      std::string current = resolved.get();
+      if (current.back() != '/') current += '/';
+      return current + rest;
     }
-    std::string ohne = existing;
-    while (!ohne.empty() && ohne.back() == '/') ohne.pop_back();
-    const size_t slash = ohne.rfind('/');
+    std::string trimmed = existing;
+    while (!trimmed.empty() && trimmed.back() == '/') trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
     if (slash == std::string::npos) break;
-    rest = ohne.substr(slash + 1) + "/" + rest;
-    existing = ohne.substr(0, slash + 1);
+    rest = trimmed.substr(slash + 1) + "/" + rest;
+    existing = trimmed.substr(0, slash + 1);
   }
   return folder;
 }
 
 std::string ResolvedFilePath(const std::string& path) {
   constexpr int kMaxLinks = 40;  // as the kernel's own limit
-  std::string pfad = path;
+  std::string current = path;
   for (int i = 0; i < kMaxLinks; ++i) {
-    std::unique_ptr<char, decltype(&std::free)> echt(::realpath(pfad.c_str(), nullptr),
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(current.c_str(), nullptr),
                                                      &std::free);
-    if (echt) return echt.get();
-    const size_t slash = pfad.rfind('/');
-    const std::string ordner = slash == std::string::npos ? "./" : pfad.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? pfad : pfad.substr(slash + 1);
-    char ziel[4096];
-    const ssize_t n = ::readlink(pfad.c_str(), ziel, sizeof ziel - 1);
-    if (n <= 0) return ResolvedFolder(ordner) + name;
-    const std::string verweis(ziel, static_cast<size_t>(n));
-    pfad = verweis[0] == '/' ? verweis : ordner + verweis;
+    if (resolved) return resolved.get();
+    const size_t slash = current.rfind('/');
+    const std::string parent = slash == std::string::npos ? "./" : current.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
+    char target[4096];
+    const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (n <= 0) return ResolvedFolder(parent) + name;
+    const std::string link(target, static_cast<size_t>(n));
+    current = link[0] == '/' ? link : parent + link;
   }
-  return ResolvedFolder(pfad);
+  return ResolvedFolder(current);
 }
 
 bool PathInFolder(const std::string& path, const std::string& folder) {

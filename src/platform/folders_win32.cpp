@@ -88,30 +88,30 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 TFolder::~TFolder() {
-  if (fHandle != nullptr) ::CloseHandle(static_cast<HANDLE>(fHandle));
+  if (FHandle != nullptr) ::CloseHandle(static_cast<HANDLE>(FHandle));
 }
 
 bool TFolder::Open(const std::string& path) {
-  if (fHandle != nullptr) ::CloseHandle(static_cast<HANDLE>(fHandle));
+  if (FHandle != nullptr) ::CloseHandle(static_cast<HANDLE>(FHandle));
   const std::string full = path.empty() ? std::string() : FullPath(path);
-  fPath = full.empty() ? std::string() : IncludeTrailingDelimiter(full);
-  fHandle = fPath.empty() ? nullptr : OpenForWalk(fPath);
-  return fHandle != nullptr;
+  FPath = full.empty() ? std::string() : IncludeTrailingDelimiter(full);
+  FHandle = FPath.empty() ? nullptr : OpenForWalk(FPath);
+  return FHandle != nullptr;
 }
 
 bool TFolder::OpenSub(const TFolder& parent, const std::string& name) {
-  if (parent.fHandle == nullptr) {
-    if (fHandle != nullptr) ::CloseHandle(static_cast<HANDLE>(fHandle));
-    fHandle = nullptr;
+  if (parent.FHandle == nullptr) {
+    if (FHandle != nullptr) ::CloseHandle(static_cast<HANDLE>(FHandle));
+    FHandle = nullptr;
     return false;
   }
-  return Open(parent.fPath + name);
+  return Open(parent.FPath + name);
 }
 
 bool TFolder::List(std::vector<TFolderEntry>& entries) const {
   entries.clear();
-  if (fHandle == nullptr) return false;
-  HANDLE h = static_cast<HANDLE>(fHandle);
+  if (FHandle == nullptr) return false;
+  HANDLE h = static_cast<HANDLE>(FHandle);
   // Large enough for many records, aligned as the records are.
   std::vector<uint64_t> buf(64 * 1024 / sizeof(uint64_t));
   const DWORD bytes = static_cast<DWORD>(buf.size() * sizeof(uint64_t));
@@ -129,14 +129,14 @@ bool TFolder::List(std::vector<TFolderEntry>& entries) const {
 
 bool TFolder::Id(TFolderId& id) const {
   BY_HANDLE_FILE_INFORMATION info;
-  if (fHandle == nullptr || !::GetFileInformationByHandle(static_cast<HANDLE>(fHandle), &info))
+  if (FHandle == nullptr || !::GetFileInformationByHandle(static_cast<HANDLE>(FHandle), &info))
     return false;
   IdFromInfo(info, id);
   return true;
 }
 
 bool TFolder::EntryId(const std::string& name, TFolderId& id) const {
-  return fHandle != nullptr && GetFileId(fPath + name, id);
+  return FHandle != nullptr && GetFileId(FPath + name, id);
 }
 
 // Long paths take the \\?\ form at every call, so the full path always opens.

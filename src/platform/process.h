@@ -46,31 +46,31 @@ class TChildProcess {
   // not been waited for. Call it from the thread that runs Wait.
   bool Terminate(bool force);
 
-  bool Started() const { return pid_ > 0; }
-  bool Ended() const { return ended_.load(); }
+  bool Started() const { return FPid > 0; }
+  bool Ended() const { return FEnded.load(); }
   // Exit status; 128 + signal number for a child ended by a signal.
-  int ExitCode() const { return exitCode_; }
-  int ErrorCode() const { return errorCode_; }
+  int ExitCode() const { return FExitCode; }
+  int ErrorCode() const { return FErrorCode; }
 
  private:
   bool TryReap();  // true once the child has ended
   void CloseAll();
   void Forget();   // the child is no longer killed by a terminating signal
 
-  int pid_ = -1;
-  int cleanupSlot_ = -1;  // where a terminating signal finds the child
+  int FPid = -1;
+  int FCleanupSlot = -1;  // where a terminating signal finds the child
 #ifdef _WIN32
-  void* process_ = nullptr;  // handles
-  void* input_ = nullptr;
-  void* error_ = nullptr;
+  void* FProcess = nullptr;  // handles
+  void* FInput = nullptr;
+  void* FError = nullptr;
 #else
-  int pidFd_ = -1;
-  int inputFd_ = -1;   // write end of the child's standard input
-  int errorFd_ = -1;   // read end of the child's standard error
+  int FPidFd = -1;
+  int FInputFd = -1;   // write end of the child's standard input
+  int FErrorFd = -1;   // read end of the child's standard error
 #endif
-  std::atomic<bool> ended_{false};
-  int exitCode_ = 0;
-  int errorCode_ = 0;
+  std::atomic<bool> FEnded{false};
+  int FExitCode = 0;
+  int FErrorCode = 0;
 };
 
 // While an object lives, SIGINT, SIGTERM and SIGHUP (unless ignored) first
@@ -117,7 +117,7 @@ class TRemoveOnSignal {
   TRemoveOnSignal& operator=(const TRemoveOnSignal&) = delete;
 
  private:
-  int slot_ = -1;
+  int FSlot = -1;
 };
 
 // Starts argv[0] (searched on PATH when it has no '/') in a session of its own

@@ -54,21 +54,21 @@ class TPipe {
   TPipe(const TPipe&) = delete;
   TPipe& operator=(const TPipe&) = delete;
   ~TPipe() {
-    CloseFd(read_);
-    CloseFd(write_);
+    CloseFd(FRead);
+    CloseFd(FWrite);
   }
   bool Open() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    read_ = fds[0];
-    write_ = fds[1];
+    FRead = fds[0];
+    FWrite = fds[1];
     return true;
   }
-  int ReadEnd() const { return read_; }
-  int WriteEnd() const { return write_; }
-  int TakeReadEnd() { return Take(read_); }
-  int TakeWriteEnd() { return Take(write_); }
-  void CloseWriteEnd() { CloseFd(write_); }
+  int ReadEnd() const { return FRead; }
+  int WriteEnd() const { return FWrite; }
+  int TakeReadEnd() { return Take(FRead); }
+  int TakeWriteEnd() { return Take(FWrite); }
+  void CloseWriteEnd() { CloseFd(FWrite); }
 
  private:
   static int Take(int& fd) {
@@ -76,8 +76,8 @@ class TPipe {
     fd = -1;
     return taken;
   }
-  int read_ = -1;
-  int write_ = -1;
+  int FRead = -1;
+  int FWrite = -1;
 };
 
 // What a child's standard stream is. Nothing here reads a child's standard
@@ -265,19 +265,19 @@ void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONB
 // Ignores one signal in this process while it lives.
 class TIgnoredSignal {
  public:
-  explicit TIgnoredSignal(int sig) : sig_(sig) {
+  explicit TIgnoredSignal(int sig) : FSig(sig) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigemptyset(&ignore.sa_mask);
-    ::sigaction(sig_, &ignore, &old_);
+    ::sigaction(FSig, &ignore, &FOld);
   }
-  ~TIgnoredSignal() { ::sigaction(sig_, &old_, nullptr); }
+  ~TIgnoredSignal() { ::sigaction(FSig, &FOld, nullptr); }
   TIgnoredSignal(const TIgnoredSignal&) = delete;
   TIgnoredSignal& operator=(const TIgnoredSignal&) = delete;
 
  private:
-  int sig_;
-  struct sigaction old_ {};
+  int FSig;
+  struct sigaction FOld {};
 };
 
 // ------------------------------------------------------------ signal cleanup
@@ -440,12 +440,12 @@ class TRegisteringStart {
     sigset_t held;
     ::sigemptyset(&held);
     for (int sig : kCleanedSignals) ::sigaddset(&held, sig);
-    ::pthread_sigmask(SIG_BLOCK, &held, &old_);
+    ::pthread_sigmask(SIG_BLOCK, &held, &FOld);
     gStarting.fetch_add(1);
   }
   ~TRegisteringStart() {
     gStarting.fetch_sub(1);
-    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
   }
   TRegisteringStart(const TRegisteringStart&) = delete;
   TRegisteringStart& operator=(const TRegisteringStart&) = delete;
@@ -453,7 +453,7 @@ class TRegisteringStart {
   bool Allowed() const { return !gTerminating.load(); }
 
  private:
-  sigset_t old_;
+  sigset_t FOld;
 };
 
 }  // namespace
@@ -494,45 +494,45 @@ TRemoveOnSignal::TRemoveOnSignal(const std::string& path) {
     if (!gFileSlots[i].claimed.compare_exchange_strong(free, true)) continue;
     std::memcpy(gFileSlots[i].path, path.c_str(), path.size() + 1);
     gFileSlots[i].used.store(true);
-    slot_ = i;
+    FSlot = i;
     return;
   }
 }
 
 TRemoveOnSignal::~TRemoveOnSignal() {
-  if (slot_ < 0) return;
-  gFileSlots[slot_].used.store(false);
-  gFileSlots[slot_].claimed.store(false);
+  if (FSlot < 0) return;
+  gFileSlots[FSlot].used.store(false);
+  gFileSlots[FSlot].claimed.store(false);
 }
 
 // ------------------------------------------------------------ child process
 
 TChildProcess::~TChildProcess() {
-  if (pid_ > 0 && !ended_) {
+  if (FPid > 0 && !FEnded) {
     // Never leave a child behind unreaped.
-    KillGroup(pid_, SIGKILL);
+    KillGroup(FPid, SIGKILL);
     Forget();
     int status = 0;
-    WaitFor(pid_, status);
+    WaitFor(FPid, status);
   }
   CloseAll();
 }
 
 // Before the reap makes the number free for another process.
 void TChildProcess::Forget() {
-  if (cleanupSlot_ >= 0) gChildPids[cleanupSlot_].store(0);
-  cleanupSlot_ = -1;
+  if (FCleanupSlot >= 0) gChildPids[FCleanupSlot].store(0);
+  FCleanupSlot = -1;
 }
 
 void TChildProcess::CloseAll() {
-  CloseFd(inputFd_);
-  CloseFd(errorFd_);
-  CloseFd(pidFd_);
+  CloseFd(FInputFd);
+  CloseFd(FErrorFd);
+  CloseFd(FPidFd);
 }
 
 bool TChildProcess::Start(const std::vector<std::string>& argv) {
-  if (pid_ > 0) {
-    errorCode_ = EINVAL;
+  if (FPid > 0) {
+    FErrorCode = EINVAL;
     return false;
   }
   TSpawnPlan plan;
@@ -545,19 +545,19 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
   {
     TRegisteringStart registering;
     if (!registering.Allowed()) {
-      errorCode_ = EINTR;
+      FErrorCode = EINTR;
       return false;
     }
-    errorCode_ = Spawn(argv, plan, child);
-    if (errorCode_ != 0) return false;
-    pid_ = child.pid;
-    cleanupSlot_ = TakeChildSlot(pid_);
+    FErrorCode = Spawn(argv, plan, child);
+    if (FErrorCode != 0) return false;
+    FPid = child.pid;
+    FCleanupSlot = TakeChildSlot(FPid);
   }
-  inputFd_ = child.inputFd;
-  errorFd_ = child.errorFd;
-  SetNonBlocking(inputFd_);
-  SetNonBlocking(errorFd_);
-  pidFd_ = OpenPidFd(pid_);
+  FInputFd = child.inputFd;
+  FErrorFd = child.errorFd;
+  SetNonBlocking(FInputFd);
+  SetNonBlocking(FErrorFd);
+  FPidFd = OpenPidFd(FPid);
   return true;
 }
 
@@ -565,34 +565,34 @@ bool TChildProcess::TryReap() {
   // Looked at without reaping first: once reaped, its number may go to
   // another process, which a terminating signal must not kill.
   siginfo_t info{};
-  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-      info.si_pid == pid_)
+  if (::waitid(P_PID, static_cast<id_t>(FPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+      info.si_pid == FPid)
     Forget();
   int status = 0;
-  const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-  if (r == pid_) {
-    exitCode_ = ExitStatusOf(status);
+  const pid_t r = ::waitpid(FPid, &status, WNOHANG);
+  if (r == FPid) {
+    FExitCode = ExitStatusOf(status);
     Forget();
-    ended_ = true;
+    FEnded = true;
   } else if (r < 0 && errno == ECHILD) {
     // Reaped elsewhere (SIGCHLD ignored): the status is lost, count it as failed.
-    exitCode_ = kStatusUnknown;
+    FExitCode = kStatusUnknown;
     Forget();
-    ended_ = true;
+    FEnded = true;
   }
-  return ended_;
+  return FEnded;
 }
 
 void TChildProcess::Wait(int sliceMs, const std::function<void()>& onWork) {
-  if (pid_ <= 0 || ended_) return;
+  if (FPid <= 0 || FEnded) return;
   using Clock = std::chrono::steady_clock;
-  while (!ended_) {
+  while (!FEnded) {
     const auto sliceEnd = Clock::now() + std::chrono::milliseconds(sliceMs);
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                             sliceEnd - Clock::now()).count();
-      if (pidFd_ >= 0) {
-        pollfd p{pidFd_, POLLIN, 0};
+      if (FPidFd >= 0) {
+        pollfd p{FPidFd, POLLIN, 0};
         if (::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0) > 0) TryReap();
       } else {
         if (!TryReap() && left > 0) {
@@ -600,29 +600,29 @@ void TChildProcess::Wait(int sliceMs, const std::function<void()>& onWork) {
               std::min<long long>(left, kFallbackPollMs)));
         }
       }
-      if (ended_ || Clock::now() >= sliceEnd) break;
+      if (FEnded || Clock::now() >= sliceEnd) break;
     }
     if (onWork) onWork();
   }
 }
 
 void TChildProcess::ReadAvailable(std::string& out) {
-  if (errorFd_ < 0) return;
+  if (FErrorFd < 0) return;
   char buf[kReadChunk];
   for (;;) {
-    const ssize_t n = ::read(errorFd_, buf, sizeof buf);
+    const ssize_t n = ::read(FErrorFd, buf, sizeof buf);
     if (n > 0) {
       out.append(buf, static_cast<size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0) CloseFd(errorFd_);  // every writer is gone
+    if (n == 0) CloseFd(FErrorFd);  // every writer is gone
     return;
   }
 }
 
 bool TChildProcess::WriteInput(const std::string& bytes) {
-  if (inputFd_ < 0 || ended_) return false;
+  if (FInputFd < 0 || FEnded) return false;
   // A child that has closed its input would raise SIGPIPE here; keep it
   // blocked for this thread and swallow a pending one.
   sigset_t pipeSet;
@@ -632,7 +632,7 @@ bool TChildProcess::WriteInput(const std::string& bytes) {
   ::pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
   ssize_t n;
   do {
-    n = ::write(inputFd_, bytes.data(), bytes.size());
+    n = ::write(FInputFd, bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
   if (n < 0 && errno == EPIPE) {
     const timespec zero{0, 0};
@@ -644,11 +644,11 @@ bool TChildProcess::WriteInput(const std::string& bytes) {
 }
 
 bool TChildProcess::Terminate(bool force) {
-  if (pid_ <= 0 || ended_) return false;
+  if (FPid <= 0 || FEnded) return false;
   const int sig = force ? SIGKILL : SIGTERM;
   // Helpers the child started go with it.
-  ::kill(-pid_, sig);
-  return ::kill(pid_, sig) == 0;
+  ::kill(-FPid, sig);
+  return ::kill(FPid, sig) == 0;
 }
 
 // ------------------------------------------------------------ launching

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 class ProcessTest : public ::testing::Test {
  protected:
   std::string Script(const std::string& name, const std::string& body) {
-    const std::string path = folder_.File(name);
+    const std::string path = FFolder.File(name);
     testhelpers::WriteScript(path, body);
     return path;
   }
@@ -32,22 +32,22 @@ class ProcessTest : public ::testing::Test {
     p.Wait(sliceMs, [&] { p.ReadAvailable(err); });
     return err;
   }
-  testhelpers::TTempFolder folder_{"sondrel-process"};
-  const std::string dir_ = folder_.Path();
+  testhelpers::TTempFolder FFolder{"sondrel-process"};
+  const std::string FDir = FFolder.Path();
 };
 
 TEST_F(ProcessTest, ExitStatusAndSignal) {
-  struct Fall {
+  struct Case {
     const char* body;
     int exitCode;
-  } const faelle[] = {
+  } const cases[] = {
       {"exit 0\n", 0},
       {"exit 3\n", 3},
       {"exit 255\n", 255},
       {"kill -TERM $$\n", 128 + 15},
       {"kill -KILL $$\n", 128 + 9},
   };
-  for (const auto& f : faelle) {
+  for (const auto& f : cases) {
     TChildProcess p;
     ASSERT_TRUE(p.Start({Script("s", f.body)}));
     Run(p);
@@ -72,11 +72,11 @@ TEST_F(ProcessTest, ChildStartsWithDefaultSignals) {
 
 TEST_F(ProcessTest, StartFailureGivesErrno) {
   TChildProcess missing;
-  EXPECT_FALSE(missing.Start({dir_ + "/nicht-da"}));
+  EXPECT_FALSE(missing.Start({FDir + "/nicht-da"}));
   EXPECT_EQ(missing.ErrorCode(), ENOENT);
   EXPECT_EQ(missing.ExitCode(), 0);
 
-  const std::string plain = dir_ + "/kein-programm";
+  const std::string plain = FDir + "/kein-programm";
   std::ofstream(plain) << "text";
   fs::permissions(plain, fs::perms::owner_read | fs::perms::owner_write);
   TChildProcess notExecutable;

@@ -172,29 +172,29 @@ std::string CommandLineOf(const std::vector<std::string>& argv) {
 }
 
 TChildProcess::~TChildProcess() {
-  if (process_ != nullptr && !ended_) {
+  if (FProcess != nullptr && !FEnded) {
     // Never leave a child behind.
-    ::TerminateProcess(static_cast<HANDLE>(process_), kKilledExitCode);
-    ::WaitForSingleObject(static_cast<HANDLE>(process_), INFINITE);
+    ::TerminateProcess(static_cast<HANDLE>(FProcess), kKilledExitCode);
+    ::WaitForSingleObject(static_cast<HANDLE>(FProcess), INFINITE);
   }
   Forget();  // before the handle the cleanup would use is closed
   CloseAll();
 }
 
 void TChildProcess::CloseAll() {
-  CloseAndClear(input_);
-  CloseAndClear(error_);
-  CloseAndClear(process_);
+  CloseAndClear(FInput);
+  CloseAndClear(FError);
+  CloseAndClear(FProcess);
 }
 
 bool TChildProcess::Start(const std::vector<std::string>& argv) {
-  if (argv.empty() || process_ != nullptr) {
-    errorCode_ = ERROR_INVALID_PARAMETER;
+  if (argv.empty() || FProcess != nullptr) {
+    FErrorCode = ERROR_INVALID_PARAMETER;
     return false;
   }
   TPipe in, err;
   if (!MakePipe(in, true) || !MakePipe(err, false)) {
-    errorCode_ = static_cast<int>(::GetLastError());
+    FErrorCode = static_cast<int>(::GetLastError());
     return false;
   }
   STARTUPINFOW si{};
@@ -209,45 +209,45 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
   // Suspended until it is in the job, so not even its first steps escape it.
   if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                         nullptr, &si, &pi)) {
-    errorCode_ = static_cast<int>(::GetLastError());
+    FErrorCode = static_cast<int>(::GetLastError());
     return false;
   }
   // A system that refuses the job (an older one, inside a job of its own)
   // still runs the child, only without that guard.
   if (HANDLE job = KillJob()) ::AssignProcessToJobObject(job, pi.hProcess);
-  if (!RegisterChild(pi.hProcess, cleanupSlot_)) {
+  if (!RegisterChild(pi.hProcess, FCleanupSlot)) {
     ::TerminateProcess(pi.hProcess, kKilledExitCode);  // it never ran
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
-    errorCode_ = ERROR_OPERATION_ABORTED;
+    FErrorCode = ERROR_OPERATION_ABORTED;
     return false;
   }
-  process_ = pi.hProcess;
-  pid_ = static_cast<int>(pi.dwProcessId);
+  FProcess = pi.hProcess;
+  FPid = static_cast<int>(pi.dwProcessId);
   ::ResumeThread(pi.hThread);
   ::CloseHandle(pi.hThread);
-  input_ = in.write.Release();
-  error_ = err.read.Release();
+  FInput = in.write.Release();
+  FError = err.read.Release();
   return true;
 }
 
 void TChildProcess::Forget() {
-  if (cleanupSlot_ < 0) return;
+  if (FCleanupSlot < 0) return;
   TCleanupSlots& s = Slots();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.children[cleanupSlot_] = nullptr;
-  cleanupSlot_ = -1;
+  s.children[FCleanupSlot] = nullptr;
+  FCleanupSlot = -1;
 }
 
 void TChildProcess::Wait(int sliceMs, const std::function<void()>& onWork) {
-  if (process_ == nullptr || ended_) return;
-  while (!ended_) {
-    if (::WaitForSingleObject(static_cast<HANDLE>(process_), static_cast<DWORD>(sliceMs)) ==
+  if (FProcess == nullptr || FEnded) return;
+  while (!FEnded) {
+    if (::WaitForSingleObject(static_cast<HANDLE>(FProcess), static_cast<DWORD>(sliceMs)) ==
         WAIT_OBJECT_0) {
       DWORD code = 0;
-      ::GetExitCodeProcess(static_cast<HANDLE>(process_), &code);
-      exitCode_ = static_cast<int>(code);
-      ended_ = true;
+      ::GetExitCodeProcess(static_cast<HANDLE>(FProcess), &code);
+      FExitCode = static_cast<int>(code);
+      FEnded = true;
       Forget();
     }
     if (onWork) onWork();
@@ -255,12 +255,12 @@ void TChildProcess::Wait(int sliceMs, const std::function<void()>& onWork) {
 }
 
 void TChildProcess::ReadAvailable(std::string& out) {
-  if (error_ == nullptr) return;
-  HANDLE h = static_cast<HANDLE>(error_);
+  if (FError == nullptr) return;
+  HANDLE h = static_cast<HANDLE>(FError);
   for (;;) {
     DWORD available = 0;
     if (!::PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr)) {
-      CloseAndClear(error_);  // every writer is gone
+      CloseAndClear(FError);  // every writer is gone
       return;
     }
     if (available == 0) return;
@@ -274,16 +274,16 @@ void TChildProcess::ReadAvailable(std::string& out) {
 }
 
 bool TChildProcess::WriteInput(const std::string& bytes) {
-  if (input_ == nullptr || ended_) return false;
+  if (FInput == nullptr || FEnded) return false;
   DWORD put = 0;
-  return ::WriteFile(static_cast<HANDLE>(input_), bytes.data(), static_cast<DWORD>(bytes.size()),
+  return ::WriteFile(static_cast<HANDLE>(FInput), bytes.data(), static_cast<DWORD>(bytes.size()),
                      &put, nullptr) &&
          put == bytes.size();
 }
 
 bool TChildProcess::Terminate(bool) {
-  if (process_ == nullptr || ended_) return false;
-  return ::TerminateProcess(static_cast<HANDLE>(process_), kKilledExitCode) != 0;
+  if (FProcess == nullptr || FEnded) return false;
+  return ::TerminateProcess(static_cast<HANDLE>(FProcess), kKilledExitCode) != 0;
 }
 
 bool StartDetached(const std::vector<std::string>& argv) { return Launch(argv, nullptr); }
@@ -346,18 +346,18 @@ TRemoveOnSignal::TRemoveOnSignal(const std::string& path) {
     if (s.fileUsed[i]) continue;
     s.files[i] = std::move(wide);
     s.fileUsed[i] = true;
-    slot_ = i;
+    FSlot = i;
     return;
   }
 }
 
 TRemoveOnSignal::~TRemoveOnSignal() {
-  if (slot_ < 0) return;
+  if (FSlot < 0) return;
   TCleanupSlots& s = Slots();
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    s.fileUsed[slot_] = false;
-    s.files[slot_].clear();
+    s.fileUsed[FSlot] = false;
+    s.files[FSlot].clear();
   }
   s.fileReleased.notify_all();
 }

@@ -18,16 +18,16 @@ class TStdinFeed {
   // False when the replacement could not be made; standard input is then
   // the old one.
 #ifdef _WIN32
-  bool Ok() const { return swapped_; }
+  bool Ok() const { return FSwapped; }
 
  private:
-  void* saved_ = nullptr;  // the old standard input handle
-  bool swapped_ = false;
+  void* FSaved = nullptr;  // the old standard input handle
+  bool FSwapped = false;
 #else
-  bool Ok() const { return saved_ >= 0; }
+  bool Ok() const { return FSaved >= 0; }
 
  private:
-  int saved_ = -1;  // the old standard input
+  int FSaved = -1;  // the old standard input
 #endif
 };
 

@@ -10,19 +10,19 @@ TStdinFeed::TStdinFeed(const std::string& bytes) {
   const bool written = ::write(p[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   ::close(p[1]);
   if (written) {
-    saved_ = ::dup(STDIN_FILENO);
-    if (saved_ >= 0 && ::dup2(p[0], STDIN_FILENO) < 0) {
-      ::close(saved_);
-      saved_ = -1;
+    FSaved = ::dup(STDIN_FILENO);
+    if (FSaved >= 0 && ::dup2(p[0], STDIN_FILENO) < 0) {
+      ::close(FSaved);
+      FSaved = -1;
     }
   }
   ::close(p[0]);
 }
 
 TStdinFeed::~TStdinFeed() {
-  if (saved_ < 0) return;
-  ::dup2(saved_, STDIN_FILENO);
-  ::close(saved_);
+  if (FSaved < 0) return;
+  ::dup2(FSaved, STDIN_FILENO);
+  ::close(FSaved);
 }
 
 }  // namespace platform

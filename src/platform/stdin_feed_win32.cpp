@@ -17,14 +17,14 @@ TStdinFeed::TStdinFeed(const std::string& bytes) {
   HANDLE old = ::GetStdHandle(STD_INPUT_HANDLE);
   if (!::SetStdHandle(STD_INPUT_HANDLE, read.Get())) return;
   read.Release();
-  saved_ = old;
-  swapped_ = true;
+  FSaved = old;
+  FSwapped = true;
 }
 
 TStdinFeed::~TStdinFeed() {
   if (!Ok()) return;
   HANDLE ours = ::GetStdHandle(STD_INPUT_HANDLE);
-  ::SetStdHandle(STD_INPUT_HANDLE, static_cast<HANDLE>(saved_));
+  ::SetStdHandle(STD_INPUT_HANDLE, static_cast<HANDLE>(FSaved));
   ::CloseHandle(ours);
 }
 

@@ -48,23 +48,23 @@ class TStream {
 class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
-  explicit TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
+  explicit TMemoryStream(std::vector<uint8_t> bytes) : FData(std::move(bytes)) {}
 
-  int64_t GetPosition() const override { return position_; }
+  int64_t GetPosition() const override { return FPosition; }
   void SetPosition(int64_t position) override;
-  int64_t GetSize() const override { return static_cast<int64_t>(data_.size()); }
+  int64_t GetSize() const override { return static_cast<int64_t>(FData.size()); }
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
   bool TruncateHere() override;
 
   void SetSize(int64_t size);
   void Clear();
-  const std::vector<uint8_t>& Bytes() const { return data_; }
-  const uint8_t* Memory() const { return data_.data(); }
+  const std::vector<uint8_t>& Bytes() const { return FData; }
+  const uint8_t* Memory() const { return FData.data(); }
 
  private:
-  std::vector<uint8_t> data_;
-  int64_t position_ = 0;
+  std::vector<uint8_t> FData;
+  int64_t FPosition = 0;
 };
 
 // A read-only view of `length` bytes of another stream, from `offset` on.
@@ -72,19 +72,19 @@ class TMemoryStream : public TStream {
 class TStreamSlice : public TStream {
  public:
   TStreamSlice(TStream& base, int64_t offset, int64_t length)
-      : base_(base), offset_(offset), length_(length) {}
+      : FBase(base), FOffset(offset), FLength(length) {}
 
-  int64_t GetPosition() const override { return position_; }
+  int64_t GetPosition() const override { return FPosition; }
   void SetPosition(int64_t position) override;
-  int64_t GetSize() const override { return length_; }
+  int64_t GetSize() const override { return FLength; }
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void*, size_t) override { return 0; }
 
  private:
-  TStream& base_;
-  int64_t offset_;
-  int64_t length_;
-  int64_t position_ = 0;
+  TStream& FBase;
+  int64_t FOffset;
+  int64_t FLength;
+  int64_t FPosition = 0;
 };
 
 enum class TFileMode {
@@ -110,13 +110,13 @@ class TFileStream : public TStream {
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  int64_t GetPosition() const override { return position_; }
+  int64_t GetPosition() const override { return FPosition; }
   void SetPosition(int64_t position) override;
   int64_t GetSize() const override;
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
   bool TruncateHere() override;
-  std::string WriteFailure() const override { return writeFailure_; }
+  std::string WriteFailure() const override { return FWriteFailure; }
 
   // Puts everything written so far on the disk, not only in the system's
   // cache; raises EStreamError when the disk refuses it (full, failing).
@@ -131,7 +131,7 @@ class TFileStream : public TStream {
   // Windows refuses to replace or remove a file that is still open.
   void Close();
 
-  const std::string& FileName() const { return path_; }
+  const std::string& FileName() const { return FPath; }
 
  private:
   void DropBuffer();
@@ -139,14 +139,14 @@ class TFileStream : public TStream {
   // raises EStreamError on failure.
   size_t ReadAt(void* buffer, size_t count, int64_t position);
 
-  std::string path_;
-  int fd_ = -1;
-  int64_t position_ = 0;
-  mutable int64_t size_ = -1;  // cached; -1 = unknown
-  std::vector<uint8_t> buffer_;
-  int64_t bufferStart_ = 0;  // file offset of buffer_[0]
-  size_t readAhead_;
-  std::string writeFailure_ = "Stream write error";
+  std::string FPath;
+  int FFd = -1;
+  int64_t FPosition = 0;
+  mutable int64_t FSize = -1;  // cached; -1 = unknown
+  std::vector<uint8_t> FBuffer;
+  int64_t FBufferStart = 0;  // file offset of FBuffer[0]
+  size_t FReadAhead;
+  std::string FWriteFailure = "Stream write error";
 };
 
 }  // namespace platform

@@ -31,7 +31,7 @@ OVERLAPPED At(int64_t position) {
 // Others may read the file while it is open, but neither write, rename nor
 // remove it.
 TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhead)
-    : path_(path), readAhead_(std::clamp<size_t>(readAhead, 1, kLargestReadAhead)) {
+    : FPath(path), FReadAhead(std::clamp<size_t>(readAhead, 1, kLargestReadAhead)) {
   DWORD access = GENERIC_READ | GENERIC_WRITE;
   DWORD disposition = OPEN_EXISTING;
   switch (mode) {
@@ -44,78 +44,78 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhe
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     throw EStreamError(ErrorText("Cannot open file", path, ::GetLastError()));
-  fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
-  if (fd_ < 0) {
+  FFd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
+  if (FFd < 0) {
     ::CloseHandle(h);
     throw EStreamError("Cannot open file \"" + path + "\": no descriptor left");
   }
 }
 
 TFileStream::~TFileStream() {
-  if (fd_ >= 0) ::_close(fd_);
+  if (FFd >= 0) ::_close(FFd);
 }
 
 void TFileStream::Close() {
   DropBuffer();
-  if (fd_ >= 0) ::_close(fd_);
-  fd_ = -1;
-  size_ = -1;
+  if (FFd >= 0) ::_close(FFd);
+  FFd = -1;
+  FSize = -1;
 }
 
 int64_t TFileStream::GetSize() const {
-  if (size_ < 0) {
+  if (FSize < 0) {
     LARGE_INTEGER size;
-    if (!::GetFileSizeEx(Os(fd_), &size))
-      throw EStreamError(ErrorText("Cannot query size of", path_, ::GetLastError()));
-    size_ = size.QuadPart;
+    if (!::GetFileSizeEx(Os(FFd), &size))
+      throw EStreamError(ErrorText("Cannot query size of", FPath, ::GetLastError()));
+    FSize = size.QuadPart;
   }
-  return size_;
+  return FSize;
 }
 
 size_t TFileStream::ReadAt(void* buffer, size_t count, int64_t position) {
   OVERLAPPED o = At(position);
   DWORD got = 0;
-  if (!::ReadFile(Os(fd_), buffer, static_cast<DWORD>(std::min(count, kMaxTransfer)), &got, &o)) {
+  if (!::ReadFile(Os(FFd), buffer, static_cast<DWORD>(std::min(count, kMaxTransfer)), &got, &o)) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_HANDLE_EOF) return 0;
-    throw EStreamError(ErrorText("Cannot read", path_, error));
+    throw EStreamError(ErrorText("Cannot read", FPath, error));
   }
   return got;
 }
 
 size_t TFileStream::Write(const void* in, size_t count) {
   DropBuffer();
-  size_ = -1;
+  FSize = -1;
   const auto* src = static_cast<const uint8_t*>(in);
   size_t done = 0;
   while (done < count) {
-    OVERLAPPED o = At(position_);
+    OVERLAPPED o = At(FPosition);
     DWORD put = 0;
-    if (!::WriteFile(Os(fd_), src + done, static_cast<DWORD>(std::min(count - done, kMaxTransfer)),
+    if (!::WriteFile(Os(FFd), src + done, static_cast<DWORD>(std::min(count - done, kMaxTransfer)),
                      &put, &o)) {
-      writeFailure_ = ErrorText("Cannot write", path_, ::GetLastError());
+      FWriteFailure = ErrorText("Cannot write", FPath, ::GetLastError());
       break;
     }
     if (put == 0) break;
     done += put;
-    position_ += put;
+    FPosition += put;
   }
   return done;
 }
 
 bool TFileStream::TruncateHere() {
   DropBuffer();
-  size_ = -1;
+  FSize = -1;
   LARGE_INTEGER to;
-  to.QuadPart = position_;
-  if (!::SetFilePointerEx(Os(fd_), to, nullptr, FILE_BEGIN) || !::SetEndOfFile(Os(fd_)))
-    throw EStreamError(ErrorText("Cannot truncate", path_, ::GetLastError()));
+  to.QuadPart = FPosition;
+  if (!::SetFilePointerEx(Os(FFd), to, nullptr, FILE_BEGIN) || !::SetEndOfFile(Os(FFd)))
+    throw EStreamError(ErrorText("Cannot truncate", FPath, ::GetLastError()));
   return true;
 }
 
 void TFileStream::Flush() {
-  if (!::FlushFileBuffers(Os(fd_)))
-    throw EStreamError(ErrorText("Cannot write", path_, ::GetLastError()));
+  if (!::FlushFileBuffers(Os(FFd)))
+    throw EStreamError(ErrorText("Cannot write", FPath, ::GetLastError()));
 }
 
 // The "mode" of a file here is its attribute set (see FileFactsOf); the
@@ -126,8 +126,8 @@ bool TFileStream::SetModeAndOwner(uint32_t mode, uint32_t, uint32_t) {
                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   FILE_BASIC_INFO info{};  // times left 0: unchanged
   info.FileAttributes = (mode & kSettable) != 0 ? mode & kSettable : FILE_ATTRIBUTE_NORMAL;
-  if (!::SetFileInformationByHandle(Os(fd_), FileBasicInfo, &info, sizeof info))
-    throw EStreamError(ErrorText("Cannot set the attributes of", path_, ::GetLastError()));
+  if (!::SetFileInformationByHandle(Os(FFd), FileBasicInfo, &info, sizeof info))
+    throw EStreamError(ErrorText("Cannot set the attributes of", FPath, ::GetLastError()));
   return true;
 }
 

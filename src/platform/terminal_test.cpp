@@ -22,12 +22,12 @@ std::vector<char32_t> AllKeys(const std::string& bytes) {
 }
 
 TEST(ReadKey, DecodesCharactersAndSwallowsSequences) {
-  struct Fall {
+  struct Case {
     const char* name;
     std::string bytes;
     std::vector<char32_t> keys;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"ascii", "jn", {U'j', U'n'}},
       {"CR, LF and CR LF are one Enter each", "\r\n\n\r\rx",
        {kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, U'x'}},
@@ -41,7 +41,7 @@ TEST(ReadKey, DecodesCharactersAndSwallowsSequences) {
       {"overlong and surrogate", "\xe0\x80\xaf\xed\xa0\x80z", {0, 0, U'z'}},
       {"cut sequence at end", "\x1b[1;", {0}},
   };
-  for (const Fall& f : faelle) EXPECT_EQ(AllKeys(f.bytes), f.keys) << f.name;
+  for (const Case& f : cases) EXPECT_EQ(AllKeys(f.bytes), f.keys) << f.name;
 }
 
 TEST(ReadKey, EndOfInputIsReportedEveryTime) {

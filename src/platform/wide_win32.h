@@ -26,33 +26,33 @@ std::wstring ApiPath(const std::string& path);
 class THandle {
  public:
   THandle() = default;
-  explicit THandle(HANDLE h) : h_(h) {}
+  explicit THandle(HANDLE h) : FH(h) {}
   ~THandle() { Close(); }
   THandle(const THandle&) = delete;
   THandle& operator=(const THandle&) = delete;
-  THandle(THandle&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+  THandle(THandle&& o) noexcept : FH(o.FH) { o.FH = nullptr; }
   THandle& operator=(THandle&& o) noexcept {
     if (this != &o) {
       Close();
-      h_ = o.h_;
-      o.h_ = nullptr;
+      FH = o.FH;
+      o.FH = nullptr;
     }
     return *this;
   }
-  HANDLE Get() const { return h_; }
-  bool Valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return FH; }
+  bool Valid() const { return FH != nullptr && FH != INVALID_HANDLE_VALUE; }
   HANDLE Release() {
-    HANDLE h = h_;
-    h_ = nullptr;
+    HANDLE h = FH;
+    FH = nullptr;
     return h;
   }
   void Close() {
-    if (Valid()) ::CloseHandle(h_);
-    h_ = nullptr;
+    if (Valid()) ::CloseHandle(FH);
+    FH = nullptr;
   }
 
  private:
-  HANDLE h_ = nullptr;
+  HANDLE FH = nullptr;
 };
 
 // Opens a file or folder for queries only: no read or write access, shared

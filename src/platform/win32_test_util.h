@@ -14,22 +14,22 @@ class TWinTempFolder {
  public:
   TWinTempFolder() {
     for (unsigned n = ::GetCurrentProcessId();; ++n) {
-      path_ = TempFolder() + "sondrel-win-" + std::to_string(n) + "\\";
-      if (::CreateDirectoryW(Widen(path_).c_str(), nullptr)) break;
+      FPath = TempFolder() + "sondrel-win-" + std::to_string(n) + "\\";
+      if (::CreateDirectoryW(Widen(FPath).c_str(), nullptr)) break;
     }
   }
   ~TWinTempFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(ApiPath(path_)), ignored);
+    std::filesystem::remove_all(std::filesystem::path(ApiPath(FPath)), ignored);
   }
   TWinTempFolder(const TWinTempFolder&) = delete;
   TWinTempFolder& operator=(const TWinTempFolder&) = delete;
 
-  const std::string& Path() const { return path_; }  // with trailing '\'
-  std::string File(const std::string& name) const { return path_ + name; }
+  const std::string& Path() const { return FPath; }  // with trailing '\'
+  std::string File(const std::string& name) const { return FPath + name; }
 
  private:
-  std::string path_;
+  std::string FPath;
 };
 
 // Creates `path` with `content`; false when that fails.

@@ -45,7 +45,7 @@ class TRunProgress {
 
  private:
   struct TState;  // each variant's own
-  std::unique_ptr<TState> state_;
+  std::unique_ptr<TState> FState;
 };
 
 // Writes the end bytes if a TRunProgress shows progress on a terminal, once;

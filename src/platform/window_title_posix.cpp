@@ -86,7 +86,7 @@ struct TRunProgress::TState {
   int percent = -1;
 };
 
-TRunProgress::TRunProgress() : state_(new TState) {
+TRunProgress::TRunProgress() : FState(new TState) {
   if (!TerminalTakesSequences()) return;
   int free = 0;
   if (!gShowing.compare_exchange_strong(free, 2)) return;  // another one shows progress
@@ -103,25 +103,25 @@ TRunProgress::TRunProgress() : state_(new TState) {
   }
   // Only now is there a title to take back.
   gShowing.store(1);
-  state_->active = true;
+  FState->active = true;
 }
 
 TRunProgress::~TRunProgress() {
-  if (!state_->active) return;
+  if (!FState->active) return;
   if (gShowing.exchange(0) == 1) WriteEndBytes();
   RemoveOwnHandlers();
 }
 
 void TRunProgress::Show(const std::string& title, int percent) {
-  if (!state_->active || gShowing.load() != 1) return;
+  if (!FState->active || gShowing.load() != 1) return;
   std::string bytes;
   const std::string plain = PlainTitle(title);
-  if (plain != state_->title) bytes += TitleSequence(plain);
+  if (plain != FState->title) bytes += TitleSequence(plain);
   const int clamped = ClampPercent(percent);
-  if (clamped != state_->percent) bytes += ProgressSequence(clamped);
+  if (clamped != FState->percent) bytes += ProgressSequence(clamped);
   if (bytes.empty() || WriteStdout(bytes) != 0) return;
-  state_->title = plain;
-  state_->percent = clamped;
+  FState->title = plain;
+  FState->percent = clamped;
 }
 
 void RestoreRunProgressOnSignal() {

@@ -162,16 +162,16 @@ TEST(RunProgressPosix, ControlCharactersNeverReachTheTerminal) {
 }
 
 TEST(RunProgressPosix, NothingWithoutATerminal) {
-  struct Fall {
+  struct Case {
     const char* name;
     TOutput output;
     const char* term;
-  } const faelle[] = {
+  } const cases[] = {
       {"file", TOutput::File, "xterm"},
       {"pipe", TOutput::Pipe, "xterm"},
       {"dumb terminal", TOutput::Terminal, "dumb"},
   };
-  for (const Fall& f : faelle) {
+  for (const Case& f : cases) {
     const TChildRun run = RunInChild(f.output, [] {
       TRunProgress progress;
       ShowHalf(progress);
@@ -214,13 +214,13 @@ TEST(RunProgressPosix, ExitWithoutTheDestructorRestores) {
 // unhandled otherwise, with the terminal's raw mode, with the clean-up of
 // the children made before or after the progress, and with both.
 TEST(RunProgressPosix, TerminatingSignalsRestoreOnce) {
-  struct Fall {
+  struct Case {
     const char* name;
     int signal;
     bool terminalMode;
     bool cleanupFirst;
     bool cleanupAfter;
-  } const faelle[] = {
+  } const cases[] = {
       {"SIGTERM, no other handler", SIGTERM, false, false, false},
       {"SIGINT, no other handler", SIGINT, false, false, false},
       {"SIGHUP, no other handler", SIGHUP, false, false, false},
@@ -231,7 +231,7 @@ TEST(RunProgressPosix, TerminatingSignalsRestoreOnce) {
       {"SIGTERM, terminal mode and clean-up", SIGTERM, true, true, false},
       {"SIGQUIT, terminal mode", SIGQUIT, true, false, false},
   };
-  for (const Fall& f : faelle) {
+  for (const Case& f : cases) {
     const TChildRun run = RunInChild(TOutput::Terminal, [&f] {
       std::unique_ptr<TTerminalMode> mode(f.terminalMode ? new TTerminalMode : nullptr);
       std::unique_ptr<TSignalCleanup> first(f.cleanupFirst ? new TSignalCleanup : nullptr);

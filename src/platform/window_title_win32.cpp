@@ -50,42 +50,42 @@ void WriteTerminalSequence(const std::string& sequence) {
 // thread; does nothing when COM, the taskbar list or the window is missing.
 class TTaskbar {
  public:
-  explicit TTaskbar(HWND window) : window_(window) {
-    if (window_ == nullptr) return;
+  explicit TTaskbar(HWND window) : FWindow(window) {
+    if (FWindow == nullptr) return;
     const HRESULT init = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    comStarted_ = SUCCEEDED(init);  // S_FALSE too: every success is balanced
+    FComStarted = SUCCEEDED(init);  // S_FALSE too: every success is balanced
     if (FAILED(init) && init != RPC_E_CHANGED_MODE) return;
     void* list = nullptr;
     if (FAILED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_ITaskbarList3, &list)))
       return;
-    list_ = static_cast<ITaskbarList3*>(list);
-    if (FAILED(list_->HrInit())) Release();
+    FList = static_cast<ITaskbarList3*>(list);
+    if (FAILED(FList->HrInit())) Release();
   }
   ~TTaskbar() {
     Release();
-    if (comStarted_) ::CoUninitialize();
+    if (FComStarted) ::CoUninitialize();
   }
   TTaskbar(const TTaskbar&) = delete;
   TTaskbar& operator=(const TTaskbar&) = delete;
 
   void Show(int percent) {
-    if (list_ == nullptr) return;
-    list_->SetProgressState(window_, TBPF_NORMAL);
-    list_->SetProgressValue(window_, static_cast<ULONGLONG>(percent), kWholeBar);
+    if (FList == nullptr) return;
+    FList->SetProgressState(FWindow, TBPF_NORMAL);
+    FList->SetProgressValue(FWindow, static_cast<ULONGLONG>(percent), kWholeBar);
   }
   void Remove() {
-    if (list_ != nullptr) list_->SetProgressState(window_, TBPF_NOPROGRESS);
+    if (FList != nullptr) FList->SetProgressState(FWindow, TBPF_NOPROGRESS);
   }
 
  private:
   void Release() {
-    if (list_ != nullptr) list_->Release();
-    list_ = nullptr;
+    if (FList != nullptr) FList->Release();
+    FList = nullptr;
   }
-  HWND window_;
-  bool comStarted_ = false;
-  ITaskbarList3* list_ = nullptr;
+  HWND FWindow;
+  bool FComStarted = false;
+  ITaskbarList3* FList = nullptr;
 };
 
 // What the console control handler, on a thread of its own, needs to take
@@ -141,7 +141,7 @@ struct TRunProgress::TState {
   int percent = -1;
 };
 
-TRunProgress::TRunProgress() : state_(new TState) {
+TRunProgress::TRunProgress() : FState(new TState) {
   if (!OutIsConsole()) return;
   TShown& s = Shown();
   {
@@ -152,37 +152,37 @@ TRunProgress::TRunProgress() : state_(new TState) {
     s.window = ::GetConsoleWindow();
     s.terminalProgress = InWindowsTerminal();
   }
-  state_->active = true;
-  state_->taskbar.reset(new TTaskbar(s.window));
+  FState->active = true;
+  FState->taskbar.reset(new TTaskbar(s.window));
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 // The title is back before the handler goes: a Ctrl+C at that moment finds
 // one or the other.
 TRunProgress::~TRunProgress() {
-  if (!state_->active) return;
+  if (!FState->active) return;
   {
     TShown& s = Shown();
     std::lock_guard<std::mutex> guard(s.lock);
-    TakeBack(s, *state_->taskbar);
+    TakeBack(s, *FState->taskbar);
   }
   ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 }
 
 void TRunProgress::Show(const std::string& title, int percent) {
-  if (!state_->active) return;
+  if (!FState->active) return;
   TShown& s = Shown();
   std::lock_guard<std::mutex> guard(s.lock);
   if (!s.showing) return;  // taken back by the control handler
   const std::string plain = PlainTitle(title);
-  if (plain != state_->title) ::SetConsoleTitleW(Widen(plain).c_str());
+  if (plain != FState->title) ::SetConsoleTitleW(Widen(plain).c_str());
   const int clamped = ClampPercent(percent);
-  if (clamped != state_->percent) {
-    state_->taskbar->Show(clamped);
+  if (clamped != FState->percent) {
+    FState->taskbar->Show(clamped);
     if (s.terminalProgress) WriteTerminalSequence(ProgressSequence(clamped));
   }
-  state_->title = plain;
-  state_->percent = clamped;
+  FState->title = plain;
+  FState->percent = clamped;
 }
 
 // A console control handler stands for the signals here.

@@ -43,19 +43,19 @@ constexpr int kLen8k8000 = 72;
 class TBytes {
  public:
   TBytes& Junk(size_t count, uint8_t value = 0x00) {
-    bytes_.insert(bytes_.end(), count, value);
+    FBytes.insert(FBytes.end(), count, value);
     return *this;
   }
   TBytes& Raw(std::initializer_list<uint8_t> values) {
-    bytes_.insert(bytes_.end(), values);
+    FBytes.insert(FBytes.end(), values);
     return *this;
   }
   // A frame of `length` bytes: the header, then zeros.
   TBytes& Frame(const THeaderBits& h, size_t length) {
-    size_t at = bytes_.size();
+    size_t at = FBytes.size();
     auto b = h.Bytes();
-    bytes_.insert(bytes_.end(), b.begin(), b.end());
-    bytes_.resize(at + length, 0x00);
+    FBytes.insert(FBytes.end(), b.begin(), b.end());
+    FBytes.resize(at + length, 0x00);
     return *this;
   }
   TBytes& Frames(const THeaderBits& h, size_t length, int count) {
@@ -65,28 +65,28 @@ class TBytes {
   // A frame carrying a "Xing"/"Info" tag at `offset` with the given flags and count.
   TBytes& XingFrame(const THeaderBits& h, size_t length, size_t offset, const char* tag, uint32_t flags,
                     uint32_t count) {
-    size_t at = bytes_.size();
+    size_t at = FBytes.size();
     Frame(h, length);
-    std::memcpy(&bytes_[at + offset], tag, 4);
+    std::memcpy(&FBytes[at + offset], tag, 4);
     Put32(at + offset + 4, flags);
     Put32(at + offset + 8, count);
     return *this;
   }
   TBytes& VbriFrame(const THeaderBits& h, size_t length, uint32_t count) {
-    size_t at = bytes_.size();
+    size_t at = FBytes.size();
     Frame(h, length);
-    std::memcpy(&bytes_[at + 36], "VBRI", 4);
+    std::memcpy(&FBytes[at + 36], "VBRI", 4);
     Put32(at + 50, count);
     return *this;
   }
-  size_t Size() const { return bytes_.size(); }
-  const std::vector<uint8_t>& Get() const { return bytes_; }
+  size_t Size() const { return FBytes.size(); }
+  const std::vector<uint8_t>& Get() const { return FBytes; }
 
  private:
   void Put32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) FBytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
   }
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> FBytes;
 };
 
 }  // namespace rillwerk::testframes

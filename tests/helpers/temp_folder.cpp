@@ -11,17 +11,17 @@ namespace fs = std::filesystem;
 TTempFolder::TTempFolder(const std::string& prefix) {
   std::random_device random;
   std::mt19937_64 gen((uint64_t{random()} << 32) | random());
-  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+  for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
     const fs::path p = fs::temp_directory_path() / (prefix + "-" + std::to_string(gen() % 1000000000));
     std::error_code ec;
-    if (fs::create_directory(p, ec)) path_ = p.string();
+    if (fs::create_directory(p, ec)) FPath = p.string();
   }
-  if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
+  if (FPath.empty()) throw std::runtime_error("cannot create a temporary folder");
 }
 
 TTempFolder::~TTempFolder() {
   std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  fs::remove_all(FPath, ignored);
 }
 
 }  // namespace testhelpers

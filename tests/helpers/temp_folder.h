@@ -14,13 +14,13 @@ class TTempFolder {
   TTempFolder& operator=(const TTempFolder&) = delete;
 
   // The folder without a trailing '/'.
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return FPath; }
   // The folder with a trailing '/', the form the program's own paths take.
-  std::string Folder() const { return path_ + "/"; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::string Folder() const { return FPath + "/"; }
+  std::string File(const std::string& name) const { return FPath + "/" + name; }
 
  private:
-  std::string path_;
+  std::string FPath;
 };
 
 }  // namespace testhelpers

@@ -7,18 +7,18 @@
 
 namespace sondrel {
 
-class TLineFilter {
+class TZeilenfilter {
  public:
-  using THandler = std::function<void(const std::string&)>;
-  explicit TLineFilter(THandler onLineEnd) : FOnLineEnd(std::move(onLineEnd)) {}
+  using TBeiZeile = std::function<void(const std::string&)>;
+  explicit TZeilenfilter(TBeiZeile beiZeile) : FBeiZeile(std::move(beiZeile)) {}
 
   // Appends the bytes and delivers every line they complete.
-  void Feed(const std::string& bytes);
+  void Nimm(const std::string& bytes);
   // Delivers the unfinished rest as a line when it is not empty.
-  void Flush();
+  void GibRestAus();
 
  private:
-  THandler FOnLineEnd;
+  TBeiZeile FBeiZeile;
   std::string FRest;
 };
 

@@ -1,4 +1,4 @@
-#include "convert/tag_schritt.h"
+#include "convert/taguebernahme.h"
 
 #include "console/sichtbar.h"
 #include "id3/tag_transfer.h"
