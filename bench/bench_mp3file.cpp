@@ -163,7 +163,7 @@ class TRateReporter : public benchmark::ConsoleReporter {
     for (const auto& run : runs) {
       const auto it = run.counters.find("files_per_second");
       if (!run.error_occurred && it != run.counters.end()) {
-        rates_[run.benchmark_name()] = it->second.value;
+        FRates[run.benchmark_name()] = it->second.value;
       }
     }
   }
@@ -189,12 +189,12 @@ class TRateReporter : public benchmark::ConsoleReporter {
 
  private:
   double Rate(const std::string& prefix) const {
-    for (const auto& [name, rate] : rates_) {
+    for (const auto& [name, rate] : FRates) {
       if (name.rfind(prefix, 0) == 0) return rate;
     }
     return 0;
   }
-  std::map<std::string, double> rates_;
+  std::map<std::string, double> FRates;
 };
 
 // Both libraries must see the same thing before their speed means anything.
