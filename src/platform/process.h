@@ -85,6 +85,10 @@ class TChildProcess {
 // when this process dies in any other way, kill -9 included. On Windows the console's control events
 // (Ctrl+C, Ctrl+Break, closing the window, logoff, shutdown) stand for the
 // signals, and a job object kills the children of a process that dies.
+// There an open file can be removed only when every opener allowed it; a
+// registered file that this process's own streams hold against removal is
+// tried again whenever a registration ends (its owner has removed it or
+// put it in place by then), for a limited time.
 class TSignalCleanup {
  public:
   TSignalCleanup();
@@ -97,6 +101,7 @@ class TSignalCleanup {
 // What the console control handler of a TSignalCleanup does on `event`:
 // kills the running children, removes the registered files and returns
 // false, so the system's default action (the end of the process) follows.
+// From then on, while the TSignalCleanup lives, no TChildProcess starts.
 // The handler is this routine; tests call it directly.
 bool CleanUpOnConsoleEvent(unsigned long event);
 #endif

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/files.h"
@@ -11,6 +13,9 @@ constexpr size_t kReadChunk = 4096;
 constexpr UINT kKilledExitCode = 1;
 // How long the cleanup waits for killed children to let go of their files.
 constexpr DWORD kChildEndWaitMs = 2000;
+// How long it waits for the program's own hold on a file it is to remove
+// (see RemoveFiles); the process ends either way.
+constexpr auto kOwnerWait = std::chrono::seconds(10);
 
 // ------------------------------------------------------------ cleanup
 // The console control handler runs on a thread of its own, so a mutex
@@ -20,9 +25,14 @@ constexpr int kChildSlots = 256;
 
 struct TCleanupSlots {
   std::mutex lock;
+  std::condition_variable fileReleased;  // a file's registration ended
   HANDLE children[kChildSlots] = {};
   std::wstring files[kSignalCleanupSlots];
   bool fileUsed[kSignalCleanupSlots] = {};
+  // Set once a console event is being handled: from then on no child starts,
+  // since the handler would neither kill it nor be able to remove its output.
+  bool ending = false;
+  int handlersRunning = 0;
 };
 
 TCleanupSlots& Slots() {
@@ -30,15 +40,21 @@ TCleanupSlots& Slots() {
   return slots;
 }
 
-int TakeChildSlot(HANDLE process) {
+// Gives the child a place where the handler finds it; false once a console
+// event is being handled. `slot` is -1 when every place is taken: the child
+// then runs without that guard.
+bool RegisterChild(HANDLE process, int& slot) {
   TCleanupSlots& s = Slots();
   std::lock_guard<std::mutex> guard(s.lock);
+  slot = -1;
+  if (s.ending) return false;
   for (int i = 0; i < kChildSlots; ++i) {
     if (s.children[i] != nullptr) continue;
     s.children[i] = process;
-    return i;
+    slot = i;
+    break;
   }
-  return -1;
+  return true;
 }
 
 // Kills every registered child and waits (briefly) for their ends: a child
@@ -54,9 +70,24 @@ void KillChildren(TCleanupSlots& s) {
   if (count > 0) ::WaitForMultipleObjects(count, killed, TRUE, kChildEndWaitMs);
 }
 
-void RemoveFiles(TCleanupSlots& s) {
-  for (int i = 0; i < kSignalCleanupSlots; ++i)
-    if (s.fileUsed[i]) ::DeleteFileW(s.files[i].c_str());
+// False while someone has the file open without letting it be removed.
+bool RemoveUnlessHeld(const std::wstring& path) {
+  return ::DeleteFileW(path.c_str()) || ::GetLastError() != ERROR_SHARING_VIOLATION;
+}
+
+// With the children killed, what holds a file against removal is as a rule
+// this program itself: a conversion whose encoder has just ended checks and
+// tags its output through streams that deny removal. Its owner then removes
+// the file or puts it in its final place, and ends its registration; that
+// state is waited for, since the process ends right after the handler.
+void RemoveFiles(TCleanupSlots& s, std::unique_lock<std::mutex>& guard) {
+  const auto deadline = std::chrono::steady_clock::now() + kOwnerWait;
+  for (;;) {
+    bool held = false;
+    for (int i = 0; i < kSignalCleanupSlots; ++i)
+      if (s.fileUsed[i] && !RemoveUnlessHeld(s.files[i])) held = true;
+    if (!held || s.fileReleased.wait_until(guard, deadline) == std::cv_status::timeout) return;
+  }
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD event) { return CleanUpOnConsoleEvent(event) ? TRUE : FALSE; }
@@ -184,9 +215,15 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
   // A system that refuses the job (an older one, inside a job of its own)
   // still runs the child, only without that guard.
   if (HANDLE job = KillJob()) ::AssignProcessToJobObject(job, pi.hProcess);
+  if (!RegisterChild(pi.hProcess, cleanupSlot_)) {
+    ::TerminateProcess(pi.hProcess, kKilledExitCode);  // it never ran
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    errorCode_ = ERROR_OPERATION_ABORTED;
+    return false;
+  }
   process_ = pi.hProcess;
   pid_ = static_cast<int>(pi.dwProcessId);
-  cleanupSlot_ = TakeChildSlot(pi.hProcess);
   ::ResumeThread(pi.hThread);
   ::CloseHandle(pi.hThread);
   input_ = in.write.Release();
@@ -274,9 +311,12 @@ bool CleanUpOnConsoleEvent(unsigned long event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT: {
       TCleanupSlots& s = Slots();
-      std::lock_guard<std::mutex> guard(s.lock);
+      std::unique_lock<std::mutex> guard(s.lock);
+      s.ending = true;
+      ++s.handlersRunning;
       KillChildren(s);
-      RemoveFiles(s);
+      RemoveFiles(s, guard);
+      --s.handlersRunning;
       break;
     }
     default:
@@ -288,7 +328,14 @@ bool CleanUpOnConsoleEvent(unsigned long event) {
 // The console mode needs no restore here: the terminal only switches on
 // what a console has by default, and never sets it back itself.
 TSignalCleanup::TSignalCleanup() { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
-TSignalCleanup::~TSignalCleanup() { ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE); }
+TSignalCleanup::~TSignalCleanup() {
+  ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+  // Only a test goes on after the handler has run; children may start
+  // again. A batch that ends while the handler waits changes nothing.
+  TCleanupSlots& s = Slots();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (s.handlersRunning == 0) s.ending = false;
+}
 
 TRemoveOnSignal::TRemoveOnSignal(const std::string& path) {
   std::wstring wide = ApiPath(FullPath(path));
@@ -307,9 +354,12 @@ TRemoveOnSignal::TRemoveOnSignal(const std::string& path) {
 TRemoveOnSignal::~TRemoveOnSignal() {
   if (slot_ < 0) return;
   TCleanupSlots& s = Slots();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.fileUsed[slot_] = false;
-  s.files[slot_].clear();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.fileUsed[slot_] = false;
+    s.files[slot_].clear();
+  }
+  s.fileReleased.notify_all();
 }
 
 }  // namespace platform

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/stream.h"
 #include "platform/wide_win32.h"
 #include "platform/win32_test_util.h"
 
@@ -159,6 +164,51 @@ TEST(ProcessWin32, ConsoleEventKillsChildrenAndRemovesRegisteredFiles) {
   EXPECT_FALSE(FileExists(idle));
   EXPECT_TRUE(FileExists(released));
   EXPECT_TRUE(FileExists(unregistered));
+}
+
+// A conversion whose encoder has just ended (Ctrl+C reaches the encoder too)
+// checks and tags its output through the program's own streams, which deny
+// removal, and then removes the output or puts it in place itself. The
+// handler, meeting the file so held, must not return and let the process end
+// with the file still there.
+TEST(ProcessWin32, ConsoleEventWaitsForTheProgramsOwnHoldOnARegisteredFile) {
+  TWinTempFolder dir;
+  const std::string output = dir.File(".sondrel-0.tmp");
+  ASSERT_TRUE(WriteFileAt(output, "x"));
+  TSignalCleanup cleanup;
+  auto registration = std::make_unique<TRemoveOnSignal>(output);
+  auto check = std::make_unique<TFileStream>(output, TFileMode::fmOpenRead);
+  ASSERT_FALSE(DeleteFileAt(output)) << "the stream should deny removal";
+
+  // What the handler's return would leave behind: the process ends then.
+  std::future<bool> leftAtReturn = std::async(std::launch::async, [&output] {
+    CleanUpOnConsoleEvent(CTRL_C_EVENT);
+    return FileExists(output);
+  });
+  // Time for the handler to meet the held file; it returns only once the
+  // owner is done, so the outcome does not depend on this pause.
+  leftAtReturn.wait_for(std::chrono::milliseconds(500));
+  check.reset();
+  DeleteFileAt(output);
+  registration.reset();
+  EXPECT_FALSE(leftAtReturn.get()) << "the handler gave up on a file its own process held";
+}
+
+// A batch may go on starting encoders while the handler runs (it waits, see
+// above); such a child is neither killed by it nor is its output removable.
+TEST(ProcessWin32, NoChildStartsOnceAConsoleEventIsHandled) {
+  {
+    TSignalCleanup cleanup;
+    EXPECT_FALSE(CleanUpOnConsoleEvent(CTRL_CLOSE_EVENT));
+    TChildProcess late;
+    EXPECT_FALSE(late.Start({Cmd(), "/c", "exit 3"}));
+    EXPECT_FALSE(late.Started());
+    EXPECT_EQ(late.ErrorCode(), ERROR_OPERATION_ABORTED);
+  }
+  TChildProcess nextBatch;
+  ASSERT_TRUE(nextBatch.Start({Cmd(), "/c", "exit 3"}));
+  nextBatch.Wait(50, {});
+  EXPECT_EQ(nextBatch.ExitCode(), 3);
 }
 
 TEST(ProcessWin32, EncoderCommandLineQuotesExactlyThePaths) {
