@@ -790,7 +790,10 @@ class Terminal(unittest.TestCase):
             with self.subTest(keys):
                 shutil.rmtree(target, ignore_errors=True)
                 t = self.tmux(width=120)
-                t.start(["sh", "-c", 'printf "$0" | "$@"', keys, program(), "-E:l", self.inp, target])
+                # The pane's shell stays a moment, so that tmux takes in all the
+                # output of a program that ends right after writing it.
+                t.start(["sh", "-c", 'printf "$0" | "$@"; sleep 0.5', keys, program(), "-E:l",
+                         self.inp, target])
                 t.wait_dead()
                 self.assertEqual(self.question_line(t, target)[1], shown)
                 self.assertEqual(os.path.isdir(target), created)
