@@ -20,7 +20,7 @@ N = int(sys.argv[1]) if len(sys.argv) > 1 else 20
 BUILD = sys.argv[2] if len(sys.argv) > 2 else "build"
 SONDREL = os.path.abspath(os.path.join(BUILD, "sondrel"))
 JOBS = int(sys.argv[3]) if len(sys.argv) > 3 else 2
-SECONDS = 20.0
+SECONDS = 300.0  # long enough that a conversion takes seconds
 
 
 def tone(path, kbit, hz, seconds):
@@ -63,10 +63,11 @@ def main():
     try:
         inp = os.path.join(work, "in", "Buch")
         os.makedirs(inp)
-        for i in range(3):
-            tone(os.path.join(inp, f"same{i}.mp3"), 128, 44100, 1)
+        # The short ones set the group's target: the long ones are converted.
+        for i in range(5):
+            tone(os.path.join(inp, f"same{i}.mp3"), 64, 22050, 1)
         for i in range(4):
-            tone(os.path.join(inp, f"long{i}.mp3"), 64, 22050, SECONDS)
+            tone(os.path.join(inp, f"long{i}.mp3"), 128, 44100, SECONDS)
         orphans = cut_short = with_temporaries = 0
         for trial in range(N):
             out = os.path.join(work, "out")

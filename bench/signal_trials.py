@@ -20,7 +20,12 @@ import time
 from convert_crash_trials import SONDREL, duration, encoders_in, tone
 
 N = int(sys.argv[1]) if len(sys.argv) > 1 else 18
-SECONDS = 20.0
+SECONDS = 300.0  # long enough that a conversion takes seconds
+
+
+def default_signals():
+    for sig in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
+        signal.signal(sig, signal.SIG_DFL)
 
 
 def trial(work, inp, jobs, sig):
@@ -28,12 +33,17 @@ def trial(work, inp, jobs, sig):
     out = os.path.join(work, "out")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
+    # As from a terminal: none of the signals ignored (as nohup or a
+    # background job of a shell would have them), whatever this script inherited.
     p = subprocess.Popen([SONDREL, inp, out, f"-J:{jobs}", "-E:" + os.path.join(work, "log.txt")],
-                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, preexec_fn=default_signals)
     time.sleep(random.uniform(0.2, 3.0))
     p.send_signal(sig)
-    by_signal = p.wait(timeout=60) == -sig
+    said = p.communicate(timeout=60)[0]
+    by_signal = p.returncode == -sig
+    if not by_signal:
+        print(f"  ended with {p.returncode}: ...{said[-300:].decode(errors='replace')!r}", flush=True)
     left = encoders_in(work)
     for pid in left:
         os.kill(pid, signal.SIGKILL)
@@ -52,10 +62,11 @@ def main():
     try:
         inp = os.path.join(work, "in")
         os.makedirs(os.path.join(inp, "Buch"))
-        for i in range(3):
-            tone(os.path.join(inp, "Buch", f"same{i}.mp3"), 128, 44100, 1)
+        # The short ones set the group's target: the long ones are converted.
+        for i in range(6):
+            tone(os.path.join(inp, "Buch", f"same{i}.mp3"), 64, 22050, 1)
         for i in range(5):
-            tone(os.path.join(inp, "Buch", f"long{i}.mp3"), 64, 22050, SECONDS)
+            tone(os.path.join(inp, "Buch", f"long{i}.mp3"), 128, 44100, SECONDS)
         bad = 0
         for jobs in (1, 4):
             for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):

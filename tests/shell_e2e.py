@@ -844,6 +844,10 @@ class Terminal(unittest.TestCase):
                 t.send_text('stty -g > "$NACHHER"')
                 t.send("Enter")
                 t.wait_for(lambda s: os.path.exists(after) and os.path.getsize(after) > 0, what="stty")
+                # Typed before the shell's next prompt, the text would stand in
+                # front of it.
+                t.wait_for(lambda s: s.rstrip().splitlines()[-1].strip() == prompt
+                           and s.rstrip().splitlines()[-2].endswith('> "$NACHHER"'), what="prompt")
                 with open(before) as b, open(after) as a:
                     self.assertEqual(a.read(), b.read())
                 t.send_text("echo sichtbar-123")

@@ -2,6 +2,9 @@
 
 #include "console/sichtbar.h"
 #include "id3/tag_transfer.h"
+#include "id3/temp_file.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace sondrel {
 namespace {
@@ -15,6 +18,10 @@ std::string Aufzaehlung(const std::vector<std::string>& teile) {
 }  // namespace
 
 TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel) {
+  // A terminating signal during the step removes the new version of `ziel`
+  // that the tag library builds beside it.
+  platform::TRemoveOnSignal entfernen(rillwerk::TagTempFileName(
+      platform::ExtractFilePath(platform::ResolvedPath(ziel)), ziel, rillwerk::kPartKind));
   const rillwerk::TTransferResult uebertragen = rillwerk::TransferTags(quelle, ziel);
   TTagErgebnis ergebnis;
   ergebnis.Geschrieben = uebertragen.written == rillwerk::MP3ERR_None;

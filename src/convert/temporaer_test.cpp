@@ -6,6 +6,7 @@
 
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
+#include "id3/temp_file.h"
 
 namespace sondrel {
 namespace {
@@ -55,6 +56,27 @@ TEST(Temporaer, ExclusiveNamesAndLeftoversRemoved) {
   EXPECT_TRUE(fs::exists(ordner + ".sondrel-7.tmp.mp3"));
 
   EntferneReste(ordner + "fehlt/");  // no folder, nothing to do
+}
+
+// A run killed during the tag step also left the new version the tag
+// library was building of the temporary: it goes with the temporary, and
+// only with one that no running conversion holds.
+TEST(Temporaer, TagStepLeftoverGoesWithItsTemporary) {
+  testhelpers::TTempFolder dir("sondrel-temp");
+  const std::string ordner = dir.Folder();
+  testhelpers::WriteText(ordner + ".sondrel-1.tmp", "left by a killed run");
+  const std::string liegengeblieben =
+      rillwerk::TagTempFileName(ordner, ordner + ".sondrel-1.tmp", rillwerk::kPartKind);
+  testhelpers::WriteText(liegengeblieben, "half a new version");
+  TTemporaerDatei laufend;
+  ASSERT_TRUE(laufend.LegeAn(ordner));
+  const std::string inArbeit = rillwerk::TagTempFileName(ordner, laufend.Name(), rillwerk::kPartKind);
+  testhelpers::WriteText(inArbeit, "being built");
+  EntferneReste(ordner);
+  EXPECT_FALSE(fs::exists(ordner + ".sondrel-1.tmp"));
+  EXPECT_FALSE(fs::exists(liegengeblieben));
+  EXPECT_TRUE(fs::exists(laufend.Name()));
+  EXPECT_TRUE(fs::exists(inArbeit));
 }
 
 TEST(Temporaer, NoFolderNoName) {
