@@ -128,10 +128,10 @@ plan "a run (plan, then nothing to convert)" "$sondrel"
 if [ -n "$earlier" ]; then plan "the earlier build's run (walk with probing)" "$earlier"; fi
 # 49 of every folder's 100 files at other rates: 49,000 conversions planned.
 tone "$work/other.mp3" 64 22050 0.3
-for i in $(seq -w 52 100); do cp "$work/other.mp3" "$work/quelle/t$i.mp3"; done
+andere=$(seq -f 't%03g.mp3' 52 100)
+for t in $andere; do cp "$work/other.mp3" "$work/quelle/$t"; done
 for b in $(seq -w 1 1000); do
-  rm "$work/in/Buch$b"/t{52..100}.mp3
-  ln "$work"/quelle/t{52..100}.mp3 "$work/in/Buch$b/"
+  (cd "$work/in/Buch$b" && rm $andere && ln $(printf "$work/quelle/%s " $andere) .)
 done
 plan "the plan alone (-V) with 49,000 files to convert" "$sondrel" -V
 grep -aq "Würde 49.000 Dateien bearbeiten" "$work/plan.txt" ||

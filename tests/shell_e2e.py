@@ -790,7 +790,10 @@ class Terminal(unittest.TestCase):
             with self.subTest(keys):
                 shutil.rmtree(target, ignore_errors=True)
                 t = self.tmux(width=120)
-                t.start(["sh", "-c", 'printf "$0" | "$@"', keys, program(), "-E:l", self.inp, target])
+                # The pane's shell stays a moment, so that tmux takes in all the
+                # output of a program that ends right after writing it.
+                t.start(["sh", "-c", 'printf "$0" | "$@"; sleep 0.5', keys, program(), "-E:l",
+                         self.inp, target])
                 t.wait_dead()
                 self.assertEqual(self.question_line(t, target)[1], shown)
                 self.assertEqual(os.path.isdir(target), created)
@@ -841,6 +844,10 @@ class Terminal(unittest.TestCase):
                 t.send_text('stty -g > "$NACHHER"')
                 t.send("Enter")
                 t.wait_for(lambda s: os.path.exists(after) and os.path.getsize(after) > 0, what="stty")
+                # Typed before the shell's next prompt, the text would stand in
+                # front of it.
+                t.wait_for(lambda s: s.rstrip().splitlines()[-1].strip() == prompt
+                           and s.rstrip().splitlines()[-2].endswith('> "$NACHHER"'), what="prompt")
                 with open(before) as b, open(after) as a:
                     self.assertEqual(a.read(), b.read())
                 t.send_text("echo sichtbar-123")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/fenstertitel.h"
 #include "console/konsole.h"
 #include "console/sichtbar.h"
 #include "convert/fortsetzen.h"
@@ -24,7 +25,7 @@ std::string Raten(int32_t bitrate, int32_t samplerate, bool einzeln) {
 }
 
 std::string Dateien(int32_t anzahl) {
-  return std::to_string(anzahl) + (anzahl == 1 ? " Datei" : " Dateien");
+  return MitTausenderpunkten(anzahl) + (anzahl == 1 ? " Datei" : " Dateien");
 }
 
 // The file's path below the group's folder.
