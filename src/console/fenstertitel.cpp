@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/zahltext.h"
+
 namespace sondrel {
 namespace {
 
@@ -14,14 +16,6 @@ constexpr int64_t kStunde = 60 * kMinute;
 constexpr double kHoechstens = 1e9;
 
 }  // namespace
-
-std::string MitTausenderpunkten(int64_t wert) {
-  std::string ziffern = std::to_string(wert < 0 ? -wert : wert);
-  for (int i = static_cast<int>(ziffern.size()) - 3; i > 0; i -= 3) {
-    ziffern.insert(static_cast<size_t>(i), ".");
-  }
-  return wert < 0 ? "-" + ziffern : ziffern;
-}
 
 int SpielzeitProzent(double fertigSekunden, double gesamtSekunden) {
   if (!(gesamtSekunden > 0)) return 100;

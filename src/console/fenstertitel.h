@@ -10,9 +10,6 @@
 
 namespace sondrel {
 
-// 1234567 -> "1.234.567"
-std::string MitTausenderpunkten(int64_t wert);
-
 // The share of the playing time converted, in whole percent, rounded down
 // (100 only once everything is converted), 0..100; 100 when there is
 // nothing to convert.

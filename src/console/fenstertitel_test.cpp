@@ -8,17 +8,6 @@
 namespace sondrel {
 namespace {
 
-TEST(FensterTitel, Tausenderpunkte) {
-  struct Fall {
-    int64_t wert;
-    const char* text;
-  } const faelle[] = {
-      {0, "0"},         {999, "999"},       {1000, "1.000"},          {5678, "5.678"},
-      {100000, "100.000"}, {1234567, "1.234.567"}, {-1234, "-1.234"},
-  };
-  for (const Fall& f : faelle) EXPECT_EQ(MitTausenderpunkten(f.wert), f.text) << f.wert;
-}
-
 TEST(FensterTitel, ProzentDerSpielzeit) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Fall {

@@ -1,6 +1,6 @@
 #include "convert/groesse.h"
 
-#include "console/fenstertitel.h"
+#include "console/zahltext.h"
 #include "platform/files.h"
 
 namespace sondrel {

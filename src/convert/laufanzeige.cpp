@@ -1,6 +1,7 @@
 #include "convert/laufanzeige.h"
 
 #include "console/fenstertitel.h"
+#include "console/zahltext.h"
 #include "convert/warteschlange.h"
 
 namespace sondrel {

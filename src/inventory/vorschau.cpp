@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "console/fenstertitel.h"
 #include "console/konsole.h"
 #include "console/sichtbar.h"
+#include "console/zahltext.h"
 #include "convert/fortsetzen.h"
 #include "convert/groesse.h"
 #include "runstate/laufzustand.h"
