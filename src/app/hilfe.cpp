@@ -6,6 +6,7 @@
 #include "console/sichtbar.h"
 #include "platform/conventions.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 #include "runstate/laufzustand.h"
 

@@ -8,6 +8,7 @@
 #include "platform/conventions.h"
 #include "platform/editor.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/stream.h"
 #include "runstate/laufzustand.h"
 

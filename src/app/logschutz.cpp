@@ -3,6 +3,7 @@
 #include "mpeg/mp3_file.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/paths.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {

@@ -7,6 +7,7 @@
 #include "console/sichtbar.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 #include "runstate/laufzustand.h"
 

@@ -14,6 +14,7 @@
 #include "inventory/vorschau.h"
 #include "platform/conventions.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/type_name.h"
 #include "runstate/laufzustand.h"
 

@@ -2,6 +2,7 @@
 
 #include "console/zahltext.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace sondrel {
 namespace {

@@ -10,6 +10,7 @@
 #include "mpeg/frame_walk.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "runstate/laufzustand.h"
 

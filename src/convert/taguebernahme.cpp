@@ -3,7 +3,7 @@
 #include "console/sichtbar.h"
 #include "id3/tag_transfer.h"
 #include "id3/temp_file.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 
 namespace sondrel {

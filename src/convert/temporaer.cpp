@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "id3/temp_file.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 
 namespace sondrel {

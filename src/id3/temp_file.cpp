@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/paths.h"
+
 namespace rillwerk {
 namespace {
 

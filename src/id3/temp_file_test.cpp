@@ -12,7 +12,7 @@
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 
 using namespace rillwerk;
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "convert/fortsetzen.h"
 #include "convert/temporaer.h"
 #include "convert/warteschlange.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "runstate/laufzustand.h"
 

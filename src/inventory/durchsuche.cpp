@@ -1,12 +1,13 @@
+#include "inventory/durchsuche.h"
+
 #include <set>
 
 #include "console/konsole.h"
 #include "console/sichtbar.h"
-#include "inventory/dateien.h"
-#include "inventory/durchsuche.h"
 #include "convert/worte.h"
-#include "platform/files.h"
+#include "inventory/dateien.h"
 #include "platform/folders.h"
+#include "platform/paths.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {

@@ -9,7 +9,6 @@
 #include "id3/id3v2_tag.h"
 #include "mpeg/mpeg_header.h"
 #include "mpeg/mpeg_info.h"
-#include "platform/files.h"
 
 namespace rillwerk {
 namespace {

@@ -3,6 +3,7 @@
 
 #include "platform/editor.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 

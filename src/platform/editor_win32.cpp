@@ -2,6 +2,7 @@
 
 #include "platform/editor.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/wide_win32.h"
 
 #include <shellapi.h>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/editor.h"
+#include "platform/files.h"
 #include "platform/win32_test_util.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // File-system queries and changes the program and the tag library need.
-// Paths are UTF-8 with the platform's delimiter ('\\' on Windows, '/' elsewhere).
+// Paths are UTF-8 with the platform's delimiter (paths.h).
 #pragma once
 
 #include <cstdint>
@@ -7,28 +7,8 @@
 
 namespace platform {
 
-#ifdef _WIN32
-constexpr char kPathDelimiter = '\\';
-// What ends a folder or drive part before a file's name.
-constexpr char kNameDelimiters[] = "\\:";
-#else
-constexpr char kPathDelimiter = '/';
-constexpr char kNameDelimiters[] = "/";
-#endif
-
 bool FileExists(const std::string& path);    // a file that is not a folder
 bool FolderExists(const std::string& path);  // a folder (links followed)
-
-// Absolute form of `path`, made against the current directory; "." and ".."
-// resolved lexically, links not followed. Empty when the current directory
-// cannot be determined for a relative path.
-std::string FullPath(const std::string& path);
-std::string IncludeTrailingDelimiter(const std::string& path);
-std::string ExtractFilePath(const std::string& path);  // up to and incl. the last delimiter
-std::string ExtractFileName(const std::string& path);  // behind the last delimiter
-// The extension with its dot ("" when the last component has no dot).
-std::string ExtractFileExt(const std::string& path);
-std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
 // Creates the folder with all missing parents; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
@@ -54,8 +34,6 @@ struct TFileFacts {
 };
 // Facts of the file `path` names, links followed; false when there is none.
 bool FileFactsOf(const std::string& path, TFileFacts& facts);
-// `path` with every link in it resolved; "" when that fails.
-std::string ResolvedPath(const std::string& path);
 // Puts the file `from` in the place of `to` in one step (a reader sees the
 // old file or the new one, never a mix) and flushes the folder's entry to
 // the disk. On failure `error` says why and both files are as they were.

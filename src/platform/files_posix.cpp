@@ -13,21 +13,13 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace platform {
 namespace {
 
 bool StatOf(const std::string& path, struct stat& st) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
-
-std::string CurrentDirectory() {
-  std::vector<char> buf(PATH_MAX);
-  while (::getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return {};
-    buf.resize(buf.size() * 2);
-  }
-  return buf.data();
 }
 
 // The nearest folder at or above `path` that exists.
@@ -65,36 +57,6 @@ bool FileExists(const std::string& path) {
 bool FolderExists(const std::string& path) {
   struct stat st;
   return StatOf(path, st) && S_ISDIR(st.st_mode);
-}
-
-std::string FullPath(const std::string& path) {
-  std::string joined = path;
-  if (path.empty() || path[0] != '/') {
-    std::string cwd = CurrentDirectory();
-    if (cwd.empty()) return {};
-    joined = IncludeTrailingDelimiter(cwd) + path;
-  }
-  bool trailing = !joined.empty() && joined.back() == '/';
-  std::vector<std::string> parts;
-  std::stringstream in(joined);
-  std::string part;
-  while (std::getline(in, part, '/')) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
-  }
-  // A path ending in "." or ".." names a folder.
-  if (path == "." || path == ".." || (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0) ||
-      (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0))
-    trailing = true;
-  std::string out;
-  for (const auto& p : parts) out += "/" + p;
-  if (out.empty()) return "/";
-  if (trailing) out += '/';
-  return out;
 }
 
 bool ForceDirectories(const std::string& path) {
@@ -139,14 +101,6 @@ bool FileFactsOf(const std::string& path, TFileFacts& facts) {
   facts.inode = static_cast<uint64_t>(st.st_ino);
   facts.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return true;
-}
-
-std::string ResolvedPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return {};
-  std::string out(resolved);
-  ::free(resolved);
-  return out;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {

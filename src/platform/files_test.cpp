@@ -7,6 +7,7 @@
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace platform {
 namespace {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/wide_win32.h"
 
 #include <knownfolders.h>
@@ -66,17 +67,6 @@ bool FolderExists(const std::string& path) {
   return AttributesOf(path, a) && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::string FullPath(const std::string& path) {
-  std::wstring wide = Widen(path.empty() ? "." : path);
-  DWORD need = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (need == 0) return {};
-  std::wstring out(need, L'\0');
-  DWORD got = ::GetFullPathNameW(wide.c_str(), need, out.data(), nullptr);
-  if (got == 0 || got >= need) return {};
-  out.resize(got);
-  return Narrow(out);
-}
-
 bool ForceDirectories(const std::string& path) {
   std::string full = FullPath(path);
   if (full.empty()) return false;
@@ -126,19 +116,6 @@ bool FileFactsOf(const std::string& path, TFileFacts& facts) {
   facts.modified = static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
                                         info.ftLastWriteTime.dwLowDateTime);
   return true;
-}
-
-std::string ResolvedPath(const std::string& path) {
-  THandle h = OpenForQuery(path);
-  if (!h.Valid()) return {};
-  std::vector<wchar_t> buf(32768);
-  DWORD n = ::GetFinalPathNameByHandleW(h.Get(), buf.data(), static_cast<DWORD>(buf.size()),
-                                        FILE_NAME_NORMALIZED);
-  if (n == 0 || n >= buf.size()) return {};
-  std::wstring final(buf.data(), n);
-  if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) final = L"\\\\" + final.substr(8);
-  else if (final.rfind(L"\\\\?\\", 0) == 0) final = final.substr(4);
-  return Narrow(final);
 }
 
 // The original and its new version are both open while one replaces the

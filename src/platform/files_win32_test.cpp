@@ -2,31 +2,17 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/paths.h"
 #include "platform/stream.h"
 #include "platform/win32_test_util.h"
 
 namespace platform {
 namespace {
 
-TEST(FilesWin32, PathPartsUseBackslashAndDriveLetters) {
-  EXPECT_EQ(ExtractFilePath("c:\\H\xC3\xB6rspiele\\a.mp3"), "c:\\H\xC3\xB6rspiele\\");
-  EXPECT_EQ(ExtractFileName("c:\\H\xC3\xB6rspiele\\a.mp3"), "a.mp3");
-  EXPECT_EQ(ExtractFileName("c:a.mp3"), "a.mp3");
-  EXPECT_EQ(ChangeFileExt("c:\\x.y\\sondrel.exe", ".log"), "c:\\x.y\\sondrel.log");
-  EXPECT_EQ(ChangeFileExt("c:\\x.y\\sondrel", ".log"), "c:\\x.y\\sondrel.log");
-  EXPECT_EQ(IncludeTrailingDelimiter("c:\\x"), "c:\\x\\");
+TEST(FilesWin32, MountPointIsTheDrivePartInUpperCase) {
   EXPECT_EQ(MountPoint("c:\\musik\\a.mp3"), "C:");
   EXPECT_EQ(MountPoint("\\\\server\\share\\musik\\a.mp3"), "\\\\SERVER\\SHARE");
   EXPECT_EQ(MountPoint("\xC3\xA4rger"), "");
-}
-
-TEST(FilesWin32, FullPathResolvesDotsAgainstTheCurrentFolder) {
-  EXPECT_EQ(FullPath("c:\\a\\b\\..\\.\\c\\"), "c:\\a\\c\\");
-  EXPECT_EQ(FullPath("d:\\x\\..\\..\\y"), "d:\\y");
-  wchar_t cwd[MAX_PATH];
-  DWORD n = ::GetCurrentDirectoryW(MAX_PATH, cwd);
-  ASSERT_GT(n, 0u);
-  EXPECT_EQ(FullPath("sub\\..\\f.mp3"), IncludeTrailingDelimiter(Narrow(cwd)) + "f.mp3");
 }
 
 TEST(FilesWin32, TemporaryFolderAndDriveQueries) {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace platform {
 namespace {

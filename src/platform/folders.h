@@ -82,19 +82,6 @@ bool FolderWithinByIdentity(const std::string& path, const std::string& folder);
 // once) is the file `file`, under whatever name.
 bool TreeHoldsFile(const std::string& folder, const TFolderId& file);
 
-// An absolute folder path ending in '/' with the links of its existing part
-// followed; the part that does not exist yet is appended as written.
-std::string ResolvedFolder(const std::string& folder);
-
-// A file path, existing or not, with every link resolved, also a dangling
-// link at its end (writing through it would create its target).
-std::string ResolvedFilePath(const std::string& path);
-
-// True when `path` is `folder` or lies below it; `folder` ends in the
-// delimiter. Letter case counts where the file system tells it apart (Linux);
-// Windows compares the full paths without regard to case.
-bool PathInFolder(const std::string& path, const std::string& folder);
-
 // True when both paths lead to the same existing file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -110,50 +110,6 @@ bool GetFileId(const std::string& path, TFolderId& id) {
   return true;
 }
 
-std::string ResolvedFolder(const std::string& folder) {
-  std::string existing = folder;
-  std::string rest;
-  while (!existing.empty()) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(existing.c_str(), nullptr),
-                                                     &std::free);
-    if (resolved) {
-      std::string current = resolved.get();
-      if (current.back() != '/') current += '/';
-      return current + rest;
-    }
-    std::string trimmed = existing;
-    while (!trimmed.empty() && trimmed.back() == '/') trimmed.pop_back();
-    const size_t slash = trimmed.rfind('/');
-    if (slash == std::string::npos) break;
-    rest = trimmed.substr(slash + 1) + "/" + rest;
-    existing = trimmed.substr(0, slash + 1);
-  }
-  return folder;
-}
-
-std::string ResolvedFilePath(const std::string& path) {
-  constexpr int kMaxLinks = 40;  // as the kernel's own limit
-  std::string current = path;
-  for (int i = 0; i < kMaxLinks; ++i) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(current.c_str(), nullptr),
-                                                     &std::free);
-    if (resolved) return resolved.get();
-    const size_t slash = current.rfind('/');
-    const std::string parent = slash == std::string::npos ? "./" : current.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
-    char target[4096];
-    const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
-    if (n <= 0) return ResolvedFolder(parent) + name;
-    const std::string link(target, static_cast<size_t>(n));
-    current = link[0] == '/' ? link : parent + link;
-  }
-  return ResolvedFolder(current);
-}
-
-bool PathInFolder(const std::string& path, const std::string& folder) {
-  return path.compare(0, folder.size(), folder) == 0;
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa;
   struct stat sb;

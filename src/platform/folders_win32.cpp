@@ -1,5 +1,5 @@
-#include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/paths.h"
 #include "platform/wide_win32.h"
 
 namespace platform {
@@ -64,22 +64,6 @@ bool GetFileId(const std::string& path, TFolderId& id) {
   return true;
 }
 
-std::string ResolvedFolder(const std::string& folder) {
-  std::string existing = IncludeTrailingDelimiter(FullPath(folder));
-  std::string rest;
-  while (!existing.empty()) {
-    const std::string resolved = ResolvedPath(existing);
-    if (!resolved.empty()) return IncludeTrailingDelimiter(resolved) + rest;
-    std::string without = existing;
-    while (!without.empty() && without.back() == '\\') without.pop_back();
-    const size_t cut = without.rfind('\\');
-    if (cut == std::string::npos) break;
-    rest = without.substr(cut + 1) + "\\" + rest;
-    existing = without.substr(0, cut + 1);
-  }
-  return folder;
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   BY_HANDLE_FILE_INFORMATION ia, ib;
   return IdentityOf(a, ia) && IdentityOf(b, ib) &&
@@ -142,26 +126,6 @@ bool TFolder::EntryId(const std::string& name, TFolderId& id) const {
 // Long paths take the \\?\ form at every call, so the full path always opens.
 std::string TFolder::OpenablePath(const std::string& shown, const std::string&) const {
   return shown;
-}
-
-std::string ResolvedFilePath(const std::string& path) {
-  const std::string full = FullPath(path);
-  if (full.empty()) return path;
-  const std::string existing = ResolvedPath(full);
-  if (!existing.empty()) return existing;
-  return ResolvedFolder(ExtractFilePath(full)) + ExtractFileName(full);
-}
-
-bool PathInFolder(const std::string& path, const std::string& folder) {
-  if (path.empty() || folder.empty()) return false;
-  const std::wstring p = Widen(FullPath(path));
-  const std::wstring f = Widen(IncludeTrailingDelimiter(FullPath(folder)));
-  if (p.empty() || f.size() < 2) return false;
-  // The folder named without its delimiter is the folder itself.
-  const size_t n = p.size() + 1 == f.size() ? p.size() : f.size();
-  if (p.size() < n) return false;
-  return ::CompareStringOrdinal(p.data(), static_cast<int>(n), f.data(), static_cast<int>(n),
-                                TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace platform

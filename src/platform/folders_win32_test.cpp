@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/folders.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/win32_test_util.h"
 
 namespace platform {
@@ -48,16 +50,6 @@ TEST(FoldersWin32, IdentityIgnoresSpellingOfThePath) {
   EXPECT_TRUE(SameFile(dir.File("Ordner\\a.mp3"), dir.File("ordner\\unten\\..\\A.MP3")));
   EXPECT_FALSE(SameFile(dir.File("Ordner\\a.mp3"), dir.File("Ordner\\b.mp3")));
   EXPECT_FALSE(GetFolderId(dir.File("Ordner\\a.mp3"), a));
-}
-
-TEST(FoldersWin32, ResolvedFolderKeepsTheMissingRest) {
-  TWinTempFolder dir;
-  ASSERT_TRUE(ForceDirectories(dir.File("da")));
-  const std::string resolved = ResolvedFolder(dir.File("da\\neu\\tiefer\\"));
-  const std::string rest = "\\da\\neu\\tiefer\\";
-  ASSERT_GT(resolved.size(), rest.size());
-  EXPECT_EQ(resolved.substr(resolved.size() - rest.size()), rest) << resolved;
-  EXPECT_TRUE(FolderExists(resolved.substr(0, resolved.size() - 11))) << resolved;
 }
 
 std::vector<std::string> SortedNames(const std::vector<TFolderEntry>& entries) {
@@ -142,58 +134,6 @@ TEST(FoldersWin32, OpenFolderCannotBeRenamedAway) {
     EXPECT_TRUE(DeleteFileAt(dir.File("Alben\\neu.mp3")));
   }
   EXPECT_TRUE(::MoveFileExW(from.c_str(), to.c_str(), 0));
-}
-
-TEST(FoldersWin32, PathInFolderComparesFullPathsWithoutCase) {
-  struct TCase {
-    const char* path;
-    const char* folder;
-    bool inside;
-  };
-  const TCase cases[] = {
-      {"C:\\a\\b\\x.mp3", "C:\\a\\b\\", true},
-      {"c:\\A\\B\\x.mp3", "C:\\a\\b\\", true},
-      {"C:\\Musik\\\xC3\x84rger\\x.mp3", "c:\\musik\\\xC3\xA4rger\\", true},
-      {"C:\\a\\b\\tief\\x.mp3", "C:\\a\\b\\", true},
-      {"C:\\a\\b\\", "C:\\a\\b\\", true},
-      {"C:\\a\\b", "C:\\a\\b\\", true},
-      {"C:\\a\\bc", "C:\\a\\b\\", false},
-      {"C:\\a\\bc\\x.mp3", "C:\\a\\b\\", false},
-      {"C:\\a\\", "C:\\a\\b\\", false},
-      {"D:\\a\\b\\x.mp3", "C:\\a\\b\\", false},
-      {"C:\\a\\b\\..\\c\\x.mp3", "C:\\a\\b\\", false},
-      {"C:\\a\\c\\..\\b\\x.mp3", "C:\\a\\b\\", true},
-      {"", "C:\\a\\b\\", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(PathInFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
-}
-
-TEST(FoldersWin32, ResolvedFilePathOfExistingAndMissingFiles) {
-  TWinTempFolder dir;
-  ASSERT_TRUE(ForceDirectories(dir.File("Ziel")));
-  ASSERT_TRUE(WriteFileAt(dir.File("Ziel\\da.mp3"), "x"));
-  const std::string base = ResolvedFolder(dir.Path());
-  // Spelled another way, an existing file comes back as the system names it.
-  EXPECT_EQ(ResolvedFilePath(dir.File("ziel\\..\\ZIEL\\DA.MP3")), base + "Ziel\\da.mp3");
-  EXPECT_EQ(ResolvedFilePath(dir.File("ziel\\neu.mp3")), base + "Ziel\\neu.mp3");
-  EXPECT_EQ(ResolvedFilePath(dir.File("fehlt\\neu.mp3")), base + "fehlt\\neu.mp3");
-}
-
-TEST(FoldersWin32, ResolvedFilePathFollowsAFolderLink) {
-  TWinTempFolder dir;
-  ASSERT_TRUE(ForceDirectories(dir.File("Ziel")));
-  ASSERT_TRUE(WriteFileAt(dir.File("Ziel\\da.mp3"), "x"));
-  const std::string base = ResolvedFolder(dir.Path());
-  // Through a link to the folder, where the system makes one for this user
-  // (wine answers success and makes none).
-  ::CreateSymbolicLinkW(Widen(dir.File("Verweis")).c_str(), Widen(dir.File("Ziel")).c_str(),
-                        SYMBOLIC_LINK_FLAG_DIRECTORY);
-  if (!FolderExists(dir.File("Verweis"))) GTEST_SKIP() << "no symbolic link could be made here";
-  EXPECT_EQ(ResolvedFilePath(dir.File("Verweis\\da.mp3")), base + "Ziel\\da.mp3");
-  EXPECT_EQ(ResolvedFilePath(dir.File("Verweis\\neu.mp3")), base + "Ziel\\neu.mp3");
-  EXPECT_TRUE(PathInFolder(ResolvedFilePath(dir.File("Verweis\\neu.mp3")),
-                           ResolvedFolder(dir.File("Ziel"))));
 }
 
 }  // namespace

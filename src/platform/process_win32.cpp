@@ -2,7 +2,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/wide_win32.h"
 

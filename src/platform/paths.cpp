@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace platform {
 namespace {
