@@ -6,6 +6,7 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 file(GLOB TEST_HELPERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/helpers/*.cpp)
+list(FILTER TEST_HELPERS EXCLUDE REGEX "_posix\\.cpp$")
 add_library(test_helpers STATIC ${TEST_HELPERS})
 target_link_libraries(test_helpers PUBLIC rillwerk GTest::gtest)
 target_include_directories(test_helpers PUBLIC ${CMAKE_SOURCE_DIR}/tests)

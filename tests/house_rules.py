@@ -1,7 +1,8 @@
 """Checks the include rules of the source tree and prints every break of them:
 
 - operating-system headers only in src/platform/ (and in tests/windows/,
-  whose programs stand in for outside Windows tools in the tests under wine);
+  whose programs stand in for outside Windows tools in the tests under wine,
+  and in the platform variants of the test helpers, *_posix.cpp, *_win32.*);
 - no #ifdef _WIN32 outside src/platform/;
 - a room includes only itself and the rooms below it. From top to bottom:
   app, inventory, convert, console, runstate | mpeg, id3 | platform. The
@@ -57,14 +58,17 @@ def room_of(rel):
 
 
 # Stand-ins for outside Windows programs (ffmpeg.exe under wine): not part of
-# the system, they talk to Windows directly.
+# the system, they talk to Windows directly. The test helpers follow the
+# platform's pattern: a variant of a helper (stdin_feed_posix.cpp,
+# temp_folder_win32.h) may call the system it is named for.
 OS_ALLOWED = ("src/platform/", "tests/windows/")
+HELPER_VARIANT = re.compile(r"^tests/helpers/[a-z0-9_]+_(posix|win32)\.(cpp|h)$")
 
 
 def check_file(rel, text):
     problems = []
     room = room_of(rel)
-    os_allowed = rel.startswith(OS_ALLOWED)
+    os_allowed = rel.startswith(OS_ALLOWED) or bool(HELPER_VARIANT.match(rel))
     for number, line in enumerate(text.splitlines(), 1):
         where = "%s:%d: " % (rel, number)
         if OS_HEADER.search(line) and not os_allowed:

@@ -15,7 +15,7 @@
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
-#include "platform/stdin_feed.h"
+#include "helpers/stdin_feed.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -112,7 +112,7 @@ class BatchTest : public ::testing::Test {
   }
   void Tasten(const std::string& tasten) {
     FTasten.reset();
-    FTasten = std::make_unique<platform::TStdinFeed>(tasten);
+    FTasten = std::make_unique<testhelpers::TStdinFeed>(tasten);
     ASSERT_TRUE(FTasten->Ok());
   }
   std::string Mp3(const std::string& name) {
@@ -173,7 +173,7 @@ class BatchTest : public ::testing::Test {
 
   testhelpers::TTempFolder FOrdner{"sondrel-batch"};
   std::string FWurzel;
-  std::unique_ptr<platform::TStdinFeed> FTasten;
+  std::unique_ptr<testhelpers::TStdinFeed> FTasten;
   TFreierSpeicherAbfrage FVorher = SetzeFreierSpeicherAbfrage(nullptr);
 };
 

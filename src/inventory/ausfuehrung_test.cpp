@@ -13,7 +13,7 @@
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
-#include "platform/stdin_feed.h"
+#include "helpers/stdin_feed.h"
 
 namespace sondrel {
 namespace {
@@ -79,7 +79,7 @@ class PlanRunTest : public ::testing::Test {
     plan.SchliesseGruppe(ausgang, std::move(auftraege));
   }
   std::string Lauf(TPlan& plan, const std::string& tasten = "") {
-    platform::TStdinFeed feed(tasten);
+    testhelpers::TStdinFeed feed(tasten);
     EXPECT_TRUE(feed.Ok());
     ::testing::internal::CaptureStdout();
     FuehrePlanAus(plan);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "helpers/temp_folder_win32.h"
 #include "platform/editor.h"
 #include "platform/files.h"
-#include "platform/win32_test_util.h"
 
 namespace platform {
 namespace {
+
+using testhelpers::TWinTempFolder;
+using testhelpers::WriteFileAt;
 
 // A prepared set of places with the editors that a case needs.
 struct TEditorCase {

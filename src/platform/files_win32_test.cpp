@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "helpers/temp_folder_win32.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/stream.h"
-#include "platform/win32_test_util.h"
 
 namespace platform {
 namespace {
+
+using testhelpers::TWinTempFolder;
+using testhelpers::WriteFileAt;
 
 TEST(FilesWin32, MountPointIsTheDrivePartInUpperCase) {
   EXPECT_EQ(MountPoint("c:\\musik\\a.mp3"), "C:");

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "helpers/temp_folder_win32.h"
 #include "platform/folders.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/win32_test_util.h"
 
 namespace platform {
 namespace {
+
+using testhelpers::TWinTempFolder;
+using testhelpers::WriteFileAt;
 
 TEST(FoldersWin32, ListsUmlautNamesWithTheirKinds) {
   TWinTempFolder dir;

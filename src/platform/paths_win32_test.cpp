@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "helpers/temp_folder_win32.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/win32_test_util.h"
 
 namespace platform {
 namespace {
+
+using testhelpers::TWinTempFolder;
+using testhelpers::WriteFileAt;
 
 TEST(PathsWin32, PathPartsUseBackslashAndDriveLetters) {
   EXPECT_EQ(ExtractFilePath("c:\\H\xC3\xB6rspiele\\a.mp3"), "c:\\H\xC3\xB6rspiele\\");

@@ -4,14 +4,17 @@
 #include <future>
 #include <memory>
 
+#include "helpers/temp_folder_win32.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "platform/wide_win32.h"
-#include "platform/win32_test_util.h"
 
 namespace platform {
 namespace {
+
+using testhelpers::TWinTempFolder;
+using testhelpers::WriteFileAt;
 
 // The helpers below run in processes of their own, started from the tests
 // with this program and a filter; they are disabled in a normal run. The

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "helpers/temp_folder_win32.h"
 #include "platform/stream.h"
-#include "platform/win32_test_util.h"
 
 namespace platform {
 namespace {
+
+using testhelpers::TWinTempFolder;
+using testhelpers::WriteFileAt;
 
 // Another program opening the file while one of ours is open.
 bool OthersCanOpen(const std::string& path, DWORD access) {

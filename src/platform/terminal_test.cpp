@@ -4,10 +4,12 @@
 
 #include <vector>
 
-#include "platform/stdin_feed.h"
+#include "helpers/stdin_feed.h"
 
 namespace platform {
 namespace {
+
+using testhelpers::TStdinFeed;
 
 std::vector<char32_t> AllKeys(const std::string& bytes) {
   TStdinFeed in(bytes);

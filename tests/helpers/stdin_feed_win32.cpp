@@ -1,14 +1,14 @@
-#include "platform/stdin_feed.h"
+#include "helpers/stdin_feed.h"
 #include "platform/wide_win32.h"
 
-namespace platform {
+namespace testhelpers {
 
 // The console input of this process is read through the standard input
 // handle, so swapping that handle is enough.
 TStdinFeed::TStdinFeed(const std::string& bytes) {
   HANDLE r = nullptr, w = nullptr;
   if (!::CreatePipe(&r, &w, nullptr, static_cast<DWORD>(bytes.size() + 1))) return;
-  THandle read(r), write(w);
+  platform::THandle read(r), write(w);
   DWORD put = 0;
   if (!::WriteFile(write.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
       put != bytes.size())
@@ -17,15 +17,15 @@ TStdinFeed::TStdinFeed(const std::string& bytes) {
   HANDLE old = ::GetStdHandle(STD_INPUT_HANDLE);
   if (!::SetStdHandle(STD_INPUT_HANDLE, read.Get())) return;
   read.Release();
-  FSaved = old;
+  FSaved = reinterpret_cast<std::intptr_t>(old);
   FSwapped = true;
 }
 
 TStdinFeed::~TStdinFeed() {
-  if (!Ok()) return;
+  if (!FSwapped) return;
   HANDLE ours = ::GetStdHandle(STD_INPUT_HANDLE);
-  ::SetStdHandle(STD_INPUT_HANDLE, static_cast<HANDLE>(FSaved));
+  ::SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(FSaved));
   ::CloseHandle(ours);
 }
 
-}  // namespace platform
+}  // namespace testhelpers

@@ -4,9 +4,10 @@
 // when the object goes. At most a pipe's capacity (64 KiB) of bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-namespace platform {
+namespace testhelpers {
 
 class TStdinFeed {
  public:
@@ -17,18 +18,11 @@ class TStdinFeed {
 
   // False when the replacement could not be made; standard input is then
   // the old one.
-#ifdef _WIN32
   bool Ok() const { return FSwapped; }
 
  private:
-  void* FSaved = nullptr;  // the old standard input handle
+  std::intptr_t FSaved = -1;  // the old standard input: a descriptor, or a handle
   bool FSwapped = false;
-#else
-  bool Ok() const { return FSaved >= 0; }
-
- private:
-  int FSaved = -1;  // the old standard input
-#endif
 };
 
-}  // namespace platform
+}  // namespace testhelpers

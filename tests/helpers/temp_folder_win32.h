@@ -1,5 +1,6 @@
 // A fresh folder below the system's temporary folder for the Windows
-// platform tests, removed with everything in it.
+// platform tests, named with backslashes and removed with everything in it
+// also when its paths are longer than MAX_PATH; and files written there.
 #pragma once
 
 #include <filesystem>
@@ -8,19 +9,19 @@
 #include "platform/files.h"
 #include "platform/wide_win32.h"
 
-namespace platform {
+namespace testhelpers {
 
 class TWinTempFolder {
  public:
   TWinTempFolder() {
     for (unsigned n = ::GetCurrentProcessId();; ++n) {
-      FPath = TempFolder() + "sondrel-win-" + std::to_string(n) + "\\";
-      if (::CreateDirectoryW(Widen(FPath).c_str(), nullptr)) break;
+      FPath = platform::TempFolder() + "sondrel-win-" + std::to_string(n) + "\\";
+      if (::CreateDirectoryW(platform::Widen(FPath).c_str(), nullptr)) break;
     }
   }
   ~TWinTempFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(ApiPath(FPath)), ignored);
+    std::filesystem::remove_all(std::filesystem::path(platform::ApiPath(FPath)), ignored);
   }
   TWinTempFolder(const TWinTempFolder&) = delete;
   TWinTempFolder& operator=(const TWinTempFolder&) = delete;
@@ -34,7 +35,7 @@ class TWinTempFolder {
 
 // Creates `path` with `content`; false when that fails.
 inline bool WriteFileAt(const std::string& path, const std::string& content) {
-  THandle h(::CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  platform::THandle h(::CreateFileW(platform::ApiPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD put = 0;
   return h.Valid() &&
@@ -42,4 +43,4 @@ inline bool WriteFileAt(const std::string& path, const std::string& content) {
          put == content.size();
 }
 
-}  // namespace platform
+}  // namespace testhelpers
