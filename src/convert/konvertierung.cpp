@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/signal_cleanup.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {

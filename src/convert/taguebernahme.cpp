@@ -4,7 +4,7 @@
 #include "id3/tag_transfer.h"
 #include "id3/temp_file.h"
 #include "platform/paths.h"
-#include "platform/process.h"
+#include "platform/signal_cleanup.h"
 
 namespace sondrel {
 namespace {

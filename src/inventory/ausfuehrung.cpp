@@ -9,7 +9,7 @@
 #include "convert/temporaer.h"
 #include "convert/warteschlange.h"
 #include "platform/paths.h"
-#include "platform/process.h"
+#include "platform/signal_cleanup.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {

@@ -3,8 +3,8 @@
 
 #include "platform/editor.h"
 #include "platform/files.h"
+#include "platform/launch.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "platform/terminal.h"
 
 namespace platform {

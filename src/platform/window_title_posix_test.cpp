@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/process.h"
+#include "platform/signal_cleanup.h"
 #include "platform/terminal.h"
 
 namespace platform {

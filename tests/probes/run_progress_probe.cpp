@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/conventions.h"
-#include "platform/process.h"
+#include "platform/launch.h"
 #include "platform/terminal.h"
 #include "platform/window_title.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/conventions.h"
-#include "platform/process.h"
+#include "platform/launch.h"
 #include "platform/unicode.h"
 
 namespace {
