@@ -363,6 +363,7 @@ class TFaultyStream : public platform::TMemoryStream {
 };
 
 TEST(ID3v1TagTest, StreamErrorIsReportedAndGivesUnclassified) {
+  if (testhelpers::kUnderWindows) GTEST_SKIP() << "a tag error is a message box on Windows, not a line on standard error";
   using TFault = TFaultyStream::TFault;
   TID3v1Tag tag;
   platform::TMemoryStream good = StreamWith(Block({"Before"}));
@@ -449,6 +450,7 @@ TEST(ID3v1UnprivilegedTest, DISABLED_FilesThatCannotBeOpened) {
 }
 
 TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
+  if (testhelpers::kUnderWindows) GTEST_SKIP() << "runs itself as an unprivileged Linux user";
   // Root opens every file, so the subject runs as nobody: a copy of this
   // test program, in a folder nobody can reach.
   fs::permissions(FFolder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -474,6 +476,7 @@ TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
 // Other taggers -------------------------------------------------------------
 
 TEST_F(ID3v1FileTest, ReadsTheTagTheId3v2ToolWrites) {
+  if (testhelpers::kUnderWindows) GTEST_SKIP() << "the id3v2 tool is a Linux program, run through a shell";
   const std::string file = Path("peer.mp3");
   WriteFile(file, Audio());
   ASSERT_EQ(0, testhelpers::RunTool({"env", "LC_ALL=C.UTF-8", "id3v2", "-1", "-t", "Wärme", "-a", "Die Ärzte",
@@ -493,6 +496,7 @@ TEST_F(ID3v1FileTest, ReadsTheTagTheId3v2ToolWrites) {
 }
 
 TEST_F(ID3v1FileTest, ReadsTheTagMutagenMakes) {
+  if (testhelpers::kUnderWindows) GTEST_SKIP() << "mutagen is run through a shell";
   const std::string file = Path("peer.mp3");
   WriteFile(file, Audio());
   ASSERT_EQ(0, testhelpers::RunPython("import sys, mutagen.id3 as m\n"
@@ -515,6 +519,7 @@ TEST_F(ID3v1FileTest, ReadsTheTagMutagenMakes) {
 }
 
 TEST_F(ID3v1FileTest, MutagenReadsTheTagWeWrite) {
+  if (testhelpers::kUnderWindows) GTEST_SKIP() << "mutagen is run through a shell";
   const std::string file = Path("ours.mp3");
   WriteFile(file, Audio());
   TID3v1Tag tag;

@@ -32,12 +32,16 @@ const Bytes kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0x0D, 
 class PeerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (testhelpers::kUnderWindows) return;  // see SetUp
     FDir = new testhelpers::TTempFolder;
     // One second of untagged mono audio.
     ASSERT_FALSE(testhelpers::EncodeWithFfmpeg(FDir->File("plain.mp3"), {44100, 1, 1.0},
                                                {"-c:a", "libmp3lame", "-b:a", "64k", "-id3v2_version", "0"})
                      .empty());
     testhelpers::WriteBytes(FDir->File("cover.png"), kPng);
+  }
+  void SetUp() override {
+    if (testhelpers::kUnderWindows) GTEST_SKIP() << "the peer taggers are Linux programs, run through a shell";
   }
   static void TearDownTestSuite() {
     delete FDir;

@@ -80,6 +80,7 @@ struct TCase {
 class MP3FileProbeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (testhelpers::kUnderWindows) return;  // see SetUp
     FDir = std::make_unique<testhelpers::TTempFolder>();
     using testhelpers::TSound;
     const auto ffmpeg = [](const std::string& name, testhelpers::TSoundSpec sound,
@@ -108,6 +109,9 @@ class MP3FileProbeTest : public ::testing::Test {
     const uint8_t jpegStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
     std::copy(std::begin(jpegStart), std::end(jpegStart), image.begin());
     WriteBytes(FDir->File("cover.jpg"), image);
+  }
+  void SetUp() override {
+    if (testhelpers::kUnderWindows) GTEST_SKIP() << "makes its audio with the Linux encoders, run through a shell";
   }
   static void TearDownTestSuite() { FDir.reset(); }
 

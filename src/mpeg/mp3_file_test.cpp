@@ -30,9 +30,13 @@ constexpr size_t kID3v1Size = 128;
 class MP3FileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (testhelpers::kUnderWindows) return;  // see SetUp
     FDir = std::make_unique<testhelpers::TTempFolder>();
     ASSERT_TRUE(Encode(FDir->File("stereo.mp3"), 2));
     ASSERT_TRUE(Encode(FDir->File("mono.mp3"), 1));
+  }
+  void SetUp() override {
+    if (testhelpers::kUnderWindows) GTEST_SKIP() << "makes its audio with the Linux encoders, run through a shell";
   }
   static void TearDownTestSuite() { FDir.reset(); }
 

@@ -74,8 +74,9 @@ TEST(EditorWin32, TheRealSearchFindsWordPad) {
 }
 
 // An editor that already shows a file of that name is found by the title
-// WordPad or Notepad gives its window.
-TEST(EditorWin32, AnOpenEditorIsFoundByItsWindowTitle) {
+// WordPad or Notepad gives its window. It makes windows, hence its suite's
+// name: it runs on a display of its own.
+TEST(EditorWin32Display, AnOpenEditorIsFoundByItsWindowTitle) {
   const struct {
     const wchar_t* title;
     bool found;

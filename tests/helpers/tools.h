@@ -8,7 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace testhelpers {
+
+// The Windows build, whose tests run under wine: a test that needs what only
+// the Linux side has (the encoders and taggers run through a shell, an
+// unprivileged user, the tag library's report on standard error) skips
+// there and says why.
+constexpr bool kUnderWindows = platform::kPathDelimiter == '\\';
 
 struct TToolRun {
   int status = -1;  // 0 when the program ran and exited with 0

@@ -16,8 +16,9 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from e2e_support import temp_folder  # noqa: E402
 from harmonise_util import make_mp3, rates  # noqa: E402
 
-BUILD = os.environ["SONDREL_WIN_BUILD"]
+BUILD = os.environ["SONDREL_BUILD"]
 WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
 ENV = {"PATH": "/usr/bin:/bin", "HOME": os.environ.get("HOME", "/root"), "LANG": "C.UTF-8",
        "WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
 CODE_PAGE = "cp1252"  # the ANSI code page of a German Windows
@@ -222,6 +223,12 @@ def window_names(display):
 
 class Editor(WineTest):
     def test_the_log_is_opened_in_wordpad(self):
+        # A wine server that an earlier test started without a display (the
+        # console tests run in tmux) would keep its desktop there, and
+        # WordPad's window would go nowhere: this test's programs start a
+        # server of their own on its display.
+        subprocess.run([WINESERVER, "-k"], env=ENV, stderr=subprocess.DEVNULL)
+        subprocess.run([WINESERVER, "-w"], env=ENV, stderr=subprocess.DEVNULL)
         display = virtual_display(self)
         book = os.path.join(self.inp, "Buch")
         os.mkdir(book)

@@ -1,3 +1,5 @@
+// POSIX: the fixture points the tag library's temporary folder at its own
+// through TMPDIR, which the Windows build does not read.
 #include "id3/id3v2_tag.h"
 
 #include <gtest/gtest.h>

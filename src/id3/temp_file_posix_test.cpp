@@ -1,3 +1,5 @@
+// POSIX: links, owners and permission bits, and the temporary folder named
+// by TMPDIR, which the Windows build does not read.
 #include "id3/temp_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// POSIX: keys come through a terminal's bytes (escape sequences, UTF-8),
+// which the Windows console hands over as events.
 #include "platform/terminal.h"
 
 #include <gtest/gtest.h>
