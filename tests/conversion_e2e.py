@@ -10,8 +10,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import install_copy, standin, temp_folder  # noqa: E402
-from harmonise_util import can_mount, files_below, make_mp3, mount, rates, read_log, run, summary  # noqa: E402
+from e2e_support import (base_env, can_mount, files_below, install_copy, make_mp3, mount,  # noqa: E402
+                         rates, read_log, run, standin, summary, temp_folder, text_of)
 
 from mutagen.id3 import APIC, ID3, TIT2  # noqa: E402
 
@@ -35,7 +35,7 @@ class FullDiskTest(unittest.TestCase):
         out = mount(self.addCleanup, os.path.join(root, "voll"), "tmpfs", 96)
         log = os.path.join(root, "log.txt")
         prog = install_copy(os.path.join(root, "prog"))
-        text, _ = run(prog, [inp, out, "-E:" + log])
+        text = text_of(run([inp, out, "-E:" + log], exe=prog))
         self.assertEqual(summary(text), (3, 0, 1), text)
         self.assertEqual(read_log(log), [f'Die Datei "{odd}" konnte nicht bearbeitet werden!'])
         self.assertEqual(files_below(out), set())
@@ -56,7 +56,7 @@ class FullDiskTest(unittest.TestCase):
         root, inp, odd = self.tagged_book(50 * 1024, 20.0)
         out = mount(self.addCleanup, os.path.join(root, "knapp"), "tmpfs", 480)
         prog = install_copy(os.path.join(root, "prog"))
-        text, _ = run(prog, [inp, out, "-E:" + os.path.join(root, "log.txt")])
+        text = text_of(run([inp, out, "-E:" + os.path.join(root, "log.txt")], exe=prog))
         self.assertEqual(summary(text), (3, 1, 0), text)
         self.assertEqual(ID3(os.path.join(out, "Buch", "x.mp3"))["TIT2"].text, ["Titel"])
         self.assertEqual(files_below(out), {"Buch/x.mp3"})
@@ -69,8 +69,7 @@ class FullDiskTest(unittest.TestCase):
         out = mount(self.addCleanup, os.path.join(root, "voll"), "tmpfs", 256)
         log = os.path.join(root, "log.txt")
         prog = install_copy(os.path.join(root, "prog"))
-        res = subprocess.run([prog, inp, out, "-E:" + log], stdin=subprocess.DEVNULL, capture_output=True,
-                             timeout=120)
+        res = run([inp, out, "-E:" + log], exe=prog, stdin=None, timeout=120)
         text = res.stdout.decode()
         self.assertEqual(summary(text), (3, 0, 1), text)
         self.assertEqual(res.stderr, b"")
@@ -90,7 +89,7 @@ class FullDiskTest(unittest.TestCase):
         prog = install_copy(os.path.join(root, "prog"))
         for jobs in ("-J:1", "-J:4"):
             with self.subTest(jobs):
-                text, _ = run(prog, [inp, out, "-E:" + log, jobs])
+                text = text_of(run([inp, out, "-E:" + log, jobs], exe=prog))
                 self.assertEqual(summary(text), (4, 1, 1), text)
                 lines = read_log(log)
                 self.assertEqual(len(lines), 1, lines)
@@ -118,7 +117,7 @@ class TemporaryTest(unittest.TestCase):
         out = os.path.join(self.root, "out")
         os.makedirs(out)
         log = os.path.join(self.root, "log.txt")
-        text, _ = run(install_copy(os.path.join(self.root, "prog")), [inp, out, "-E:" + log])
+        text = text_of(run([inp, out, "-E:" + log], exe=install_copy(os.path.join(self.root, "prog"))))
         self.assertEqual(summary(text), (3, 1, 0), text)
         self.assertEqual(rates(os.path.join(out, "Buch", name)), (128, 44100))
         self.assertEqual(files_below(out), {"Buch/" + name})
@@ -140,7 +139,7 @@ class TemporaryTest(unittest.TestCase):
             'case "$IN" in */x.mp3) touch "$MARK_A"\n'
             '  for i in $(seq 300); do [ -e "$MARK_B" ] && break; sleep 0.05; done;;\n'
             '*) touch "$MARK_B";; esac\n'))
-        env = dict(os.environ, **marks)
+        env = base_env(**marks)
         a = subprocess.Popen([prog, inp_a, out, "-E:" + os.path.join(self.root, "a.log")],
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=env)
         self.addCleanup(a.kill)
@@ -148,7 +147,8 @@ class TemporaryTest(unittest.TestCase):
         while not os.path.exists(marks["MARK_A"]):
             self.assertLess(time.monotonic(), deadline)
             time.sleep(0.05)
-        text_b, _ = run(prog, [inp_b, out, "-E:" + os.path.join(self.root, "b.log")], env=marks)
+        text_b = text_of(run([inp_b, out, "-E:" + os.path.join(self.root, "b.log")], exe=prog,
+                             env=base_env(**marks)))
         text_a = a.communicate(timeout=60)[0].decode()
         self.assertEqual(summary(text_a), (3, 1, 0), text_a)
         self.assertEqual(summary(text_b), (3, 1, 0), text_b)
@@ -166,7 +166,8 @@ class OddNameTest(unittest.TestCase):
         out = os.path.join(root, "out")
         os.makedirs(out)
         log = os.path.join(root, "log.txt")
-        text, _ = run(install_copy(os.path.join(root, "prog")), [os.path.join(root, "in"), out, "-E:" + log])
+        text = text_of(run([os.path.join(root, "in"), out, "-E:" + log],
+                           exe=install_copy(os.path.join(root, "prog"))))
         self.assertEqual(summary(text), (4, 1, 1), text)
         shown = os.path.join(root, "in", "Hör<U+000A>buch")
         self.assertIn(f'Suche MP3-Dateien in "{shown}/"...', text)

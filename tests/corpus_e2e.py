@@ -1,25 +1,16 @@
-"""The corpus of odd files (corpus_util) through a real run: every file that
+"""The corpus of odd files (e2e_support.make_corpus) through a real run: every file that
 ffmpeg alone converts with the target arguments is converted, at the target
 rates, and its ID3 frames as mutagen reads them equal its source's; one
 conversion at a time and side by side give the same result."""
 
-import hashlib
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from corpus_util import TARGET, ffmpeg_converts, id3_frames, make_corpus  # noqa: E402
-from e2e_support import install_copy, temp_folder  # noqa: E402
-from harmonise_util import files_below, rates, read_log, run, summary  # noqa: E402
-
-
-def digests(root):
-    out = {}
-    for rel in files_below(root):
-        with open(os.path.join(root, rel), "rb") as f:
-            out[rel] = hashlib.sha256(f.read()).hexdigest()
-    return out
+from e2e_support import (CORPUS_TARGET, digests, ffmpeg_converts, files_below, id3_frames,  # noqa: E402
+                         install_copy, make_corpus, rates, read_log, run, summary, temp_folder,
+                         text_of)
 
 
 class CorpusTest(unittest.TestCase):
@@ -35,7 +26,7 @@ class CorpusTest(unittest.TestCase):
             out = os.path.join(root, "out" + (jobs or ""))
             os.makedirs(out)
             log = os.path.join(root, "log" + (jobs or "") + ".txt")
-            text, _ = run(prog, [inp, out, "-E:" + log] + ([jobs] if jobs else []), timeout=600)
+            text = text_of(run([inp, out, "-E:" + log] + ([jobs] if jobs else []), exe=prog, timeout=600))
             lines = read_log(log) if os.path.exists(log) else []
             results[jobs] = (summary(text), lines, digests(out))
             with self.subTest(jobs=jobs):
@@ -43,7 +34,7 @@ class CorpusTest(unittest.TestCase):
                 self.assertEqual(summary(text), (3 * len(odd), len(convertible), 0), text)
                 for rel in sorted(convertible):
                     copy = os.path.join(out, rel)
-                    self.assertEqual(rates(copy), TARGET, rel)
+                    self.assertEqual(rates(copy), CORPUS_TARGET, rel)
                     self.assertEqual(id3_frames(copy), id3_frames(os.path.join(inp, rel)),
                                      f"{rel}: {odd[rel]}")
         self.assertEqual(results["-J:1"], results[None])

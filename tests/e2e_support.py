@@ -1,30 +1,57 @@
-"""Support for the end-to-end tests: where the built programs are, a temporary
-folder per test, runs with redirected output (also as an unprivileged user),
-and a tmux pane of fixed size for what a terminal shows.
+"""The one support module of the end-to-end tests, Linux and wine alike.
+
+- where the built programs are, the one environment they run in, and run(),
+  the one way a test runs a program (also as an unprivileged user, also
+  under wine);
+- what the programs are expected to say: banner and help text, a table per
+  system;
+- folders, files and audio for a test: temporary folders, MP3 files made
+  with ffmpeg, their rates read back with ffprobe, the run's summary and log;
+- installed copies of sondrel with the real encoder or a stand-in encoder
+  script beside it, and the one builder of such scripts;
+- a tmux pane of fixed size for what a terminal shows, with the watcher of
+  the progress figure;
+- the corpus of odd files, made at test time (its own part at the end).
 
 Commands are argument vectors throughout; a path never becomes part of a
-shell text. Where a shell must see a path (a command typed into a pane), it
-gets it from an environment variable."""
+shell text. Where a shell must see a path (a command typed into a pane, a
+stand-in script), it gets it from an environment variable."""
 
+import hashlib
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
 import uuid
+import zlib
+
+from mutagen.apev2 import APEv2, APEValue, BINARY
+from mutagen.id3 import ID3, TALB, TIT2, TPE1
+from mutagen.id3 import error as ID3Error
+
+# ------------------------------------------------------------ where things are
 
 SOURCE = os.environ.get("SONDREL_SOURCE") or os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The build under test: the Linux build, or the Windows build for the tests
+# in tests/windows.
 BUILD = os.environ.get("SONDREL_BUILD") or os.path.join(SOURCE, "build")
+
+FFMPEG = shutil.which("ffmpeg") or "/usr/bin/ffmpeg"
+FFPROBE = shutil.which("ffprobe") or "/usr/bin/ffprobe"
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+# The ANSI code page of a German Windows: redirected output and the log.
+CODE_PAGE = "cp1252"
 
 # Runs a command as an unprivileged user (the tests run as root, which reads
 # and writes through every permission bit).
 AS_NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
-FFMPEG = shutil.which("ffmpeg") or "/usr/bin/ffmpeg"
-
-# The progress figure of the batch: "<number> (<percent>%)...".
-FIGURE = re.compile(r"(\d+) \((\d+)%\)\.\.\.")
+# Conversions at once unless -J: says otherwise: one per core, 1 to 64.
+CORES = min(os.cpu_count() or 1, 64)
 
 
 def project_version():
@@ -36,6 +63,117 @@ def project_version():
 def program(name="sondrel"):
     """A built program."""
     return os.path.join(BUILD, name)
+
+
+def base_env(wine=False, **extra):
+    """The one environment the programs run in: small and predictable; with
+    `wine`, the prefix the test run made (WINEPREFIX). `extra` entries of
+    None are removed."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get("HOME", "/root"),
+           "LANG": "C.UTF-8", "TERM": "xterm"}
+    if wine:
+        env.update(PATH="/usr/bin:/bin", WINEPREFIX=os.environ["WINEPREFIX"], WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=")
+    for k, v in extra.items():
+        if v is None:
+            env.pop(k, None)
+        else:
+            env[k] = v
+    return env
+
+
+def run(args, exe=None, stdin=b"", cwd=None, env=None, timeout=300, as_nobody=False, wine=False,
+        text=False):
+    """Runs a program (the built sondrel unless `exe` is given; a Windows
+    program under wine with `wine`) with `args` and standard input from
+    `stdin` (bytes, or None for /dev/null), in base_env() unless `env` is
+    given. Standard output and error are captured, as bytes or with `text`
+    as text; a hang fails with TimeoutExpired."""
+    cmd = (AS_NOBODY if as_nobody else []) + ([WINE] if wine else []) + [exe or program()] + list(args)
+    if text and stdin is not None:
+        stdin = stdin.decode("utf-8")
+    return subprocess.run(cmd, cwd=cwd, input=stdin, stdin=subprocess.DEVNULL if stdin is None else None,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=text,
+                          env=env or base_env(wine=wine), timeout=timeout)
+
+
+def text_of(result):
+    """The standard output of a run that ended well (sondrel always exits
+    with 0), as text."""
+    assert result.returncode == 0, result
+    return result.stdout.decode("utf-8")
+
+
+# ------------------------------------------------------------ what the programs say
+
+# The parts of the help text that differ between the systems.
+HELP_PLATFORMS = {
+    "Linux": {"program": "sondrel", "switch": "-", "examples": [
+        ("/musik/Hörspiele/", "/sicherung/HörspieleNeu/"),
+        ("/musik/Hörserien/", "/sicherung/HörserienNeu/"),
+        ("/musik/Hörbücher/", "/sicherung/HörbücherNeu/")]},
+    "Windows": {"program": "sondrel.exe", "switch": "/", "examples": [
+        ("c:\\Hörspiele\\", "d:\\HörspieleNeu\\"),
+        ("c:\\Hörserien\\", "d:\\HörserienNeu\\"),
+        ("c:\\Hörbücher\\", "d:\\HörbücherNeu\\")]},
+}
+
+
+def banner(system="Linux"):
+    """The lines the program starts with (an empty line before and after)."""
+    return ["", "%s V%s (%s)" % (HELP_PLATFORMS[system]["program"], project_version(), system),
+            "Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, 2020",
+            "    sondrel@example.org | https://sondrel.example.org", ""]
+
+
+def help_lines(system="Linux", log="sondrel.log"):
+    """The help text, line by line, with `log` as the default log's name."""
+    p = HELP_PLATFORMS[system]
+    s = p["switch"]
+    syntax = "Syntax: %s " % p["program"]
+    example = ["%s %s %s" % (p["program"], i, o) for i, o in p["examples"]]
+    return [
+        "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
+        "",
+        syntax + "<Inordner> <Outordner> [{0}E:Logdatei] [{0}O:n] [{0}J:n]".format(s),
+        " " * len(syntax) + "[{0}V] [{0}F] [{0}?|{0}H]".format(s),
+        "",
+        "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
+        "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
+        '%sE          =  Dateiname der Logdatei (Standard="%s" im' % (s, log),
+        "               Programmordner).",
+        "%sO:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2)." % s,
+        "%sJ:n        =  Anzahl gleichzeitiger Konvertierungen (n=1-64; Standard=%d)." % (s, CORES),
+        "%sV          =  Zeigt nur, was bearbeitet würde; nichts wird angelegt." % s,
+        "%sF          =  Setzt einen abgebrochenen Lauf fort: Fertiges wird behalten." % s,
+        "{0}? oder {0}H  =  Zeigt diese Hilfe.".format(s),
+        "",
+        "Beispiel1: %s %sE:Log.txt %sO:1" % (example[0], s, s),
+        "Beispiel2: " + example[1],
+        "Beispiel3: %s %sO:3" % (example[2], s),
+        "",
+    ]
+
+
+def summary(text):
+    """(found, converted, failed) of the run's last line."""
+    m = re.search(r"Gefunden: (\d+) \| Bearbeitet: (\d+) \| Fehler: (\d+)", text)
+    assert m, text
+    return tuple(int(x) for x in m.groups())
+
+
+def read_log(path):
+    """The log's lines; every line ends in CR LF."""
+    with open(path, "rb") as f:
+        data = f.read().decode("utf-8")
+    assert data.endswith("\r\n") or data == "", repr(data[-20:])
+    return data.split("\r\n")[:-1]
+
+
+# The progress figure of the batch: "<number> (<percent>%)...".
+FIGURE = re.compile(r"(\d+) \((\d+)%\)\.\.\.")
+
+# ------------------------------------------------------------ folders and files
 
 
 def temp_folder(add_cleanup, mode=0o777, prefix="sondrel-e2e-"):
@@ -58,6 +196,100 @@ def _remove_tree(path):
     shutil.rmtree(path, ignore_errors=True)
 
 
+def files_below(root):
+    """Relative paths of every file below root."""
+    found = set()
+    for dirpath, _dirs, names in os.walk(root):
+        for n in names:
+            found.add(os.path.relpath(os.path.join(dirpath, n), root))
+    return found
+
+
+def files_and_links(root):
+    """Every file and link below root (relative paths), folders left out."""
+    found = []
+    for dirpath, dirs, names in os.walk(root):
+        found += [os.path.relpath(os.path.join(dirpath, n), root) for n in names]
+        found += [os.path.relpath(os.path.join(dirpath, d), root) for d in dirs
+                  if os.path.islink(os.path.join(dirpath, d))]
+    return sorted(found)
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def digests(root):
+    """{relative path: digest} of every file below root."""
+    return {rel: digest(os.path.join(root, rel)) for rel in files_below(root)}
+
+
+def write_executable(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, 0o755)
+
+
+def can_mount(fstype):
+    """Whether the running kernel knows the file system (and we may mount)."""
+    if os.geteuid() != 0:
+        return False
+    with open("/proc/filesystems") as f:
+        return any(line.split()[-1] == fstype for line in f if line.strip())
+
+
+def mount(add_cleanup, folder, fstype, size_kib):
+    """A fresh file system of `size_kib` KiB mounted on `folder` (made here):
+    tmpfs, or vfat on a loop device (case-blind, like a Windows drive).
+    Unmounted by `add_cleanup`. Needs root."""
+    os.makedirs(folder, exist_ok=True)
+    if fstype == "tmpfs":
+        subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size_kib}k", "tmpfs", folder], check=True)
+    else:
+        image = folder.rstrip("/") + ".img"
+        with open(image, "wb") as f:
+            f.truncate(size_kib * 1024)
+        subprocess.run(["mkfs.vfat", "-n", "SONDREL", image], check=True, capture_output=True)
+        subprocess.run(["mount", "-o", "loop,utf8", image, folder], check=True)
+    add_cleanup(subprocess.run, ["umount", "-l", folder])
+    return folder
+
+
+# ------------------------------------------------------------ audio
+
+
+def make_mp3(path, bitrate, samplerate, seconds=1.0):
+    """A constant-bit-rate MP3 of a sine tone."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    subprocess.run([FFMPEG, "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                    f"sine=frequency=440:duration={seconds}", "-ac", "1",
+                    "-ar", str(samplerate), "-b:a", f"{bitrate}k", "-c:a", "libmp3lame",
+                    "-y", path], check=True)
+
+
+def rates(path):
+    """(bit rate in kbit/s, sample rate in Hz) of the file's audio stream."""
+    out = subprocess.run([FFPROBE, "-v", "error", "-select_streams", "a:0",
+                          "-show_entries", "stream=bit_rate,sample_rate", "-of",
+                          "default=noprint_wrappers=1", path],
+                         check=True, capture_output=True, text=True).stdout
+    values = dict(line.split("=", 1) for line in out.split())
+    return int(values["bit_rate"]) // 1000, int(values["sample_rate"])
+
+
+def small_book(root):
+    """One book of three files, one of them at other rates: (input folder,
+    relative path of the file to convert, target rates)."""
+    inp = os.path.join(root, "Hörbücher")
+    for name, kbit, hz in (("01.mp3", 128, 44100), ("02.mp3", 128, 44100), ("03.mp3", 64, 22050)):
+        make_mp3(os.path.join(inp, "Der Hund", name), kbit, hz)
+    return inp, os.path.join("Der Hund", "03.mp3"), (128, 44100)
+
+
+# ------------------------------------------------------------ installed copies and stand-in encoders
+
+
 def install_copy(folder, encoder=True):
     """The built sondrel copied to `folder`; beside it as `ffmpeg` a link to
     the real encoder (True), nothing (False), or a stand-in script (its text)."""
@@ -75,9 +307,55 @@ def install_copy(folder, encoder=True):
     return exe
 
 
+def install_windows(folder, encoder=True):
+    """sondrel.exe in `folder`, with the stand-in ffmpeg.exe (which hands the
+    work to the system's ffmpeg) beside it or not."""
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy2(program("sondrel.exe"), folder)
+    if encoder:
+        shutil.copy2(os.path.join(BUILD, "standin", "ffmpeg.exe"), folder)
+    return os.path.join(folder, "sondrel.exe")
+
+
+def win(path):
+    """The Windows form of a Linux path, as wine's drive Z: shows it."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def ansi(lines):
+    """Lines as a Windows program writes them: the ANSI code page, CR LF."""
+    return "".join(l + "\r\n" for l in lines).encode(CODE_PAGE)
+
+
+class KeptManifest:
+    """Installing from the build rewrites its install_manifest.txt; the one of
+    the developer's own installation must survive the test."""
+
+    PATH = os.path.join(BUILD, "install_manifest.txt")
+
+    def __enter__(self):
+        self.saved = None
+        if os.path.exists(self.PATH):
+            with open(self.PATH, "rb") as f:
+                self.saved = f.read()
+        return self
+
+    def __exit__(self, *exc):
+        if self.saved is None:
+            if os.path.exists(self.PATH):
+                os.remove(self.PATH)
+        else:
+            with open(self.PATH, "wb") as f:
+                f.write(self.saved)
+
+
 # How a stand-in encoder script finds its files, whatever else the encoder is
 # told: $IN is the argument behind -i, $OUT the one before the last.
 STANDIN_ARGS = 'for a do [ "$p" = -i ] && IN=$a; OUT=$p; p=$a; done\n'
+
+# The end of most stand-ins: the output is the input; a new file, writable
+# like the encoder's own.
+COPY = 'cat "$IN" > "$OUT"\n'
 
 
 def standin(body):
@@ -85,33 +363,33 @@ def standin(body):
     return "#!/bin/bash\n" + STANDIN_ARGS + body
 
 
-def write_executable(path, text):
-    with open(path, "w") as f:
-        f.write(text)
-    os.chmod(path, 0o755)
+def progress_standin(seconds, records=None, pause=0.1, on_quit=None, each_record="", before="",
+                     mark_pid=False, slow_names=None, finish=COPY):
+    """A stand-in encoder that works like the real one, slowly: it tells a
+    duration of `seconds`, then `records` progress records (ten to a second
+    of the duration unless given), `pause` seconds apart, each after the
+    shell commands `each_record` (with $i the record's number), and ends with
+    `finish`. With `on_quit` it waits for its input between the records and
+    runs `on_quit` when "q" comes; without, it ignores its input. `before`
+    runs first; with `mark_pid` it writes its process number to $PIDS. With
+    `slow_names` (a shell pattern) only an input of such a name is converted
+    so; any other is finished at once."""
+    records = records or seconds * 10
+    wait = ('  if read -r -t %g -n 1 c && [ "$c" = q ]; then %s; fi\n' % (pause, on_quit.strip())
+            if on_quit else "  sleep %g\n" % pause)
+    slow = (('echo $$ >> "$PIDS"\n' if mark_pid else "") + before +
+            'echo "  Duration: %02d:%02d:%02d.00, start: 0.0" >&2\n'
+            % (seconds // 3600, seconds // 60 % 60, seconds % 60) +
+            "for i in $(seq 1 %d); do\n" % records + wait +
+            ("  " + each_record.strip() + "\n" if each_record else "") +
+            '  printf "size= %%dkB time=00:00:%%02d.00 x\\r" $i $((i * %d / %d)) >&2\n'
+            % (seconds, records) + "done\n")
+    if slow_names:
+        slow = 'case "$IN" in\n  %s)\n%s;;\nesac\n' % (slow_names, slow)
+    return standin(slow + finish)
 
 
-def base_env(**extra):
-    """A small, predictable environment; `extra` entries of None are removed."""
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get("HOME", "/root"),
-           "LANG": "C.UTF-8", "TERM": "xterm"}
-    for k, v in extra.items():
-        if v is None:
-            env.pop(k, None)
-        else:
-            env[k] = v
-    return env
-
-
-def run(args, cwd=None, stdin=b"", env=None, timeout=60, exe=None, prefix=()):
-    """Runs a program (the built sondrel unless `exe` is given) with stdin
-    from `stdin` (bytes, or None for /dev/null) and captures stdout and
-    stderr as bytes. A hang fails with TimeoutExpired."""
-    cmd = list(prefix) + [exe or program()] + list(args)
-    return subprocess.run(cmd, cwd=cwd, input=stdin if stdin is not None else None,
-                          stdin=subprocess.DEVNULL if stdin is None else None,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          env=env, timeout=timeout)
+# ------------------------------------------------------------ a terminal
 
 
 class Tmux:
@@ -173,6 +451,11 @@ class Tmux:
 
     def text(self):
         return "\n".join(self.screen())
+
+    def history(self):
+        """Everything the pane shows and scrolled away, wrapped lines joined."""
+        out = self._tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "main").stdout
+        return out.decode("utf-8", "replace")
 
     def _format(self, fmt):
         return self._tmux("display-message", "-p", "-t", "main", fmt).stdout.decode().strip()
@@ -259,6 +542,202 @@ class Tmux:
                                      % (until, seen, screen))
             time.sleep(0.05)
 
+    def watch_one_file(self, timeout=60):
+        """The percentages of the figure of a group with one conversion, each
+        change once, until the run ends; they never go back."""
+        figures = self.watch_figures(timeout=timeout)
+        if {n for n, _ in figures} - {1}:
+            raise AssertionError("a figure of another number: %s" % figures)
+        percents = [p for _, p in figures]
+        if percents != sorted(percents):
+            raise AssertionError("the figure went back: %s" % percents)
+        return percents
+
+    def cancel_run(self):
+        """Escape while the conversions run, J to the question whether to
+        stop, N to opening the log."""
+        self.send("Escape")
+        self.wait_match(r"abgebrochen werden, \(J/N\): N\s*$")
+        self.send("j", "Enter")
+        self.wait_match(r"Soll die Logdatei ge.ffnet werden")
+        self.send("n", "Enter")
+
     def settle(self, seconds=0.3):
         """Gives the program time to react to keys that must change nothing."""
         time.sleep(seconds)
+
+
+# ------------------------------------------------------------ the corpus of odd files
+#
+# Odd MP3 files the way real collections hold them, made at test time:
+# downloads cut short, VBR files without a Xing header, APE tags, tags
+# written by faulty taggers, long and odd names. Each odd file lies in a book
+# of its own beside two files at the target rates, so that it is the one the
+# book converts.
+#
+#     odd = make_corpus(root)   # {relative path: what is odd about it}
+#
+# ffmpeg_converts(path) tells whether ffmpeg alone converts a file with the
+# arguments sondrel gives it; id3_frames(path) is what mutagen reads of a
+# file's ID3 tag, comparable between a source and its copy.
+
+CORPUS_TARGET = (128, 44100)
+
+
+def synchsafe(n):
+    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+
+
+def id3_frame(version, fid, body, flags=b"\x00\x00", plain_size=False):
+    size = synchsafe(len(body)) if version == 4 and not plain_size else struct.pack(">I", len(body))
+    return fid.encode() + size + flags + body
+
+
+def _text_body(s):
+    return b"\x03" + s.encode() + b"\x00"
+
+
+def _put_tag(path, version, frames, claimed=None):
+    """Puts a hand-made ID3v2 tag of `frames` in front of the file's audio;
+    `claimed` is the size the header states (the frames' length by default)."""
+    with open(path, "rb") as f:
+        audio = f.read()
+    if audio[:3] == b"ID3":
+        audio = audio[10 + ((audio[6] << 21) | (audio[7] << 14) | (audio[8] << 7) | audio[9]):]
+    size = len(frames) if claimed is None else claimed
+    with open(path, "wb") as f:
+        f.write(b"ID3" + bytes([version, 0, 0]) + synchsafe(size) + frames + audio)
+
+
+def _lame(path, *args, seconds=2.0):
+    """An MP3 made by lame from pink noise at 22050 Hz (VBR makes frames of many sizes)."""
+    wav = path + ".wav"
+    subprocess.run([FFMPEG, "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                    f"anoisesrc=color=pink:amplitude=0.3:seed=3:duration={seconds}", "-ar", "22050",
+                    "-ac", "2", "-y", wav], check=True)
+    subprocess.run(["lame", "--quiet", *args, wav, path], check=True)
+    os.remove(wav)
+
+
+def _cut_download(path):
+    make_mp3(path, 64, 22050, seconds=3.0)
+    size = os.path.getsize(path)
+    with open(path, "r+b") as f:
+        f.truncate(size * 3 // 5 + 7)  # inside a frame
+
+
+def _vbr_without_xing(path):
+    _lame(path, "-V", "6", "-t")
+
+
+def _cbr_with_ape_picture(path):
+    _lame(path, "--cbr", "-b", "64", "-t")
+    ape = APEv2()
+    ape["Title"] = "Mit APE-Tag"
+    ape["Cover Art (Front)"] = APEValue(b"cover.jpg\x00" + b"\xff\xd8" + bytes(range(256)) * 40, BINARY)
+    ape.save(path)
+
+
+def _v24_plain_sizes(path):
+    make_mp3(path, 64, 22050)
+    picture = b"\x00image/png\x00\x03\x00" + bytes(range(256)) + bytes(35)
+    _put_tag(path, 4, id3_frame(4, "TIT2", _text_body("Titel"), plain_size=True) +
+             id3_frame(4, "APIC", picture, plain_size=True) +
+             id3_frame(4, "TPE1", _text_body("Sprecherin"), plain_size=True))
+
+
+def _frame_past_the_end(path):
+    make_mp3(path, 64, 22050)
+    frames = id3_frame(3, "TIT2", _text_body("Titel")) + id3_frame(3, "TALB", _text_body("Album"))
+    broken = b"TPE1" + struct.pack(">I", 500) + b"\x00\x00" + _text_body("Sprecher")
+    _put_tag(path, 3, frames + broken)
+
+
+def _compressed_frame_that_does_not_inflate(path):
+    make_mp3(path, 64, 22050)
+    bad = struct.pack(">I", 40) + b"\x78\x9c" + bytes(range(30))  # no zlib stream
+    try:
+        zlib.decompress(bad[4:])
+    except zlib.error:
+        pass
+    else:
+        raise AssertionError("the compressed frame inflates after all")
+    _put_tag(path, 3, id3_frame(3, "TIT2", _text_body("Titel")) +
+             id3_frame(3, "TPE1", bad, flags=b"\x00\x80"))
+
+
+def _unknown_version(path):
+    make_mp3(path, 64, 22050)
+    with open(path, "rb") as f:
+        audio = f.read()
+    frames = id3_frame(3, "TIT2", _text_body("Zukunft"))
+    with open(path, "wb") as f:
+        f.write(b"ID3\x05\x00\x00" + synchsafe(len(frames)) + frames + audio)
+
+
+def _tagged(title, rates_=(64, 22050)):
+    def build(path):
+        make_mp3(path, *rates_)
+        tag = ID3()
+        tag.add(TIT2(encoding=3, text=title))
+        tag.add(TPE1(encoding=3, text="Sprecher"))
+        tag.add(TALB(encoding=3, text="Hörbuch"))
+        tag.save(path)
+    return build
+
+
+# (book folder, file name, builder, what is odd about it)
+ODD_FILES = [
+    ("Abgebrochen", "teil.mp3", _cut_download, "download cut short inside a frame"),
+    ("VBR", "ohne-xing.mp3", _vbr_without_xing, "VBR without a Xing header"),
+    ("APE", "mit-bild.mp3", _cbr_with_ape_picture, "CBR without Info header, APEv2 tag with a picture"),
+    ("Plain", "v24.mp3", _v24_plain_sizes, "version 2.4 tag with plain frame sizes"),
+    ("Kaputt", "ueber-das-ende.mp3", _frame_past_the_end, "frame running past the end of its tag"),
+    ("Gepackt", "zlib.mp3", _compressed_frame_that_does_not_inflate, "compressed frame that does not inflate"),
+    ("Zukunft", "v25.mp3", _unknown_version, "ID3v2 tag of an unknown version"),
+    ("Lang", "ä" * 125 + "x.mp3", _tagged("Lang"), "name of 255 bytes"),
+    ("Zeilen", "Zeile\nUmbruch.mp3", _tagged("Zeilenumbruch"), "line feed in the name"),
+    ("Voll", "titel.mp3", _tagged("No space left on device"), "title reading an encoder error"),
+    ("I", "O error.mp3", _tagged("Pfad"), "path I/O error.mp3"),
+    ("Leise", "8k.mp3", _tagged("Acht", (8, 8000)), "MPEG 2.5 at 8 kHz"),
+]
+
+
+def make_corpus(root):
+    """Makes the corpus below `root`; returns {relative path: what is odd}."""
+    normal = os.path.join(root, ".normal.mp3")
+    make_mp3(normal, *CORPUS_TARGET)
+    with open(normal, "rb") as f:
+        normal_bytes = f.read()
+    os.remove(normal)
+    odd = {}
+    for book, name, build, what in ODD_FILES:
+        folder = os.path.join(root, book)
+        os.makedirs(folder, exist_ok=True)
+        for n in ("normal1.mp3", "normal2.mp3"):
+            with open(os.path.join(folder, n), "wb") as f:
+                f.write(normal_bytes)
+        build(os.path.join(folder, name))
+        odd[os.path.join(book, name)] = what
+    return odd
+
+
+def ffmpeg_converts(path, scratch):
+    """Whether ffmpeg alone converts the file with the target arguments."""
+    out = os.path.join(scratch, "ffmpeg-alone.mp3")
+    res = subprocess.run([FFMPEG, "-nostdin", "-v", "error", "-i", path, "-ab", f"{CORPUS_TARGET[0]}k",
+                          "-ar", str(CORPUS_TARGET[1]), "-acodec", "mp3", "-vn", out, "-y"],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if os.path.exists(out):
+        os.remove(out)
+    return res.returncode == 0
+
+
+def id3_frames(path):
+    """The ID3 frames mutagen reads from the file, as comparable text; an
+    empty list when it finds no tag it can read."""
+    try:
+        tag = ID3(path)
+    except ID3Error:
+        return []
+    return sorted(repr(f) for f in tag.values())

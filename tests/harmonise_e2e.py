@@ -1,7 +1,6 @@
 """End-to-end tests of the harmonising run: real MP3 trees, real ffmpeg,
 stand-in encoders for failures, and a terminal (tmux) for keys and screen."""
 
-import hashlib
 import os
 import re
 import subprocess
@@ -10,8 +9,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import Tmux, base_env, install_copy, standin, temp_folder  # noqa: E402
-from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
+from e2e_support import (COPY, Tmux, base_env, digests, files_below, install_copy,  # noqa: E402
+                         make_mp3, progress_standin, rates, read_log, run, standin, summary,
+                         temp_folder, text_of)
 
 ODD_NAME = "-a 3 $`'\"ä.mp3"
 ODD_FOLDER = "-Hör $`\"' Buch"
@@ -45,30 +45,21 @@ def build_tree(root):
     os.symlink("..", os.path.join(root, "BookC", "zurueck"))
 
 
-def tree_digest(root):
-    h = hashlib.sha256()
-    for rel in sorted(files_below(root)):
-        h.update(rel.encode())
-        with open(os.path.join(root, rel), "rb") as f:
-            h.update(f.read())
-    return h.hexdigest()
-
-
 class RealEncoderTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.root = temp_folder(cls.addClassCleanup, mode=0o755)
         cls.inp = os.path.join(cls.root, "in")
         build_tree(cls.inp)
-        cls.digest = tree_digest(cls.inp)
+        cls.digests = digests(cls.inp)
         cls.prog = install_copy(os.path.join(cls.root, "prog"))
 
     def harmonise(self, level):
         out = os.path.join(self.root, f"out{level}")
         os.makedirs(out)
         log = os.path.join(self.root, f"log{level}.txt")
-        text, _ = run(self.prog, [self.inp, out, "-E:" + log, f"-O:{level}"])
-        self.assertEqual(tree_digest(self.inp), self.digest, "input tree changed")
+        text = text_of(run([self.inp, out, "-E:" + log, f"-O:{level}"], exe=self.prog))
+        self.assertEqual(digests(self.inp), self.digests, "input tree changed")
         return out, log, text
 
     def check_outputs(self, out, expected):
@@ -127,9 +118,6 @@ class RealEncoderTest(unittest.TestCase):
         self.assertIn(f'Suche MP3-Dateien in "{self.inp}/"...', text)
 
 
-COPY = 'cat "$IN" > "$OUT"\n'  # a new file, writable like the encoder's own
-
-
 def temporaries(folder):
     """The names below `folder` that the encoder writes to until an output is complete."""
     return {n for n in files_below(folder) if re.fullmatch(r"\.sondrel-\d+\.tmp", os.path.basename(n))}
@@ -159,8 +147,8 @@ class BookTest(unittest.TestCase):
 class StandInTest(BookTest):
     def harmonise(self, script, env=None, as_nobody=False, switches=()):
         prog = self.program(standin(script))
-        return run(prog, [self.inp, self.out, "-E:" + self.log, *switches], env=env,
-                   as_nobody=as_nobody)[0]
+        return text_of(run([self.inp, self.out, "-E:" + self.log, *switches], exe=prog,
+                           env=base_env(**(env or {})), as_nobody=as_nobody))
 
     def progress(self, text):
         return [int(p) for p in re.findall(r"1 \((\d+)%\)\.\.\.", text)]
@@ -263,7 +251,7 @@ class StandInTest(BookTest):
         for dirpath, dirs, names in os.walk(self.inp):
             for n in names:
                 os.chmod(os.path.join(dirpath, n), 0o444)
-        digest = tree_digest(os.path.join(self.inp, "Buch"))
+        before = digests(os.path.join(self.inp, "Buch"))
         self.log = self.path("nobody", "log.txt")
         os.makedirs(os.path.dirname(self.log))
         os.chown(os.path.dirname(self.log), 65534, 65534)
@@ -271,30 +259,18 @@ class StandInTest(BookTest):
         self.assertEqual(summary(text), (3, 1, 1))
         self.assertEqual(read_log(self.log), ['Der Ordner "%s/Gesperrt/" konnte nicht gelesen werden!'
                                               % self.inp])
-        self.assertEqual(tree_digest(os.path.join(self.inp, "Buch")), digest)
+        self.assertEqual(digests(os.path.join(self.inp, "Buch")), before)
         self.assertEqual(rates(old), (64, 22050))  # the stand-in copied the input over it
         self.assertIn("Gesperrt", text)
         self.assertIn("Keine MP3-Dateien gefunden!", text)
 
 
-SLOW_OBEYING = standin(
-    'echo "  Duration: 00:00:30.00, start: 0.0" >&2\n'
-    'for i in $(seq 1 300); do\n'
-    '  if read -r -t 0.1 -n 1 c && [ "$c" = q ]; then\n'
-    '    touch "$OUT.q-received"; head -c 3000 "$IN" > "$OUT"; exit 0\n'
-    '  fi\n'
-    '  printf "size=  1kB time=00:00:%02d.00 x\\r" $((i / 10)) >&2\n'
-    'done\n' + COPY)
-
-IGNORING = standin(
-    'head -c 3000 "$IN" > "$OUT"\nexec 0<&-\n'
-    'echo "  Duration: 00:01:00.00, start: 0.0" >&2\n'
-    'for i in $(seq 1 600); do sleep 0.1; done\n' + COPY)
-
-STEADY = standin(
-    'echo "  Duration: 00:00:10.00, start: 0.0" >&2\n'
-    'for i in 1 2 3 4 5 6 7 8 9 10; do sleep 0.35; '
-    'printf "size= %dkB time=00:00:%02d.00 x\\r" $i $i >&2; done\n' + COPY)
+# Stops on "q", leaving a mark and a part of the output.
+SLOW_OBEYING = progress_standin(30, on_quit='touch "$OUT.q-received"; head -c 3000 "$IN" > "$OUT"; exit 0')
+# Closes its input at once and goes on for a minute.
+IGNORING = progress_standin(60, before='head -c 3000 "$IN" > "$OUT"\nexec 0<&-\n')
+# Ten figures, one a third of a second.
+STEADY = progress_standin(10, records=10, pause=0.35)
 
 
 class TerminalTest(BookTest):
@@ -304,28 +280,9 @@ class TerminalTest(BookTest):
         self.addCleanup(self.term.close)
         self.term.start([prog, self.inp, self.out, "-E:" + self.log], delay=delay)
 
-    def status_line(self, screen):
-        lines = [l for l in screen.splitlines() if l.startswith("Bearbeite")]
-        self.assertEqual(len(lines), 1, screen)
-        return lines[0]
-
     def test_progress_counts_up_in_place(self):
         self.start(STEADY)
-        seen = []
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            screen = self.term.text()
-            if "Bearbeite" in screen:
-                line = self.status_line(screen)
-                figures = re.findall(r"1 \((\d+)%\)\.\.\.", line)
-                self.assertLessEqual(len(figures), 1, line)  # overwritten, not appended
-                # The status text and the first figure are two writes apart.
-                if figures and (not seen or seen[-1] != int(figures[0])):
-                    seen.append(int(figures[0]))
-            if "Gefunden:" in screen:
-                break
-            time.sleep(0.05)
-        self.assertEqual(seen, sorted(seen))
+        seen = self.term.watch_one_file(timeout=30)
         self.assertGreaterEqual(len(seen), 5, seen)
         self.assertEqual(seen[-1], 100)
         self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0", self.term.text())
@@ -353,11 +310,7 @@ class TerminalTest(BookTest):
         time.sleep(1.2)
         after = int(re.findall(r"1 \((\d+)%\)", self.term.text())[-1])
         self.assertGreater(after, before)
-        self.term.send("Escape")
-        self.term.wait_match(r"abgebrochen werden, \(J/N\): N\s*$")
-        self.term.send("j", "Enter")
-        screen = self.term.wait_match(r"Soll die Logdatei ge.ffnet werden")
-        self.term.send("n", "Enter")
+        self.term.cancel_run()
         screen = self.term.wait_dead()
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
         self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)

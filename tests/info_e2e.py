@@ -14,15 +14,15 @@ import mutagen.id3
 import mutagen.mp3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import AS_NOBODY, program, temp_folder  # noqa: E402
+from e2e_support import base_env, program, run, temp_folder  # noqa: E402
 
 INFO = program("sondrel-info")
 ID3V1_SIZE = 128
 
 
-def run(*args, as_nobody=False):
-    command = (AS_NOBODY if as_nobody else []) + [INFO] + list(args)
-    return subprocess.run(command, capture_output=True, text=True, timeout=120)
+def info(*args, as_nobody=False, env=None, timeout=120):
+    """sondrel-info with `args`; its output as text."""
+    return run(list(args), exe=INFO, as_nobody=as_nobody, env=env, timeout=timeout, text=True)
 
 
 def tool(*args):
@@ -115,14 +115,14 @@ class InfoCommand(unittest.TestCase):
         return path
 
     def json_lines(self, *args):
-        result = run("--json", *args)
+        result = info("--json", *args)
         lines = [json.loads(line) for line in result.stdout.splitlines()]
         return result, lines
 
     # --- showing ---
 
     def test_human_output_shows_stream_and_every_frame_kind(self):
-        result = run(self.rich)
+        result = info(self.rich)
         self.assertEqual(result.returncode, 0, result.stderr)
         out = result.stdout
         size = os.path.getsize(self.rich)
@@ -210,14 +210,14 @@ class InfoCommand(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         expected = [os.path.join(root, n) for n in ["a/x.Mp3", "b/Y.MP3", "b/deep/z.mp3", "c.mp3"]]
         self.assertEqual([line["path"] for line in lines], expected)
-        again = run("--json", root)
+        again = info("--json", root)
         self.assertEqual(again.stdout, result.stdout)
 
     # --- editing ---
 
     def test_setting_fields_writes_both_tags(self):
         path = self.copy("edit-both.mp3")
-        result = run("--title", "Neuer Titel", "--artist", "Jemand", "--album", "Platte",
+        result = info("--title", "Neuer Titel", "--artist", "Jemand", "--album", "Platte",
                      "--year", "2011", "--track", "9", "--genre", "Rock", "--comment", "Hallo",
                      "--write", "both", path)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -249,7 +249,7 @@ class InfoCommand(unittest.TestCase):
         for options, v1, v2 in cases:
             with self.subTest(options=options):
                 path = self.copy("write-mode.mp3")
-                result = run("--title", "T", *options, path)
+                result = info("--title", "T", *options, path)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(id3v1_block(path) is not None, v1)
                 self.assertEqual(id3v2_of(path) is not None, v2)
@@ -257,14 +257,14 @@ class InfoCommand(unittest.TestCase):
     def test_existing_mode_keeps_to_the_tags_there(self):
         path = self.copy("existing.mp3")
         tool("mid3v2", "-a", "Alt", path)
-        result = run("--artist", "Neu", path)
+        result = info("--artist", "Neu", path)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(str(id3v2_of(path)["TPE1"]), "Neu")
         self.assertIsNone(id3v1_block(path))
 
     def test_new_id3v1_tag_claims_no_genre(self):
         path = self.copy("no-genre.mp3")
-        self.assertEqual(run("--title", "T", "--write", "v1", path).returncode, 0)
+        self.assertEqual(info("--title", "T", "--write", "v1", path).returncode, 0)
         self.assertEqual(id3v1_block(path)[127], 255)
 
     def test_remove_modes(self):
@@ -275,7 +275,7 @@ class InfoCommand(unittest.TestCase):
                 path = self.copy("remove.mp3")
                 tool("mid3v2", "-t", "Zwei", path)
                 tool("id3v2", "-1", "-t", "Eins", path)
-                result = run("--remove", which, path)
+                result = info("--remove", which, path)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(id3v1_block(path) is not None, v1_left)
                 self.assertEqual(id3v2_of(path) is not None, v2_left)
@@ -286,7 +286,7 @@ class InfoCommand(unittest.TestCase):
         path = self.copy("remove-write.mp3")
         tool("mid3v2", "-t", "Zwei", path)
         tool("id3v2", "-1", "-t", "Eins", path)
-        result = run("--remove", "v1", "--title", "Neu", path)
+        result = info("--remove", "v1", "--title", "Neu", path)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIsNone(id3v1_block(path))
         self.assertEqual(str(id3v2_of(path)["TIT2"]), "Neu")
@@ -317,7 +317,7 @@ class InfoCommand(unittest.TestCase):
         os.makedirs(folder, exist_ok=True)
         os.chmod(folder, 0o000)
         paths = [missing, unreadable, past_end, self.mono, folder]
-        result = run("--json", *paths, as_nobody=True)
+        result = info("--json", *paths, as_nobody=True)
         self.assertEqual(result.returncode, 1)
         lines = [json.loads(line) for line in result.stdout.splitlines()]
         # The folder is searched before any file is read.
@@ -346,7 +346,7 @@ class InfoCommand(unittest.TestCase):
     def test_json_line_of_a_failed_edit_carries_the_error(self):
         path = self.copy("json-read-only.mp3")
         os.chmod(path, 0o444)
-        result = run("--json", "--title", "Nein", path, as_nobody=True)
+        result = info("--json", "--title", "Nein", path, as_nobody=True)
         self.assertEqual(result.returncode, 1)
         (line,) = [json.loads(text) for text in result.stdout.splitlines()]
         self.assertEqual(line["error"], {"code": "FileErr_FileOpenRW", "message": "cannot be written"})
@@ -373,7 +373,7 @@ class InfoCommand(unittest.TestCase):
         data = bytearray(read_bytes(path))
         data[6:10] = bytes([0x7F, 0x7F, 0x7F, 0x7F])
         write_bytes(path, data)
-        result = run(path)
+        result = info(path)
         self.assertEqual(result.returncode, 1)
         self.assertIn(path, result.stderr)
         self.assertIn("FileErr_FileOpenR", result.stderr)
@@ -389,7 +389,7 @@ class InfoCommand(unittest.TestCase):
         path = os.path.join(self.tmp, "partial.mp3")
         write_bytes(path, header + body + read_bytes(self.plain))
         before = read_bytes(path)
-        result = run("--title", "Neu", path)
+        result = info("--title", "Neu", path)
         self.assertEqual(result.returncode, 1)
         self.assertIn(path, result.stderr)
         self.assertIn("not written", result.stderr)
@@ -398,7 +398,7 @@ class InfoCommand(unittest.TestCase):
     def test_unreadable_file(self):
         path = self.copy("unreadable.mp3")
         os.chmod(path, 0o000)
-        result = run(path, self.mono, as_nobody=True)
+        result = info(path, self.mono, as_nobody=True)
         self.assertEqual(result.returncode, 1)
         self.assertIn(path, result.stderr)
         self.assertIn("FileErr_FileOpenR", result.stderr)
@@ -408,7 +408,7 @@ class InfoCommand(unittest.TestCase):
         path = self.copy("read-only.mp3")
         os.chmod(path, 0o444)
         before = read_bytes(path)
-        result = run("--title", "Nein", path, as_nobody=True)
+        result = info("--title", "Nein", path, as_nobody=True)
         self.assertEqual(result.returncode, 1)
         self.assertIn(path, result.stderr)
         self.assertIn("cannot be written", result.stderr)
@@ -421,13 +421,13 @@ class InfoCommand(unittest.TestCase):
         for args in ([], ["--bogus", self.mono], ["--write", "v3", self.mono],
                      ["--remove", "existing", self.mono]):
             with self.subTest(args=args):
-                result = run(*args)
+                result = info(*args)
                 self.assertEqual(result.returncode, 2)
                 self.assertNotEqual(result.stderr, "")
-        help_run = run("--help")
+        help_run = info("--help")
         self.assertEqual(help_run.returncode, 0)
         self.assertIn("--write", help_run.stdout)
-        version = run("--version")
+        version = info("--version")
         self.assertEqual(version.returncode, 0)
         self.assertRegex(version.stdout, r"sondrel-info \d+\.\d+")
 
@@ -466,7 +466,7 @@ class TagWritesOnFiles(unittest.TestCase):
     def setUp(self):
         self.folder = temp_folder(self.addCleanup, 0o700)
         self.temp = temp_folder(self.addCleanup, 0o700)
-        self.env = dict(os.environ, TMPDIR=self.temp)
+        self.env = base_env(TMPDIR=self.temp)
 
     def fresh(self, source, name="song.mp3"):
         path = os.path.join(self.folder, name)
@@ -532,8 +532,7 @@ class TagWritesOnFiles(unittest.TestCase):
                         self.assertTrue(any(p.endswith(".copy") for p in self.leftovers()),
                                         f"killed at {call} #{ordinal}: cut and nothing to finish it")
                     # A later run finishes or removes what the kill left.
-                    later = subprocess.run([INFO, path], capture_output=True, text=True,
-                                           timeout=120, env=self.env)
+                    later = info(path, env=self.env)
                     if digest(path) not in known:
                         self.fail(f"killed at {call} #{ordinal}, then {later.stderr}")
                     finished += "finished an interrupted write" in later.stderr
@@ -599,8 +598,7 @@ class TagWritesOnFiles(unittest.TestCase):
             pass
         finally:
             os.close(filler)
-        result = subprocess.run([INFO, "--title", LONG_TITLE, "--write", "v2", path],
-                                capture_output=True, text=True, timeout=60, env=self.env)
+        result = info("--title", LONG_TITLE, "--write", "v2", path, env=self.env, timeout=60)
         self.assertEqual(result.returncode, 1)
         self.assertIn("No space left on device", result.stderr)
         self.assertEqual(read_bytes(path), read_bytes(self.plain))
@@ -613,20 +611,20 @@ class TagWritesOnFiles(unittest.TestCase):
         path = self.fresh(self.plain)
         os.chown(path, 65534, 65534)
         os.chmod(path, 0o604)
-        self.assertEqual(run(*args, path).returncode, 0)
+        self.assertEqual(info(*args, path).returncode, 0)
         st = os.stat(path)
         self.assertEqual((st.st_uid, st.st_gid, st.st_mode & 0o7777), (65534, 65534, 0o604))
         # Several names: all of them show the new tag, it stays one file.
         second = os.path.join(self.folder, "second-name.mp3")
         os.link(path, second)
         inode = os.stat(path).st_ino
-        self.assertEqual(run("--title", "Zweiter " + LONG_TITLE, path).returncode, 0)
+        self.assertEqual(info("--title", "Zweiter " + LONG_TITLE, path).returncode, 0)
         self.assertEqual(os.stat(second).st_ino, inode)
         self.assertEqual(str(id3v2_of(second)["TIT2"]), "Zweiter " + LONG_TITLE)
         # A link: it stays a link, the file it points to gets the tag.
         link = os.path.join(self.temp, "link.mp3")
         os.symlink(second, link)
-        self.assertEqual(run("--title", "Dritter " + LONG_TITLE, link).returncode, 0)
+        self.assertEqual(info("--title", "Dritter " + LONG_TITLE, link).returncode, 0)
         self.assertTrue(os.path.islink(link))
         self.assertEqual(str(id3v2_of(path)["TIT2"]), "Dritter " + LONG_TITLE)
         self.assertEqual(self.leftovers(), [])
@@ -637,15 +635,14 @@ class TagWritesOnFiles(unittest.TestCase):
         os.chmod(self.folder, 0o755)
         os.chmod(self.temp, 0o777)
         # The old tag's padding holds a short title: written in place.
-        result = subprocess.run(AS_NOBODY + [INFO, "--title", "Kurz", "--write", "v2", path],
-                                capture_output=True, text=True, timeout=60, env=self.env)
+        result = info("--title", "Kurz", "--write", "v2", path, as_nobody=True, env=self.env, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(str(id3v2_of(path)["TIT2"]), "Kurz")
         # A long one needs a new version of the file, which cannot be made
         # beside it: refused, the file as it was.
         before = read_bytes(path)
-        result = subprocess.run(AS_NOBODY + [INFO, "--title", LONG_TITLE, "--write", "v2", path],
-                                capture_output=True, text=True, timeout=60, env=self.env)
+        result = info("--title", LONG_TITLE, "--write", "v2", path, as_nobody=True, env=self.env,
+                      timeout=60)
         self.assertEqual(result.returncode, 1)
         self.assertIn("Permission denied", result.stderr)
         self.assertIn("FileErr_FileCreate", result.stderr)
@@ -655,8 +652,7 @@ class TagWritesOnFiles(unittest.TestCase):
     def test_write_both_on_a_device_leaves_no_temporary_file(self):
         link = os.path.join(self.folder, "zero.mp3")
         os.symlink("/dev/zero", link)
-        result = subprocess.run([INFO, "--title", "T", "--write", "both", link],
-                                capture_output=True, text=True, timeout=60, env=self.env)
+        result = info("--title", "T", "--write", "both", link, env=self.env, timeout=60)
         self.assertEqual(result.returncode, 1)
         self.assertIn("not a plain file", result.stderr)
         self.assertEqual(self.leftovers(), [])
@@ -673,16 +669,16 @@ class TagWritesOnFiles(unittest.TestCase):
         before = read_bytes(path)
         for options in (["--write", "both"], ["--write", "v2"], []):
             with self.subTest(options=options):
-                result = run("--title", "Neu", *options, path)
+                result = info("--title", "Neu", *options, path)
                 self.assertEqual(result.returncode, 1)
                 self.assertIn("claims to reach past the end", result.stderr)
                 self.assertIn("left unchanged", result.stderr)
                 self.assertEqual(read_bytes(path), before)
-        self.assertEqual(run("--remove", "both", path).returncode, 1)
+        self.assertEqual(info("--remove", "both", path).returncode, 1)
         self.assertEqual(read_bytes(path), before)
         # The ID3v1 tag alone can be written (the file holds no audio, which
         # is all that is reported).
-        result = run("--title", "Neu", "--write", "v1", path)
+        result = info("--title", "Neu", "--write", "v1", path)
         self.assertEqual(result.stderr.count("\n"), 1)
         self.assertIn("MP3ERR_NoMpegFrame", result.stderr)
         self.assertEqual(id3v1_block(path)[3:6], b"Neu")

@@ -8,9 +8,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import BUILD, base_env, project_version, temp_folder  # noqa: E402
-from harmonise_util import rates, summary  # noqa: E402
-from install_util import MANIFEST, KeptManifest, book, files_and_links  # noqa: E402
+from e2e_support import (BUILD, KeptManifest, base_env, files_and_links, project_version,  # noqa: E402
+                         rates, run, small_book, summary, temp_folder, text_of)
 
 
 def cmake(*args, env=None):
@@ -31,7 +30,7 @@ class CmakeInstall(unittest.TestCase):
             program = os.path.join(prefix, "bin", "sondrel")
             self.assertEqual(os.readlink(program), "../lib/sondrel/sondrel",
                              "a relative link keeps a moved prefix working")
-            with open(MANIFEST) as f:
+            with open(KeptManifest.PATH) as f:
                 listed = f.read().split("\n")
             for link in ("bin/sondrel", "lib/sondrel/ffmpeg"):
                 self.assertIn(os.path.join(prefix, link), listed)
@@ -40,20 +39,18 @@ class CmakeInstall(unittest.TestCase):
             # folder; the search path holds no ffmpeg.
             work = os.path.join(tmp, "anderswo")
             os.mkdir(work)
-            inp, converted, target = book(tmp)
+            inp, converted, target = small_book(tmp)
             out = os.path.join(tmp, "Neu")
             os.mkdir(out)
             env = base_env(PATH=os.path.join(prefix, "bin"))
-            res = subprocess.run(["sondrel", inp, out, "-E:" + os.path.join(tmp, "lauf.log")],
-                                 cwd=work, env=env, input=b"", capture_output=True, timeout=300)
-            text = res.stdout.decode()
+            text = text_of(run([inp, out, "-E:" + os.path.join(tmp, "lauf.log")], exe="sondrel",
+                               cwd=work, env=env))
             self.assertNotIn("Konvertierungsprogramm", text)
             self.assertEqual(summary(text), (3, 1, 0), text)
             self.assertEqual(rates(os.path.join(out, converted)), target)
 
-            res = subprocess.run(["sondrel-info", "--version"], env=env, capture_output=True,
-                                 text=True, timeout=30)
-            self.assertEqual((res.returncode, res.stdout.strip()),
+            res = run(["--version"], exe="sondrel-info", env=env, timeout=30)
+            self.assertEqual((res.returncode, res.stdout.decode().strip()),
                              (0, "sondrel-info " + project_version()))
 
             # The installed pages are found where man looks below the prefix.

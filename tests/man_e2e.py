@@ -8,7 +8,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import BUILD, SOURCE, base_env, program  # noqa: E402
+from e2e_support import BUILD, SOURCE, base_env, program, run  # noqa: E402
 
 # A switch as help texts and pages write it: -E:, -O:, -?, -h, --json ...
 SWITCH = re.compile(r"(?<![\w-])--?[A-Za-z?](?:[A-Za-z-]*[A-Za-z])?:?")
@@ -32,9 +32,7 @@ def page_options(name):
 
 
 def help_text(*args, name):
-    res = subprocess.run([program(name)] + list(args), stdin=subprocess.DEVNULL,
-                         capture_output=True, env=base_env(), timeout=30)
-    return res.stdout.decode()
+    return run(list(args), exe=program(name), stdin=None, timeout=30).stdout.decode()
 
 
 def sondrel_info_help_options():

@@ -2,21 +2,16 @@
 narrow that the text wraps, and so low that the screen scrolls (tmux)."""
 
 import os
-import re
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import Tmux, base_env, install_copy, standin, temp_folder  # noqa: E402
-from harmonise_util import make_mp3  # noqa: E402
+from e2e_support import (FIGURE, Tmux, base_env, install_copy, make_mp3,  # noqa: E402
+                         progress_standin, temp_folder)
 
-STEADY = standin(
-          'echo "  Duration: 00:00:10.00, start: 0.0" >&2\n'
-          'for i in 1 2 3 4 5 6 7 8 9 10; do sleep 0.25; '
-          'printf "size= %dkB time=00:00:%02d.00 x\\r" $i $i >&2; done\n'
-          'cp "$IN" "$OUT"\n')
-FIGURE = re.compile(r"\d \((\d+)%\)\.\.\.")
+# Ten figures, one a quarter of a second.
+STEADY = progress_standin(10, records=10, pause=0.25)
 QUESTION_HEAD = 'Soll der Outordner "'
 QUESTION_TAIL = '" angelegt werden, (J/N)? '
 
@@ -39,11 +34,6 @@ class NarrowTerminalTest(unittest.TestCase):
         term.start([self.prog, self.inp, out, "-E:" + os.path.join(self.root, "log.txt")])
         return term
 
-    def history(self, term):
-        """Everything the pane shows and scrolled away, wrapped lines joined."""
-        out = term._tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "main").stdout
-        return out.decode("utf-8", "replace")
-
     def test_progress_figure_stays_in_place_when_wrapped_and_scrolled(self):
         for width in (52, 47, 40):
             with self.subTest(width=width):
@@ -52,10 +42,10 @@ class NarrowTerminalTest(unittest.TestCase):
                 term = self.terminal(width, 10, out)
                 screen = term.wait_text("Gefunden:", timeout=60)
                 self.assertIn("Gefunden: 5 | Bearbeitet: 2 | Fehler: 0", screen)
-                lines = self.history(term).splitlines()
+                lines = term.history().splitlines()
                 status = [l for l in lines if "Bearbeite 2 Dateien" in l]
                 self.assertEqual(len(status), 1, "\n".join(lines))
-                self.assertEqual(FIGURE.findall(status[0]), ["100"], status[0][:200])
+                self.assertEqual([p for _, p in FIGURE.findall(status[0])], ["100"], status[0][:200])
                 self.assertEqual(sum(len(FIGURE.findall(l)) for l in lines), 1,
                                  "\n".join(lines))
 

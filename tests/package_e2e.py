@@ -12,9 +12,8 @@ import tarfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import BUILD, SOURCE, base_env, project_version, temp_folder  # noqa: E402
-from harmonise_util import rates, summary  # noqa: E402
-from install_util import book, files_and_links  # noqa: E402
+from e2e_support import (BUILD, SOURCE, files_and_links, project_version, rates, run,  # noqa: E402
+                         small_book, summary, temp_folder, text_of)
 
 EXE, DOC, LINK = 0o755, 0o644, "link"
 # Every file and link of the package: kind (mode or link) and link target.
@@ -93,13 +92,11 @@ class DebianPackage(unittest.TestCase):
             sections = output("readelf", "-S", "-W", os.path.join(root, binary))
             self.assertNotIn(".symtab", sections, binary + " is not stripped")
 
-        inp, converted, target = book(self.tmp)
+        inp, converted, target = small_book(self.tmp)
         out = os.path.join(self.tmp, "Neu")
         os.mkdir(out)
-        res = subprocess.run([os.path.join(root, "usr", "bin", "sondrel"), inp, out,
-                              "-E:" + os.path.join(self.tmp, "lauf.log")],
-                             cwd="/", env=base_env(), input=b"", capture_output=True, timeout=300)
-        text = res.stdout.decode()
+        text = text_of(run([inp, out, "-E:" + os.path.join(self.tmp, "lauf.log")],
+                           exe=os.path.join(root, "usr", "bin", "sondrel"), cwd="/"))
         self.assertEqual(summary(text), (3, 1, 0), text)
         self.assertEqual(rates(os.path.join(out, converted)), target)
         self.assertEqual(output(os.path.join(root, "usr", "bin", "sondrel-info"), "--version").strip(),

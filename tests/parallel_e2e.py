@@ -10,8 +10,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import Tmux, base_env, install_copy, standin, temp_folder  # noqa: E402
-from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
+from e2e_support import (Tmux, base_env, files_below, install_copy, make_mp3,  # noqa: E402
+                         progress_standin, rates, read_log, run, standin, summary, temp_folder,
+                         text_of)
 
 # Several groups; in each the odd ones out are converted.
 TREE = {
@@ -21,17 +22,15 @@ TREE = {
     "D": [(128, 44100), (128, 44100)],
 }
 
-# Writes its output slowly and leaves a mark with its process number, so
-# that a test can tell whether it outlived the program.
-SLOW = standin(
-        'echo $$ >> "$PIDS"\n'
-        'echo "  Duration: 00:00:20.00, start: 0.0" >&2\n'
-        'for i in $(seq 1 200); do\n'
-        '  if read -r -t 0.1 -n 1 c && [ "$c" = q ]; then head -c 999 "$IN" > "$OUT"; exit 0; fi\n'
-        '  head -c $((i * 10)) "$IN" > "$OUT"\n'
-        '  printf "size=  1kB time=00:00:%02d.00 x\\r" $((i / 10)) >&2\n'
-        'done\n'
-        'cp "$IN" "$OUT"\n')
+
+def slow(seconds):
+    """Writes its output slowly and leaves a mark with its process number, so
+    that a test can tell whether it outlived the program."""
+    return progress_standin(seconds, mark_pid=True, each_record='head -c $((i * 10)) "$IN" > "$OUT"',
+                            on_quit='head -c 999 "$IN" > "$OUT"; exit 0', finish='cp "$IN" "$OUT"\n')
+
+
+SLOW = slow(20)
 
 
 # Leaves the work to a helper of its own that writes the output over and
@@ -70,7 +69,7 @@ class SameResults(unittest.TestCase):
             out = os.path.join(root, f"out{jobs}")
             os.makedirs(out)
             log = os.path.join(root, f"log{jobs}.txt")
-            text, _ = run(prog, [inp, out, "-E:" + log, f"-J:{jobs}"])
+            text = text_of(run([inp, out, "-E:" + log, f"-J:{jobs}"], exe=prog))
             self.assertIn(f"Gleichzeitig: {jobs}", text)
             outputs = {rel: rates(os.path.join(out, rel)) for rel in files_below(out)}
             log_lines = read_log(log) if os.path.exists(log) else []
@@ -170,7 +169,7 @@ class Stopped(unittest.TestCase):
         self.assertTrue(left, "the killed encoders left no temporaries to clear up")
         # A rerun with a quick encoder removes them before it converts.
         prog = install_copy(os.path.join(self.root, "prog"), standin('cp "$IN" "$OUT"\n'))
-        text, _ = run(prog, [self.inp, self.out, "-E:" + os.path.join(self.root, "log")])
+        text = text_of(run([self.inp, self.out, "-E:" + os.path.join(self.root, "log")], exe=prog))
         self.assertEqual(summary(text), (10, 4, 0))
         self.assertEqual(files_below(self.out), {f"Buch/x{i}.mp3" for i in range(4)})
 
@@ -180,11 +179,7 @@ class Stopped(unittest.TestCase):
         log = os.path.join(self.root, "log.txt")
         term.start([self.prog, self.inp, self.out, "-J:3", "-E:" + log])
         self.wait_running(3)
-        term.send("Escape")
-        term.wait_match(r"abgebrochen werden, \(J/N\): N")
-        term.send("j", "Enter")
-        term.wait_match(r"Soll die Logdatei ge.ffnet werden")
-        term.send("n", "Enter")
+        term.cancel_run()
         screen = term.wait_dead()
         self.assertIn("Gefunden: 10 | Bearbeitet: 0 | Fehler: 0", screen)
         self.assertEqual(len(self.encoders()), 3)
@@ -219,16 +214,12 @@ class Stopped(unittest.TestCase):
         while "T" in states():
             self.assertLess(time.monotonic(), deadline + 10, f"encoders not going on: {states()}")
             time.sleep(0.05)
-        term.send("Escape")
-        term.wait_match(r"abgebrochen werden, \(J/N\): N")
-        term.send("j", "Enter")
-        term.wait_match(r"Soll die Logdatei ge.ffnet werden")
-        term.send("n", "Enter")
+        term.cancel_run()
         term.wait_text("Gefunden: 10")
         self.check_nothing_left()
 
     def test_figure_counts_up_in_place(self):
-        prog = install_copy(os.path.join(self.root, "prog"), SLOW.replace("seq 1 200", "seq 1 30").replace("00:00:20.00", "00:00:03.00"))
+        prog = install_copy(os.path.join(self.root, "prog"), slow(3))
         term = Tmux(160, 50, env=self.env)
         self.addCleanup(term.close)
         term.start([prog, self.inp, self.out, "-J:2", "-E:" + os.path.join(self.root, "log")])
@@ -267,7 +258,7 @@ class FullDisk(unittest.TestCase):
         log = os.path.join(self.root, "log.txt")
         # One at a time: the tag step of a finished output needs room for a
         # second copy of it, which a neighbour filling the disk would take.
-        text, _ = run(prog, [inp, self.out, "-E:" + log, "-J:1"])
+        text = text_of(run([inp, self.out, "-E:" + log, "-J:1"], exe=prog))
         found, done, failed = summary(text)
         self.assertEqual((found, done + failed), (9, 4))
         self.assertGreater(failed, 0, "everything fitted")
@@ -296,7 +287,7 @@ class FullDisk(unittest.TestCase):
             make_mp3(os.path.join(inp, "Buch", f"k{i}.mp3"), 64, 22050)
         make_mp3(os.path.join(inp, "Buch", "x.mp3"), 128, 44100)
         prog = install_copy(os.path.join(self.root, "prog"))
-        text, _ = run(prog, [inp, self.out, "-E:" + os.path.join(self.root, "log.txt")])
+        text = text_of(run([inp, self.out, "-E:" + os.path.join(self.root, "log.txt")], exe=prog))
         self.assertNotIn("Zu wenig Speicherplatz", text)
         self.assertEqual(summary(text), (3, 1, 0))
         self.assertEqual(rates(os.path.join(self.out, "Buch", "x.mp3")), (64, 22050))

@@ -4,7 +4,6 @@ group while later files finish, a cancel with conversions of two groups
 running, the preview against the run that follows, and a run stopped at
 random moments and resumed with -F against one uninterrupted run."""
 
-import hashlib
 import os
 import random
 import re
@@ -15,30 +14,18 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import FFMPEG, FIGURE, Tmux, base_env, install_copy, temp_folder  # noqa: E402
-from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
-
-# Stand-in encoder: a file named "*slow*" writes its output slowly, telling
-# its progress, and stops at once on "q" (leaving a mark); any other file is
-# copied at once. The output is the last argument but one.
-STANDIN = r"""#!/bin/bash
-for a; do o=$p; p=$a; done
-case "$2" in
-  *slow*)
-    echo $$ >> "$PIDS"
-    echo "  Duration: 00:00:%(seconds)02d.00, start: 0.0" >&2
-    for i in $(seq 1 %(steps)d); do
-      if read -r -t 0.1 -n 1 c && [ "$c" = q ]; then touch "$o.q"; exit 0; fi
-      head -c $((i * 10)) "$2" > "$o"
-      printf "size=  1kB time=00:00:%%02d.00 x\r" $((i / 10)) >&2
-    done;;
-esac
-cp "$2" "$o"
-"""
+from e2e_support import (FFMPEG, FIGURE, Tmux, base_env, digests, files_below,  # noqa: E402
+                         install_copy, make_mp3, progress_standin, rates, read_log, run, standin,
+                         summary, temp_folder, text_of)
 
 
-def standin(seconds):
-    return STANDIN % {"seconds": seconds, "steps": seconds * 10}
+def slow_names_standin(seconds):
+    """A stand-in encoder: a file named "*slow*" writes its output slowly,
+    telling its progress, and stops at once on "q" (leaving a mark); any other
+    file is copied at once."""
+    return progress_standin(seconds, mark_pid=True, slow_names="*slow*",
+                            each_record='head -c $((i * 10)) "$IN" > "$OUT"',
+                            on_quit='touch "$OUT.q"; exit 0', finish='cp "$IN" "$OUT"\n')
 
 
 def make_library(inp):
@@ -68,7 +55,7 @@ class ManySmallGroups(unittest.TestCase):
             out = os.path.join(root, "out-" + name)
             os.makedirs(out)
             log = os.path.join(root, f"log-{name}.txt")
-            text, _ = run(prog, [inp, out, "-E:" + log] + ([jobs] if jobs else []))
+            text = text_of(run([inp, out, "-E:" + log] + ([jobs] if jobs else []), exe=prog))
             outputs = {rel: rates(os.path.join(out, rel)) for rel in files_below(out)}
             # The screen's story without the figures, whose steps depend on timing.
             story = [FIGURE.sub("", l).replace(log, "LOG") for l in text.splitlines()
@@ -116,7 +103,7 @@ class Preview(unittest.TestCase):
         out = os.path.join(root, "out")
         log = os.path.join(root, "log.txt")
         prog = install_copy(os.path.join(root, "prog"))
-        text, _ = run(prog, [inp, out, "-E:" + log, "-V"])
+        text = text_of(run([inp, out, "-E:" + log, "-V"], exe=prog))
         self.assertFalse(os.path.exists(out))
         self.assertFalse(os.path.exists(log))
         self.assertIn("Vorschau: Es wird nichts konvertiert und nichts angelegt.", text)
@@ -129,7 +116,7 @@ class Preview(unittest.TestCase):
                                r"(Bytes|KiloByte|MegaByte)\.")
         self.assertEqual(summary(text), (39, 0, 3))
         # The run that follows converts exactly these, to these rates.
-        text, _ = run(prog, [inp, out, "-E:" + log], keys=b"j\r")
+        text = text_of(run([inp, out, "-E:" + log], exe=prog, stdin=b"j\r"))
         self.assertEqual(summary(text), (39, 12, 3))
         self.assertEqual({rel: rates(os.path.join(out, rel)) for rel in files_below(out)},
                          planned)
@@ -137,15 +124,7 @@ class Preview(unittest.TestCase):
 
 # Stand-in encoder: notes each input it is given, then hands the work to the
 # real encoder.
-NOTING = """#!/bin/sh
-echo "$2" >> "$CALLS"
-exec "$FFMPEG_REAL" "$@"
-"""
-
-
-def digest(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
+NOTING = standin('echo "$IN" >> "$CALLS"\nexec "$FFMPEG_REAL" "$@"\n')
 
 
 class Resume(unittest.TestCase):
@@ -170,15 +149,12 @@ class Resume(unittest.TestCase):
             os.remove(calls)
             return inputs
 
-        def outputs(out):
-            return {rel: digest(os.path.join(out, rel)) for rel in files_below(out)}
-
         reference = os.path.join(root, "ref")
         os.makedirs(reference)
         start = time.monotonic()
-        text, _ = run(prog, [inp, reference, "-E:" + os.path.join(root, "log")], env=env)
+        text = text_of(run([inp, reference, "-E:" + os.path.join(root, "log")], exe=prog, env=base_env(**env)))
         took = time.monotonic() - start
-        expected = outputs(reference)
+        expected = digests(reference)
         counts = summary(text)
         self.assertEqual(len(expected), 9)
         all_inputs = sorted(noted())
@@ -193,23 +169,22 @@ class Resume(unittest.TestCase):
                 os.makedirs(out)
                 p = subprocess.Popen([prog, inp, out, "-E:" + os.path.join(root, "log")],
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, env=dict(os.environ, **env))
+                                     stderr=subprocess.DEVNULL, env=base_env(**env))
                 time.sleep(rng.uniform(0.05, took))
                 p.send_signal(sig)
                 p.wait(timeout=30)
                 noted()
                 done = {rel for rel in files_below(out) if rel in expected}
                 # The preview names what is missing, and the run converts that.
-                text, _ = run(prog, [inp, out, "-E:" + os.path.join(root, "log"), "-V", "-F"],
-                              env=env)
+                text = text_of(run([inp, out, "-E:" + os.path.join(root, "log"), "-V", "-F"], exe=prog, env=base_env(**env)))
                 self.assertEqual(set(previewed(text, inp)[0]), set(expected) - done)
                 if done:
                     self.assertIn("Schon fertig: %d Datei" % len(done), text)
-                text, _ = run(prog, [inp, out, "-E:" + os.path.join(root, "log"), "-F"], env=env)
+                text = text_of(run([inp, out, "-E:" + os.path.join(root, "log"), "-F"], exe=prog, env=base_env(**env)))
                 # Only what was missing is converted; the tree is that of one run.
                 converted = {os.path.relpath(i, inp) for i in noted()}
                 self.assertEqual(converted, set(expected) - done)
-                self.assertEqual(outputs(out), expected)
+                self.assertEqual(digests(out), expected)
                 self.assertEqual(summary(text), counts)
 
 
@@ -224,7 +199,7 @@ class InATerminal(unittest.TestCase):
         self.env = base_env(PIDS=self.pids)
 
     def start(self, seconds, jobs):
-        prog = install_copy(os.path.join(self.root, "prog"), standin(seconds))
+        prog = install_copy(os.path.join(self.root, "prog"), slow_names_standin(seconds))
         self.term = Tmux(160, 50, env=self.env)
         self.addCleanup(self.term.close)
         self.term.start([prog, self.inp, self.out, f"-J:{jobs}", "-E:" + self.log])
@@ -268,11 +243,7 @@ class InATerminal(unittest.TestCase):
         screen = self.term.wait_match(r"Bearbeite .*: \d \(\d+%\)\.\.\.")
         first = re.search(r'Suche MP3-Dateien in ".*/(\w)/"', screen).group(1)
         self.assertEqual(screen.count("Suche MP3-Dateien"), 1, screen)
-        self.term.send("Escape")
-        self.term.wait_match(r"abgebrochen werden, \(J/N\): N")
-        self.term.send("j", "Enter")
-        self.term.wait_match(r"Soll die Logdatei ge.ffnet werden")
-        self.term.send("n", "Enter")
+        self.term.cancel_run()
         screen = self.term.wait_dead()
         # The walk is counted up to the last group with a completed file: B's
         # quick one, counted also when the screen had not reached B. The
@@ -304,7 +275,7 @@ class TitleInTmux(unittest.TestCase):
             make_mp3(os.path.join(self.inp, "Buch", f"k{i}.mp3"), 128, 44100, seconds=4.0)
         for i in range(2):
             make_mp3(os.path.join(self.inp, "Buch", f"x{i}slow.mp3"), 64, 22050, seconds=4.0)
-        self.prog = install_copy(os.path.join(self.root, "prog"), standin(4))
+        self.prog = install_copy(os.path.join(self.root, "prog"), slow_names_standin(4))
         self.env = base_env(PIDS=os.path.join(self.root, "pids"))
 
     def test_title_follows_the_run_and_is_given_back(self):
@@ -336,9 +307,8 @@ class TitleInTmux(unittest.TestCase):
         self.assertIn("Gefunden: 5 | Bearbeitet: 2 | Fehler: 0", pane.text())
 
     def test_redirected_output_has_no_title(self):
-        out = subprocess.run([self.prog, self.inp, self.out, "-E:" + os.path.join(self.root, "log")],
-                             stdin=subprocess.DEVNULL, capture_output=True, env=self.env,
-                             timeout=120)
+        out = run([self.inp, self.out, "-E:" + os.path.join(self.root, "log")], exe=self.prog,
+                  stdin=None, env=self.env, timeout=120)
         self.assertIn(b"Gefunden: 5 | Bearbeitet: 2 | Fehler: 0", out.stdout)
         self.assertNotIn(b"\x1b", out.stdout)
 

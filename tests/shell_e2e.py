@@ -9,41 +9,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (AS_NOBODY, Tmux, base_env, install_copy, program,  # noqa: E402
-                         project_version, run, temp_folder, write_executable)
-from harmonise_util import make_mp3  # noqa: E402
+from e2e_support import (CORES, Tmux, banner, base_env, help_lines,  # noqa: E402
+                         install_copy, make_mp3, program, run, temp_folder, write_executable)
 
-VERSION = project_version()
-BANNER = ["", "sondrel V%s (Linux)" % VERSION,
-          "Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, 2020",
-          "    sondrel@example.org | https://sondrel.example.org", ""]
-
-
-def help_lines(log="sondrel.log"):
-    return [
-        "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
-        "",
-        "Syntax: sondrel <Inordner> <Outordner> [-E:Logdatei] [-O:n] [-J:n]",
-        "                [-V] [-F] [-?|-H]",
-        "",
-        "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
-        "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
-        '-E          =  Dateiname der Logdatei (Standard="%s" im' % log,
-        "               Programmordner).",
-        "-O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
-        "-J:n        =  Anzahl gleichzeitiger Konvertierungen (n=1-64; Standard=%d)."
-        % os.cpu_count(),
-        "-V          =  Zeigt nur, was bearbeitet würde; nichts wird angelegt.",
-        "-F          =  Setzt einen abgebrochenen Lauf fort: Fertiges wird behalten.",
-        "-? oder -H  =  Zeigt diese Hilfe.",
-        "",
-        "Beispiel1: sondrel /musik/Hörspiele/ /sicherung/HörspieleNeu/ -E:Log.txt -O:1",
-        "Beispiel2: sondrel /musik/Hörserien/ /sicherung/HörserienNeu/",
-        "Beispiel3: sondrel /musik/Hörbücher/ /sicherung/HörbücherNeu/ -O:3",
-        "",
-    ]
-
-
+BANNER = banner()
 HELP = help_lines()
 MUST = "Es muss In- und Outordner angegeben werden!"
 LOG_IN_INPUT = "Die Logdatei darf nicht im Inordner gespeichert werden!"
@@ -58,7 +27,7 @@ def crlf(lines):
 
 
 def settings(inp, out, log, level=2, jobs=None):
-    jobs = jobs or min(os.cpu_count(), 64)
+    jobs = jobs or CORES
     return ['Inordner: "%s"' % inp, 'Outordner: "%s"' % out, 'Logdatei: "%s"' % log,
             "Ordnerebene: %d" % level, "Gleichzeitig: %d" % jobs, ""]
 
@@ -126,7 +95,7 @@ class Redirected(unittest.TestCase):
             ("-J: empty", ["-J:", inp, out], HELP + [JOBS_ERROR]),
             ("-J:-1", ["-J:-1", inp, out], HELP + [JOBS_ERROR]),
             ("help shows the log named before", ["-E:mein", "-x"],
-             help_lines("mein.log") + ['Der Parameter "-X" existiert nicht!']),
+             help_lines(log="mein.log") + ['Der Parameter "-X" existiert nicht!']),
             ("input missing", [missing, out], ['Der Inordner "%s/" existiert nicht!' % missing]),
             ("input a file", [self._file("datei"), out],
              ['Der Inordner "%s/" existiert nicht!' % os.path.join(d, "datei")]),
@@ -348,7 +317,7 @@ class Redirected(unittest.TestCase):
             f.write("alt\r\n")
         os.chown(log, 65534, 65534)
         os.chmod(log, 0o444)
-        r = run(["-E:" + log, self.inp, self.out], stdin=None, prefix=AS_NOBODY)
+        r = run(["-E:" + log, self.inp, self.out], stdin=None, as_nobody=True)
         self.assertOutput(r, clean_run(self.inp + "/", self.out + "/", log))
         self.assertFalse(os.path.exists(log))
 
@@ -396,7 +365,7 @@ class Redirected(unittest.TestCase):
         ]
         for name, args, lines in cases:
             with self.subTest(name):
-                r = run(args, cwd=closed, stdin=b"\r", prefix=AS_NOBODY)
+                r = run(args, cwd=closed, stdin=b"\r", as_nobody=True)
                 self.assertOutput(r, lines)
 
     def test_closed_streams(self):
@@ -508,8 +477,8 @@ class LogAndEditor(unittest.TestCase):
         os.mkdir(self.bin)
         self.rec = os.path.join(self.d, "aufruf")
 
-    def sondrel(self, log, stdin, env=None, prefix=()):
-        return run(["-E:" + log, self.inp, self.out], cwd=self.d, stdin=stdin, env=env, prefix=prefix)
+    def sondrel(self, log, stdin, env=None, as_nobody=False):
+        return run(["-E:" + log, self.inp, self.out], cwd=self.d, stdin=stdin, env=env, as_nobody=as_nobody)
 
     def test_log_bytes_and_console(self):
         log = os.path.join(self.d, "lauf.log")
@@ -528,7 +497,7 @@ class LogAndEditor(unittest.TestCase):
             f.write("alte Zeile, die viel länger ist als die neue " * 20)
         os.chown(log, 65534, 65534)
         os.chmod(log, 0o444)
-        r = self.sondrel(log, b"n\r", prefix=AS_NOBODY)
+        r = self.sondrel(log, b"n\r", as_nobody=True)
         self.assertIn(b"...OK.\r\n", r.stdout)
         with open(log, "rb") as f:
             self.assertEqual(f.read(), (self.line + "\r\n").encode())
@@ -559,7 +528,7 @@ class LogAndEditor(unittest.TestCase):
                 if log.startswith(lib):
                     os.chown(lib, 65534, 65534)
                 r = run([self.inp, self.out], cwd=self.d, stdin=b"n\r", env=base_env(**env),
-                        exe=exe, prefix=AS_NOBODY)
+                        exe=exe, as_nobody=True)
                 self.assertIn(('Logdatei: "%s"\r\n' % log).encode(), r.stdout)
                 self.assertIn(('Speichere Logdatei "%s"...OK.\r\n' % log).encode(), r.stdout)
                 with open(log, "rb") as f:
@@ -583,7 +552,7 @@ class LogAndEditor(unittest.TestCase):
             f.write("alt\r\n")
         os.chmod(log, 0o444)
         os.chmod(folder, 0o755)  # root's: nobody may neither change nor replace the log
-        r = self.sondrel(log, b"n\r", prefix=AS_NOBODY)
+        r = self.sondrel(log, b"n\r", as_nobody=True)
         self.assertIn(b"...Fehler!\r\n", r.stdout)
         self.assertTrue(r.stdout.endswith("(J/N)? JN\r\n".encode()), r.stdout)
         with open(log, "rb") as f:

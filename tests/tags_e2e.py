@@ -12,8 +12,8 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import FFMPEG, install_copy, standin, temp_folder  # noqa: E402
-from harmonise_util import files_below, make_mp3, rates, read_log, run, summary  # noqa: E402
+from e2e_support import (FFMPEG, base_env, files_below, install_copy, make_mp3, rates,  # noqa: E402
+                         read_log, run, standin, summary, synchsafe, temp_folder, text_of)
 
 from mutagen.id3 import (APIC, CHAP, COMM, CTOC, GEOB, ID3, MLLT, POPM, PRIV, SYLT,  # noqa: E402
                          TDRL, TIT2, TPE2, TPOS, TXXX, UFID, USLT, WXXX, CTOCFlags, ETCO)
@@ -24,10 +24,6 @@ SOURCE_RATES = (64, 22050)
 # The encoder beside sondrel: the real one, whose output is also kept aside
 # under its input's name (the output's too), so the test can see what it wrote.
 KEEPING_ENCODER = standin('"$REAL_FFMPEG" "$@" || exit $?\ncp "$OUT" "$KEEP/$(basename "$IN")"\n')
-
-
-def synchsafe(n):
-    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
 
 
 def unsynchsafe(b):
@@ -134,8 +130,8 @@ class TagsTest(unittest.TestCase):
         cls.out = os.path.join(cls.root, "out")
         os.makedirs(cls.out)
         cls.log = os.path.join(cls.root, "log.txt")
-        cls.text, _ = run(prog, [cls.inp, cls.out, "-E:" + cls.log],
-                          env={"REAL_FFMPEG": FFMPEG, "KEEP": cls.keep})
+        cls.text = text_of(run([cls.inp, cls.out, "-E:" + cls.log], exe=prog,
+                               env=base_env(REAL_FFMPEG=FFMPEG, KEEP=cls.keep)))
 
     @classmethod
     def make_sources(cls, book):
@@ -253,8 +249,8 @@ class TagStepFailureTest(unittest.TestCase):
 
     def harmonise(self, encoder, as_nobody=False):
         prog = install_copy(os.path.join(self.root, "prog"), encoder)
-        return run(prog, [self.inp, self.out, "-E:" + self.log], as_nobody=as_nobody,
-                   env={"REAL_FFMPEG": FFMPEG})[0]
+        return text_of(run([self.inp, self.out, "-E:" + self.log], exe=prog, as_nobody=as_nobody,
+                           env=base_env(REAL_FFMPEG=FFMPEG)))
 
     def check_failed(self, text):
         self.assertEqual(summary(text), (3, 0, 1))

@@ -2,14 +2,13 @@
 files at any depth are found, also beyond the system's limit on path length."""
 
 import os
-import shutil
 import socket
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import AS_NOBODY, Tmux, base_env, install_copy, temp_folder  # noqa: E402
-from harmonise_util import make_mp3, read_log, run, summary  # noqa: E402
+from e2e_support import (AS_NOBODY, Tmux, base_env, install_copy, make_mp3, read_log,  # noqa: E402
+                         run, summary, temp_folder, text_of)
 
 PATH_MAX = 4096
 UNREADABLE = 'Der Ordner "%s" konnte nicht gelesen werden!'
@@ -43,8 +42,8 @@ class UnreadableFolderTest(unittest.TestCase):
                        UNREADABLE % (self.inp + "/Buch/ohne-x/tiefer/")])
 
     def test_each_unreadable_folder_is_logged_and_counted(self):
-        text, _ = run(self.prog, [self.inp, self.out, "-E:" + self.log], keys=b"n\r",
-                      as_nobody=True)
+        text = text_of(run([self.inp, self.out, "-E:" + self.log], exe=self.prog, stdin=b"n\r",
+                           as_nobody=True))
         self.assertEqual(summary(text), (2, 0, 3))
         self.assertNotIn("Alles OK!", text)
         self.assertEqual(sorted(read_log(self.log)), self.expected_lines())
@@ -78,7 +77,7 @@ class NotAFileTest(unittest.TestCase):
         listener.bind(sock)
         prog = install_copy(os.path.join(root, "prog"))
         # A fifo that were opened would wait for a writer: the run timed out.
-        text, _ = run(prog, [inp, out, "-E:" + log], keys=b"n\r", timeout=60)
+        text = text_of(run([inp, out, "-E:" + log], exe=prog, stdin=b"n\r", timeout=60))
         self.assertEqual(summary(text), (4, 0, 2))
         self.assertEqual(sorted(read_log(log)), sorted([UNIDENTIFIED % fifo, UNIDENTIFIED % sock]))
 
@@ -121,7 +120,7 @@ class DeepTreeTest(unittest.TestCase):
                   {1: {"flach.mp3": mp3}, 12: {"mitte.mp3": mp3},
                    25: {"tief.mp3": mp3}, 30: {"ganz-tief.mp3": mp3, "kaputt.mp3": b"x" * 600}})
         prog = install_copy(os.path.join(root, "prog"))
-        text, _ = run(prog, [inp, out, "-E:" + log], keys=b"n\r")
+        text = text_of(run([inp, out, "-E:" + log], exe=prog, stdin=b"n\r"))
         self.assertEqual(summary(text), (5, 0, 1))
         self.assertIn("Alle MP3-Dateien sind OK!", text)
         self.assertEqual(read_log(log), [UNIDENTIFIED % os.path.join(deepest, "kaputt.mp3")])

@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-from e2e_support import Tmux, base_env, program
+from e2e_support import Tmux, base_env, program, run
 
 TITLE = "sondrel – 1.234/5.678 – 37 % – noch 1 h 12 min"
 OLD = "vorher: Hörbücher"
@@ -58,12 +58,11 @@ class TitleInTmux(unittest.TestCase):
 
 class Redirected(unittest.TestCase):
     def test_nothing_but_the_text(self):
-        probe = [program("run_progress_probe"), TITLE, "37"]
-        piped = subprocess.run(probe, input=b"x", stdout=subprocess.PIPE, env=base_env(),
-                               timeout=30)
+        piped = run([TITLE, "37"], exe=program("run_progress_probe"), stdin=b"x", timeout=30)
         self.assertEqual(piped.stdout, b"bereit\r\nende\r\n")
         with tempfile.TemporaryFile() as f:
-            subprocess.run(probe, input=b"x", stdout=f, env=base_env(), timeout=30)
+            subprocess.run([program("run_progress_probe"), TITLE, "37"], input=b"x", stdout=f,
+                           env=base_env(), timeout=30)
             f.seek(0)
             self.assertEqual(f.read(), b"bereit\r\nende\r\n")
 

@@ -11,9 +11,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e_support import Tmux, temp_folder  # noqa: E402
-from harmonise_util import make_mp3  # noqa: E402
-from wine_e2e import BUILD, ENV, WINE, install, win  # noqa: E402
+from e2e_support import (BUILD, WINE, Tmux, base_env, install_windows, make_mp3,  # noqa: E402
+                         temp_folder, win)
 
 # Paths reach the pane's shell through the environment, never in its text.
 COMMAND = '"$WINE" "$EXE" "$IN" "$OUT" "/E:$LOG"'
@@ -22,7 +21,7 @@ COMMAND = '"$WINE" "$EXE" "$IN" "$OUT" "/E:$LOG"'
 class Console(unittest.TestCase):
     def setUp(self):
         self.d = temp_folder(self.addCleanup, prefix="sondrel-wine-con-")
-        self.exe = install(os.path.join(self.d, "bin"))
+        self.exe = install_windows(os.path.join(self.d, "bin"))
         self.inp = os.path.join(self.d, "in")
         self.out = os.path.join(self.d, "out")
         book = os.path.join(self.inp, "Buch")
@@ -35,8 +34,8 @@ class Console(unittest.TestCase):
         self.addCleanup(subprocess.run, ["pkill", "-f", self.d], stderr=subprocess.DEVNULL)
 
     def start(self, before="", command=COMMAND, **extra):
-        env = dict(ENV, SONDREL_STANDIN_REALTIME="1", TERM="xterm", WINE=WINE, EXE=self.exe,
-                   IN=win(self.inp), OUT=win(self.out), LOG=win(self.log), **extra)
+        env = base_env(wine=True, SONDREL_STANDIN_REALTIME="1", WINE=WINE, EXE=self.exe,
+                       IN=win(self.inp), OUT=win(self.out), LOG=win(self.log), **extra)
         self.pane = Tmux(100, 30, env=env)
         self.addCleanup(self.pane.close)
         self.pane.start(["sh", "-c", before + command])
@@ -60,21 +59,7 @@ class Console(unittest.TestCase):
         self.keys("x", "j")
         self.wait_for(r"angelegt werden, \(J/N\)\? J$")
         self.keys("Enter")
-        seen = []
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            screen = self.pane.text()
-            lines = [l for l in screen.splitlines() if l.startswith("Bearbeite")]
-            if lines:
-                self.assertEqual(len(lines), 1, screen)
-                figures = re.findall(r"1 \((\d+)%\)\.\.\.", lines[0])
-                self.assertLessEqual(len(figures), 1, lines[0])
-                if figures and (not seen or seen[-1] != int(figures[0])):
-                    seen.append(int(figures[0]))
-            if "Gefunden:" in screen:
-                break
-            time.sleep(0.1)
-        self.assertEqual(seen, sorted(seen))
+        seen = self.pane.watch_one_file(timeout=60)
         self.assertGreaterEqual(len(seen), 4, seen)
         self.assertEqual(seen[-1], 100)
         self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0", self.pane.text())

@@ -4,7 +4,6 @@ code page, CR LF), and a whole run with the stand-in ffmpeg.exe whose output
 is read back with ffprobe. WINEPREFIX names a prefix made for this run."""
 
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -13,73 +12,14 @@ import unittest
 from mutagen.id3 import APIC, COMM, ID3, TALB, TIT2, TPE1
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e_support import temp_folder  # noqa: E402
-from harmonise_util import make_mp3, rates  # noqa: E402
+from e2e_support import (CODE_PAGE, CORES, WINE, WINESERVER, ansi, banner, base_env,  # noqa: E402
+                         help_lines, install_windows, make_mp3, rates, run, temp_folder, win)
 
-BUILD = os.environ["SONDREL_BUILD"]
-WINE = "/usr/lib/wine/wine64"
-WINESERVER = "/usr/lib/wine/wineserver"
-ENV = {"PATH": "/usr/bin:/bin", "HOME": os.environ.get("HOME", "/root"), "LANG": "C.UTF-8",
-       "WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
-CODE_PAGE = "cp1252"  # the ANSI code page of a German Windows
-
-BANNER = ["", "sondrel.exe V1.03 (Windows)",
-          "Sondrel-Projekt, Werkstatt für Hörbücher und Hörspiele, 2020",
-          "    sondrel@example.org | https://sondrel.example.org", ""]
-
-
-def help_lines(log="sondrel.log", cores=min(os.cpu_count(), 64)):
-    return [
-        "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
-        "",
-        "Syntax: sondrel.exe <Inordner> <Outordner> [/E:Logdatei] [/O:n] [/J:n]",
-        "                    [/V] [/F] [/?|/H]",
-        "",
-        "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
-        "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
-        '/E          =  Dateiname der Logdatei (Standard="%s" im' % log,
-        "               Programmordner).",
-        "/O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
-        "/J:n        =  Anzahl gleichzeitiger Konvertierungen (n=1-64; Standard=%d)."
-        % cores,
-        "/V          =  Zeigt nur, was bearbeitet würde; nichts wird angelegt.",
-        "/F          =  Setzt einen abgebrochenen Lauf fort: Fertiges wird behalten.",
-        "/? oder /H  =  Zeigt diese Hilfe.",
-        "",
-        "Beispiel1: sondrel.exe c:\\Hörspiele\\ d:\\HörspieleNeu\\ /E:Log.txt /O:1",
-        "Beispiel2: sondrel.exe c:\\Hörserien\\ d:\\HörserienNeu\\",
-        "Beispiel3: sondrel.exe c:\\Hörbücher\\ d:\\HörbücherNeu\\ /O:3",
-        "",
-    ]
-
-
-HELP = help_lines()
+BANNER = banner("Windows")
+HELP = help_lines("Windows")
 MUST = "Es muss In- und Outordner angegeben werden!"
 INSIDE = "Der Outordner darf nicht im Inordner gespeichert werden!"
 DEVICE = "Die Logdatei darf kein Gerät sein!"
-
-
-def win(path):
-    """The Windows form of a Linux path, as wine's drive Z: shows it."""
-    return "Z:" + path.replace("/", "\\")
-
-
-def ansi(lines):
-    return "".join(l + "\r\n" for l in lines).encode(CODE_PAGE)
-
-
-def install(folder, encoder=True):
-    """sondrel.exe in `folder`, with the stand-in ffmpeg.exe beside it or not."""
-    os.makedirs(folder, exist_ok=True)
-    shutil.copy2(os.path.join(BUILD, "sondrel.exe"), folder)
-    if encoder:
-        shutil.copy2(os.path.join(BUILD, "standin", "ffmpeg.exe"), folder)
-    return os.path.join(folder, "sondrel.exe")
-
-
-def run(exe, args, cwd, answers=b""):
-    return subprocess.run([WINE, exe] + args, cwd=cwd, input=answers, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, env=ENV, timeout=300)
 
 
 def tag_source(path):
@@ -100,7 +40,7 @@ def frames(path):
 class WineTest(unittest.TestCase):
     def setUp(self):
         self.d = temp_folder(self.addCleanup, prefix="sondrel-wine-e2e-")
-        self.exe = install(os.path.join(self.d, "bin"))
+        self.exe = install_windows(os.path.join(self.d, "bin"))
         self.inp = os.path.join(self.d, "Hörspiele")
         self.out = os.path.join(self.d, "Neu")
         os.mkdir(self.inp)
@@ -126,7 +66,7 @@ class CommandLine(WineTest):
             ("/E without name", ["/E:", inp, win(self.out)],
              HELP + ["Es wurde beim Parameter /E: keine Logdatei angegeben!"]),
             ("help shows the log named before", ["/E:mein", "/x"],
-             help_lines("mein.log") + ['Der Parameter "/X" existiert nicht!']),
+             help_lines("Windows", log="mein.log") + ['Der Parameter "/X" existiert nicht!']),
             ("/J out of range", ["/j:65", inp, win(self.out)],
              HELP + ["Beim Parameter /J: muss eine Zahl von 1 bis 64 angegeben werden!"]),
             ("forward slashes make a switch", ["Z:/tmp", win(self.out)],
@@ -143,11 +83,19 @@ class CommandLine(WineTest):
         ]
         for name, args, lines in cases:
             with self.subTest(name):
-                self.assertOutput(run(self.exe, args, d), lines)
+                self.assertOutput(run(args, exe=self.exe, cwd=d, wine=True), lines)
+
+    def test_every_help_line_fits_an_80_column_console(self):
+        # An 80-column console wraps a line of 80 characters.
+        r = run(["/?"], exe=self.exe, cwd=self.d, wine=True)
+        lines = r.stdout.decode(CODE_PAGE).split("\r\n")
+        self.assertGreater(len(lines), len(HELP))
+        for line in lines:
+            self.assertLessEqual(len(line), 79, line)
 
     def test_missing_encoder_is_named_with_its_full_path(self):
-        exe = install(os.path.join(self.d, "ohne"), encoder=False)
-        r = run(exe, [win(self.inp), win(self.out)], self.d)
+        exe = install_windows(os.path.join(self.d, "ohne"), encoder=False)
+        r = run([win(self.inp), win(self.out)], exe=exe, cwd=self.d, wine=True)
         self.assertOutput(r, ['Das Konvertierungsprogramm "%s\\ohne\\ffmpeg.exe" existiert nicht!'
                               % win(self.d)])
 
@@ -155,10 +103,10 @@ class CommandLine(WineTest):
         os.mkdir(self.out)
         for args, level in ((["/O:0"], 1), (["/o:7"], 3), (["/O12"], 3), (["/O:x"], 2)):
             with self.subTest(args):
-                r = run(self.exe, args + ["/E:l", ".\\Hörspiele", "Neu\\"], self.d)
+                r = run(args + ["/E:l", ".\\Hörspiele", "Neu\\"], exe=self.exe, cwd=self.d, wine=True)
                 lines = ['Inordner: "%s\\"' % win(self.inp), 'Outordner: "%s\\"' % win(self.out),
                          'Logdatei: "l.log"', "Ordnerebene: %d" % level,
-                         "Gleichzeitig: %d" % min(os.cpu_count(), 64), ""]
+                         "Gleichzeitig: %d" % CORES, ""]
                 self.assertEqual(r.stdout[:len(ansi(BANNER + lines))], ansi(BANNER + lines))
 
 
@@ -173,7 +121,8 @@ class Run(WineTest):
             f.write(b"\0" * 3000)
         log = os.path.join(self.d, "Läufe", "protokoll")
         os.mkdir(os.path.dirname(log))
-        r = run(self.exe, [win(self.inp), win(self.out), "/E:" + win(log)], self.d, b"j\r\nn\r\n")
+        r = run([win(self.inp), win(self.out), "/E:" + win(log)], exe=self.exe, cwd=self.d,
+                stdin=b"j\r\nn\r\n", wine=True)
         text = r.stdout.decode(CODE_PAGE)
         self.assertIn('Soll der Outordner "%s\\" angelegt werden, (J/N)? JJ\r\n' % win(self.out), text)
         self.assertIn('Suche MP3-Dateien in "%s\\Buch 1\\"...' % win(self.inp), text)
@@ -196,8 +145,8 @@ class Run(WineTest):
             make_mp3(os.path.join(book, name), 128, 44100, 1)
         longest = "x" * 251 + ".mp3"
         make_mp3(os.path.join(book, longest), 64, 22050, 1)
-        r = run(self.exe, [win(self.inp), win(self.out), "/E:" + win(os.path.join(self.d, "l"))], self.d,
-                b"j\r\nn\r\n")
+        r = run([win(self.inp), win(self.out), "/E:" + win(os.path.join(self.d, "l"))], exe=self.exe,
+                cwd=self.d, stdin=b"j\r\nn\r\n", wine=True)
         self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0\r\n", r.stdout.decode(CODE_PAGE))
         self.assertEqual(os.listdir(os.path.join(self.out, "Buch 2")), [longest])
         self.assertEqual(rates(os.path.join(self.out, "Buch 2", longest)), (128, 44100))
@@ -227,8 +176,8 @@ class Editor(WineTest):
         # console tests run in tmux) would keep its desktop there, and
         # WordPad's window would go nowhere: this test's programs start a
         # server of their own on its display.
-        subprocess.run([WINESERVER, "-k"], env=ENV, stderr=subprocess.DEVNULL)
-        subprocess.run([WINESERVER, "-w"], env=ENV, stderr=subprocess.DEVNULL)
+        subprocess.run([WINESERVER, "-k"], env=base_env(wine=True), stderr=subprocess.DEVNULL)
+        subprocess.run([WINESERVER, "-w"], env=base_env(wine=True), stderr=subprocess.DEVNULL)
         display = virtual_display(self)
         book = os.path.join(self.inp, "Buch")
         os.mkdir(book)
@@ -239,7 +188,8 @@ class Editor(WineTest):
         # run: a pipe there would not reach its end.
         r = subprocess.run([WINE, self.exe, win(self.inp), win(self.out), "/E:" + win(log)],
                            cwd=self.d, input=b"j\r\nj\r\n", stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, env=dict(ENV, DISPLAY=display), timeout=300)
+                           stderr=subprocess.DEVNULL, env=base_env(wine=True, DISPLAY=display),
+                           timeout=300)
         self.addCleanup(subprocess.run, ["pkill", "-f", os.path.basename(self.d)])
         self.assertIn("Soll die Logdatei geöffnet werden, (J/N)? JJ", r.stdout.decode(CODE_PAGE))
         # The prefix's WordPad shows the log in a window named after it.

@@ -13,8 +13,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e_support import Tmux, temp_folder  # noqa: E402
-from wine_e2e import BUILD, ENV, WINE, win  # noqa: E402
+from e2e_support import BUILD, WINE, Tmux, base_env, temp_folder, win  # noqa: E402
 
 TITLE = "sondrel – 1.234/5.678 – 37 % – noch 1 h 12 min"
 OLD = "vorher: Hörbücher"
@@ -28,7 +27,7 @@ class ConsoleTitle(unittest.TestCase):
     def start(self, **extra):
         d = temp_folder(self.addCleanup, prefix="sondrel-wine-title-")
         self.out = os.path.join(d, "titel.txt")
-        env = dict(ENV, TERM="xterm", WINE=WINE, OLD=OLD, TITLE=TITLE, OUT=win(self.out),
+        env = base_env(wine=True, WINE=WINE, OLD=OLD, TITLE=TITLE, OUT=win(self.out),
                    READER=win(os.path.join(PROBES, "console_title.exe")),
                    PROBE=win(os.path.join(PROBES, "run_progress_probe.exe")), **extra)
         self.pane = Tmux(100, 20, env=env)
