@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "runstate/laufzustand.h"
+#include "helpers/environment.h"
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
 #include "platform/files.h"
@@ -31,18 +31,8 @@ class LogdateiTest : public ::testing::Test {
     FOrdner = FTemp.Folder();
     LogListe = std::make_unique<std::vector<std::string>>();
     Logdatei = FOrdner + "lauf.log";
-    for (const char* name : {"PATH", "DISPLAY", "WAYLAND_DISPLAY", "REC"}) {
-      const char* wert = std::getenv(name);
-      FAlt.emplace_back(name, wert ? std::optional<std::string>(wert) : std::nullopt);
-    }
   }
-  void TearDown() override {
-    LogListe.reset();
-    for (const auto& [name, wert] : FAlt) {
-      if (wert) setenv(name.c_str(), wert->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-  }
+  void TearDown() override { LogListe.reset(); }
 
   std::string Speichere() {
     ::testing::internal::CaptureStdout();
@@ -52,7 +42,7 @@ class LogdateiTest : public ::testing::Test {
 
   testhelpers::TTempFolder FTemp{"sondrel-log"};
   std::string FOrdner;
-  std::vector<std::pair<std::string, std::optional<std::string>>> FAlt;
+  testhelpers::TScopedEnvironment FUmgebung;
 };
 
 TEST_F(LogdateiTest, WritesEveryLineWithCrLfAndNoByteOrderMark) {
@@ -123,10 +113,10 @@ TEST_F(LogdateiTest, XdgOpenGetsThePathAsOneArgument) {
   Schreib(bin + "xdg-open", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$REC.tmp\"; mv \"$REC.tmp\" \"$REC\"\n");
   fs::permissions(bin + "xdg-open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec);
-  setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
-  setenv("DISPLAY", ":99", 1);
+  FUmgebung.Set("PATH", bin + ":/usr/bin:/bin");
+  FUmgebung.Set("DISPLAY", ":99");
   const std::string rec = FOrdner + "aufruf";
-  setenv("REC", rec.c_str(), 1);
+  FUmgebung.Set("REC", rec);
   const std::string log = FOrdner + "Log \"mit\" $HOME; `x` 'y'.txt";
   Schreib(log, "eins\r\n");
   EXPECT_TRUE(OeffneInEditor(log));

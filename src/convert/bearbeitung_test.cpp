@@ -12,10 +12,11 @@
 #include "console/konsole.h"
 #include "convert/groesse.h"
 #include "convert/temporaer.h"
+#include "helpers/environment.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
-#include "helpers/temp_folder.h"
 #include "helpers/stdin_feed.h"
+#include "helpers/temp_folder.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -334,9 +335,11 @@ TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
           "test -e \"${OUT%/*}/eins.mp3\" && exit 5\n"
           "test \"${OUT%/*}/\" = \"$AUSGABE\" || exit 6\n"
           "cp \"$IN\" \"$OUT\"\n");
-  setenv("AUSGABE", (Outordner + "A/").c_str(), 1);
-  LaufMit({"A/eins.mp3"});
-  unsetenv("AUSGABE");
+  {
+    testhelpers::TScopedEnvironment umgebung;
+    umgebung.Set("AUSGABE", Outordner + "A/");
+    LaufMit({"A/eins.mp3"});
+  }
   EXPECT_EQ(AnzBearbeitet, 1);
   EXPECT_TRUE(LogListe->empty()) << LogListe->at(0);
   EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "helpers/environment.h"
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
@@ -118,14 +119,7 @@ class TWatchedStream : public platform::TMemoryStream {
 // left behind (or not) can be seen.
 class TagTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) FSaved = old;
-    ::setenv("TMPDIR", FTemp.Folder().c_str(), 1);
-  }
-  void TearDown() override {
-    if (FSaved) ::setenv("TMPDIR", FSaved->c_str(), 1);
-    else ::unsetenv("TMPDIR");
-  }
+  void SetUp() override { FEnvironment.Set("TMPDIR", FTemp.Folder()); }
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(FTemp.Folder())) names.push_back(e.path().string());
@@ -134,7 +128,7 @@ class TagTest : public ::testing::Test {
 
   testhelpers::TTempFolder FTemp;
   testhelpers::TTempFolder FWork;
-  std::optional<std::string> FSaved;
+  testhelpers::TScopedEnvironment FEnvironment;
 };
 
 }  // namespace
@@ -544,7 +538,7 @@ TEST_F(TagTest, RemoveFailureKeepsTheAudioInATemporaryFile) {
 }
 
 TEST_F(TagTest, NoTemporaryFolderLeavesTheStreamUnchanged) {
-  ::setenv("TMPDIR", FWork.File("missing").c_str(), 1);
+  FEnvironment.Set("TMPDIR", FWork.File("missing"));
   const Bytes original = Cat({Tag(3, ThreeFramesV3(), 5), Audio(100)});
   platform::TMemoryStream s(original);
   TID3v2Tag tag;

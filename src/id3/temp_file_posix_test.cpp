@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "helpers/environment.h"
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
@@ -24,17 +25,10 @@ namespace {
 // Points the temporary folder at a fresh folder of the test's own.
 class TempFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) FSaved = old;
-    ::setenv("TMPDIR", FDir.Folder().c_str(), 1);
-  }
-  void TearDown() override {
-    if (FSaved) ::setenv("TMPDIR", FSaved->c_str(), 1);
-    else ::unsetenv("TMPDIR");
-  }
+  void SetUp() override { FEnvironment.Set("TMPDIR", FDir.Folder()); }
 
   testhelpers::TTempFolder FDir;
-  std::optional<std::string> FSaved;
+  testhelpers::TScopedEnvironment FEnvironment;
 };
 
 }  // namespace
@@ -92,7 +86,7 @@ TEST_F(TempFileTest, DeletedUnlessKept) {
 
 TEST_F(TempFileTest, MissingFolderRaises) {
   EXPECT_THROW(TTempFile(FDir.File("missing/TagTemp-x.part")), platform::EStreamError);
-  ::setenv("TMPDIR", FDir.File("missing").c_str(), 1);
+  FEnvironment.Set("TMPDIR", FDir.File("missing"));
   EXPECT_THROW(TParkingFile("/musik/a.mp3"), platform::EStreamError);
 }
 
