@@ -53,12 +53,18 @@ if(TARGET sondrel-info)
 endif()
 
 # Manual pages and the changelog go out gzipped (-n: no name or time stamp, so
-# the same sources give the same bytes).
+# the same sources give the same bytes). The manual pages name the project's
+# version (@PROJECT_VERSION@ in their sources).
 find_program(SONDREL_GZIP gzip REQUIRED)
 set(compressed)
 function(sondrel_gzip source target)
   set(out ${CMAKE_BINARY_DIR}/install/${target})
   string(REGEX REPLACE "\\.gz$" "" plain ${out})
+  if(source MATCHES "\\.1$")
+    get_filename_component(name ${source} NAME)
+    configure_file(${source} ${CMAKE_BINARY_DIR}/man/${name} @ONLY)
+    set(source ${CMAKE_BINARY_DIR}/man/${name})
+  endif()
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${plain}
     COMMAND ${SONDREL_GZIP} -9nf ${plain}

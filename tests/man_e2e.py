@@ -8,14 +8,15 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import BUILD, SOURCE, base_env, program, run  # noqa: E402
+from e2e_support import BUILD, base_env, program, project_version, run  # noqa: E402
 
 # A switch as help texts and pages write it: -E:, -O:, -?, -h, --json ...
 SWITCH = re.compile(r"(?<![\w-])--?[A-Za-z?](?:[A-Za-z-]*[A-Za-z])?:?")
 
 
 def page(name):
-    return os.path.join(SOURCE, "man", name + ".1")
+    """The page as the build made it from man/, with the project's version."""
+    return os.path.join(BUILD, "man", name + ".1")
 
 
 def page_options(name):
@@ -64,6 +65,7 @@ class Pages(unittest.TestCase):
                 self.assertEqual((res.returncode, res.stderr.decode()), (0, ""))
                 # Umlauts are escapes; an unknown one would be dropped silently.
                 self.assertIn(marker, res.stdout.decode())
+                self.assertIn("Sondrel " + project_version(), res.stdout.decode())
                 # As lintian and a user's man see them: the installed, gzipped page.
                 res = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z",
                                       os.path.join(BUILD, "install", name + ".1.gz")],

@@ -66,11 +66,13 @@ class DebianPackage(unittest.TestCase):
             else:
                 found[name] = (LINK, m.linkname) if m.issym() else (m.mode & 0o7777, None)
         self.assertEqual(found, EXPECTED)
-        # The pages in the package are the ones in the source tree.
+        # The pages in the package are the ones in the source tree, with the
+        # project's version.
         for page in ("sondrel.1", "sondrel-info.1"):
             packed = gzip.decompress(tar.extractfile("./usr/share/man/man1/" + page + ".gz").read())
             with open(os.path.join(SOURCE, "man", page), "rb") as f:
-                self.assertEqual(packed, f.read(), page)
+                source = f.read().replace(b"@PROJECT_VERSION@", project_version().encode())
+            self.assertEqual(packed, source, page)
 
     def test_lintian_finds_no_error(self):
         res = subprocess.run(["lintian", "--fail-on", "error", self.deb], capture_output=True,
