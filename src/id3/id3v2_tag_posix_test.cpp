@@ -414,6 +414,20 @@ TEST_F(TagTest, ReserveDependsOnAnID3v1TagAtTheEnd) {
   }
 }
 
+// A stream too short to end in an ID3v1 tag gets the reserve for one, also
+// when its first bytes read "TAG".
+TEST_F(TagTest, StreamShorterThanAnID3v1TagGetsTheReserve) {
+  for (const Bytes& audio : {Bytes{0xFF, 0xFB}, Bytes{'T', 'A', 'G', 0, 0, 0, 0, 0}}) {
+    platform::TMemoryStream s(audio);
+    TID3v2Tag tag;
+    tag.SetUsePadding(true);
+    tag.SetArtist("A");
+    ASSERT_EQ(MP3ERR_None, tag.WriteToStream(s));
+    EXPECT_EQ(0u, (tag.Size() + audio.size() + 128) % 2048) << audio.size();
+    EXPECT_EQ(audio, Tail(s, tag.Size()));
+  }
+}
+
 TEST_F(TagTest, EmptyTagIsWrittenWithABlankTitle) {
   platform::TMemoryStream s(Audio(100));
   TID3v2Tag tag;
