@@ -8,6 +8,7 @@
 
 namespace platform {
 
+// The exit status of a child whose end could not be told.
 constexpr int kStatusUnknown = 255;
 
 // What a child's standard stream is. Nothing here reads a child's standard
