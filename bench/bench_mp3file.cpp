@@ -46,7 +46,8 @@ void WritePicture(const fs::path& path) {
   for (auto& b : bytes) b = static_cast<char>(random());
   const char jpegStart[] = {'\xFF', '\xD8', '\xFF', '\xE0', 0, 0x10, 'J', 'F', 'I', 'F', 0};
   std::copy(std::begin(jpegStart), std::end(jpegStart), bytes.begin());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Encodes once, tags two templates with real tools, then copies them.
@@ -59,7 +60,8 @@ bool MakeCorpus(TCorpus& corpus) {
   const fs::path cover = corpus.folder / "cover.mp3";
   const fs::path jpeg = corpus.folder / "cover.jpg";
   if (!Shell("ffmpeg -nostdin -loglevel error -f lavfi -i sine=frequency=440:duration=4 "
-             "-ac 2 -ar 44100 -c:a libmp3lame -b:a 128k -id3v2_version 0 -y " + Quote(audio))) {
+             "-ac 2 -ar 44100 -c:a libmp3lame -b:a 128k -id3v2_version 0 -y " +
+             Quote(audio))) {
     return false;
   }
   fs::copy_file(audio, plain);
@@ -204,7 +206,8 @@ int CompareResults(const TCorpus& corpus) {
     for (const auto& path : *half) {
       const TProbe ours = ProbeRillwerk(path);
       const TProbe walk = ProbeRillwerkWalk(path);
-      if (walk.valid != ours.valid || walk.bitrate != ours.bitrate || walk.samplerate != ours.samplerate) {
+      if (walk.valid != ours.valid || walk.bitrate != ours.bitrate ||
+          walk.samplerate != ours.samplerate) {
         std::cerr << path << ": full read " << ours.bitrate << "/" << ours.samplerate << ", probe "
                   << walk.bitrate << "/" << walk.samplerate << "\n";
         ++disagreements;
@@ -250,17 +253,20 @@ int main(int argc, char** argv) {
 
   for (const auto& [half, files] :
        {std::pair{"plain", &corpus.plain}, std::pair{"picture", &corpus.picture}}) {
-    benchmark::RegisterBenchmark((std::string("rillwerk/") + half).c_str(),
-                                 [files = files](benchmark::State& s) { ProbeAll(s, files, ProbeRillwerk); })
+    benchmark::RegisterBenchmark(
+        (std::string("rillwerk/") + half).c_str(),
+        [files = files](benchmark::State& s) { ProbeAll(s, files, ProbeRillwerk); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark((std::string("probe/") + half).c_str(),
-                                 [files = files](benchmark::State& s) { ProbeAll(s, files, ProbeRillwerkWalk); })
+    benchmark::RegisterBenchmark(
+        (std::string("probe/") + half).c_str(),
+        [files = files](benchmark::State& s) { ProbeAll(s, files, ProbeRillwerkWalk); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 #ifdef HAVE_TAGLIB
-    benchmark::RegisterBenchmark((std::string("taglib/") + half).c_str(),
-                                 [files = files](benchmark::State& s) { ProbeAll(s, files, ProbeTagLib); })
+    benchmark::RegisterBenchmark(
+        (std::string("taglib/") + half).c_str(),
+        [files = files](benchmark::State& s) { ProbeAll(s, files, ProbeTagLib); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 #endif

@@ -35,8 +35,11 @@ TFiles& Files() {
 }
 
 bool MakeTypical(const std::string& path) {
-  std::string command = "ffmpeg -nostdin -y -v error -f lavfi -i 'sine=frequency=440:beep_factor=3:sample_rate=44100:duration=300' "
-                        "-ac 2 -c:a libmp3lame -b:a 128k '" + path + "' </dev/null >/dev/null 2>&1";
+  std::string command =
+      "ffmpeg -nostdin -y -v error -f lavfi -i "
+      "'sine=frequency=440:beep_factor=3:sample_rate=44100:duration=300' "
+      "-ac 2 -c:a libmp3lame -b:a 128k '" +
+      path + "' </dev/null >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -55,16 +58,20 @@ bool MakeJunk(const std::string& path) {
     bytes[static_cast<size_t>(info.FirstHeaderPosition())] = 0x00;
   }
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
-bool Cat(const std::string& path) { return std::system(("cat '" + path + "' > /dev/null").c_str()) == 0; }
+bool Cat(const std::string& path) {
+  return std::system(("cat '" + path + "' > /dev/null").c_str()) == 0;
+}
 
 void BM_TypicalFile(benchmark::State& state) {
   for (auto _ : state) {
     TMpegInfo info;
-    if (info.LoadFromFile(Files().typical) != rillwerk::MP3ERR_None) state.SkipWithError("no frame found");
+    if (info.LoadFromFile(Files().typical) != rillwerk::MP3ERR_None)
+      state.SkipWithError("no frame found");
     benchmark::DoNotOptimize(info.Bitrate());
   }
 }
@@ -73,7 +80,8 @@ BENCHMARK(BM_TypicalFile)->UseRealTime();
 void BM_JunkScan(benchmark::State& state) {
   for (auto _ : state) {
     TMpegInfo info;
-    if (info.LoadFromFile(Files().junk) != rillwerk::MPEGERR_NoFrame) state.SkipWithError("frame found in junk");
+    if (info.LoadFromFile(Files().junk) != rillwerk::MPEGERR_NoFrame)
+      state.SkipWithError("frame found in junk");
   }
   state.SetBytesProcessed(state.iterations() * kJunkSize);
 }
@@ -97,7 +105,8 @@ void BM_HeaderPatternInMemory(benchmark::State& state) {
   for (auto _ : state) {
     stream.SetPosition(0);
     TMpegInfo info;
-    if (info.LoadFromStream(stream) != rillwerk::MPEGERR_NoFrame) state.SkipWithError("frame found in junk");
+    if (info.LoadFromStream(stream) != rillwerk::MPEGERR_NoFrame)
+      state.SkipWithError("frame found in junk");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kSize));
 }
@@ -109,25 +118,34 @@ double BestSeconds(F run, int repetitions) {
   for (int i = 0; i < repetitions; ++i) {
     auto t0 = std::chrono::steady_clock::now();
     run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   return best;
 }
 
 void CompareWithCat() {
   const std::string& junk = Files().junk;
-  double scan = BestSeconds([&] { TMpegInfo info; info.LoadFromFile(junk); }, 10);
+  double scan = BestSeconds(
+      [&] {
+        TMpegInfo info;
+        info.LoadFromFile(junk);
+      },
+      10);
   double cat = BestSeconds([&] { Cat(junk); }, 10);
   const double mb = static_cast<double>(kJunkSize) / (1 << 20);
-  std::printf("\nJunk scan of %.0f MiB (best of 10): %.1f MiB/s; cat > /dev/null: %.1f MiB/s; scan/cat = %.2f (target >= 0.33)\n",
-              mb, mb / scan, mb / cat, cat / scan);
+  std::printf(
+      "\nJunk scan of %.0f MiB (best of 10): %.1f MiB/s; cat > /dev/null: %.1f MiB/s; scan/cat = "
+      "%.2f (target >= 0.33)\n",
+      mb, mb / scan, mb / cat, cat / scan);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   TFiles& files = Files();
-  files.folder = fs::temp_directory_path() / ("bench_mpeg_" + std::to_string(std::random_device{}()));
+  files.folder =
+      fs::temp_directory_path() / ("bench_mpeg_" + std::to_string(std::random_device{}()));
   fs::create_directories(files.folder);
   files.typical = (files.folder / "typical.mp3").string();
   files.junk = (files.folder / "junk.bin").string();

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tag.SetTrack(track);
   if (tag.WriteToStream(copy) != MP3ERR_None) std::abort();
   const int64_t written = copy.GetSize();
-  if (written != static_cast<int64_t>(size) && written != static_cast<int64_t>(size) + 128) std::abort();
+  if (written != static_cast<int64_t>(size) && written != static_cast<int64_t>(size) + 128)
+    std::abort();
   TID3v1Tag again;
   again.SetCharCode(tag.CharCode());
   again.SetAutoCorrectCodepage(tag.AutoCorrectCodepage());

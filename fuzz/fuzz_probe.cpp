@@ -18,7 +18,8 @@ namespace {
 
 const std::string& ScratchFile() {
   static const std::string path =
-      (std::filesystem::temp_directory_path() / ("fuzz_probe-" + std::to_string(std::random_device{}()) + ".mp3"))
+      (std::filesystem::temp_directory_path() /
+       ("fuzz_probe-" + std::to_string(std::random_device{}()) + ".mp3"))
           .string();
   return path;
 }
@@ -55,11 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TMpegInfo& a = probe.MpegInfo();
   const TMpegInfo& b = full.MpegInfo();
   Check(a.FirstHeaderPosition() == b.FirstHeaderPosition(), "FirstHeaderPosition");
-  Check(a.Frames() == b.Frames() && a.Vbr() == b.Vbr() && a.Version() == b.Version() && a.Layer() == b.Layer(),
+  Check(a.Frames() == b.Frames() && a.Vbr() == b.Vbr() && a.Version() == b.Version() &&
+            a.Layer() == b.Layer(),
         "MPEG information");
-  Check(probe.ID3v2Tag().Exists() == full.ID3v2Tag().Exists() && probe.ID3v2TagSize() == full.ID3v2TagSize(),
+  Check(probe.ID3v2Tag().Exists() == full.ID3v2Tag().Exists() &&
+            probe.ID3v2TagSize() == full.ID3v2TagSize(),
         "ID3v2 tag size");
-  Check(probe.ID3v1TagSize() == full.ID3v1TagSize() && probe.ID3v1Tag().Title() == full.ID3v1Tag().Title(),
+  Check(probe.ID3v1TagSize() == full.ID3v1TagSize() &&
+            probe.ID3v1Tag().Title() == full.ID3v1Tag().Title(),
         "ID3v1 tag");
   return 0;
 }

@@ -26,7 +26,8 @@ void ZeigeHilfe(bool piep) {
   const std::string name = ProgrammName();
   const std::string s(1, platform::kSwitchChar);
   const auto beispiel = [&](int n) {
-    return name + " " + platform::kHelpExampleFolders[n][0] + " " + platform::kHelpExampleFolders[n][1];
+    return name + " " + platform::kHelpExampleFolders[n][0] + " " +
+           platform::kHelpExampleFolders[n][1];
   };
   // Every line fits an 80-column console: the syntax goes on below its
   // folders.
@@ -35,12 +36,13 @@ void ZeigeHilfe(bool piep) {
       "Es werden von MP3-Dateien Bit- und Samplerate angeglichen.",
       "",
       syntax + "<Inordner> <Outordner> [" + s + "E:Logdatei] [" + s + "O:n] [" + s + "J:n]\r\n" +
-          std::string(platform::Utf8ToUtf32(syntax).size(), ' ') + "[" + s + "V] [" + s + "F] [" + s +
-          "?|" + s + "H]",
+          std::string(platform::Utf8ToUtf32(syntax).size(), ' ') + "[" + s + "V] [" + s + "F] [" +
+          s + "?|" + s + "H]",
       "",
       "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
       "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
-      s + "E          =  Dateiname der Logdatei (Standard=\"" + Sichtbar(platform::ExtractFileName(Logdatei)) +
+      s + "E          =  Dateiname der Logdatei (Standard=\"" +
+          Sichtbar(platform::ExtractFileName(Logdatei)) +
           "\" im\r\n               Programmordner).",
       s + "O:n        =  Ab welcher Ordnerebene gecheckt werden soll (n=1-3; Standard=2).",
       s + "J:n        =  Anzahl gleichzeitiger Konvertierungen (n=1-64; Standard=" +

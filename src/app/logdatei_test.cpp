@@ -19,7 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Lies(const std::string& pfad) { return testhelpers::ReadText(pfad); }
-void Schreib(const std::string& pfad, const std::string& inhalt) { testhelpers::WriteText(pfad, inhalt); }
+void Schreib(const std::string& pfad, const std::string& inhalt) {
+  testhelpers::WriteText(pfad, inhalt);
+}
 void NurLesbar(const std::string& pfad) {
   fs::permissions(pfad, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
@@ -95,8 +97,9 @@ TEST_F(LogdateiTest, SecondNameOfAnInputFileIsLeftAlone) {
   LogListe->clear();
   const std::string leer = Speichere();
   Inordner = vorher;
-  EXPECT_EQ(gesagt, "\r\nSpeichere Logdatei \"" + Logdatei +
-                        "\"...Fehler!\r\nDie Logdatei darf nicht im Inordner gespeichert werden!\r\n");
+  EXPECT_EQ(gesagt,
+            "\r\nSpeichere Logdatei \"" + Logdatei +
+                "\"...Fehler!\r\nDie Logdatei darf nicht im Inordner gespeichert werden!\r\n");
   EXPECT_EQ(leer, "\r\nAlles OK!\r\n");
   EXPECT_EQ(Lies(inordner + "Buch/a.mp3"), "Eingabe");
   EXPECT_TRUE(platform::FileExists(Logdatei));
@@ -110,9 +113,11 @@ TEST_F(LogdateiTest, EditorOnlyForExistingFile) {
 TEST_F(LogdateiTest, XdgOpenGetsThePathAsOneArgument) {
   const std::string bin = FOrdner + "bin/";
   ASSERT_TRUE(platform::ForceDirectories(bin));
-  Schreib(bin + "xdg-open", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$REC.tmp\"; mv \"$REC.tmp\" \"$REC\"\n");
-  fs::permissions(bin + "xdg-open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec);
+  Schreib(bin + "xdg-open",
+          "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$REC.tmp\"; mv \"$REC.tmp\" \"$REC\"\n");
+  fs::permissions(bin + "xdg-open", fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
   FUmgebung.Set("PATH", bin + ":/usr/bin:/bin");
   FUmgebung.Set("DISPLAY", ":99");
   const std::string rec = FOrdner + "aufruf";

@@ -50,8 +50,10 @@ std::string LogdateiVerbot() {
   if (LiegtIn(OrdnerDerDatei(voll), Inordner) || LiegtIn(OrdnerDerDatei(echt), Inordner) ||
       NameEinerEingabe(voll))
     return kImInordner;
-  const bool unterOutordner = LiegtIn(OrdnerDerDatei(voll), Outordner) || LiegtIn(OrdnerDerDatei(echt), Outordner);
-  if ((unterOutordner && (platform::MatchesMp3(voll) || platform::MatchesMp3(echt))) || IstMp3Datei(voll))
+  const bool unterOutordner =
+      LiegtIn(OrdnerDerDatei(voll), Outordner) || LiegtIn(OrdnerDerDatei(echt), Outordner);
+  if ((unterOutordner && (platform::MatchesMp3(voll) || platform::MatchesMp3(echt))) ||
+      IstMp3Datei(voll))
     return kMp3Datei;
   return {};
 }

@@ -30,8 +30,7 @@ constexpr int32_t kEbeneMax = 3;
 // counts as a character of its own.
 std::string Zeichenfolge(const std::string& s, size_t ab, size_t anzahl) {
   size_t ende = ab;
-  for (size_t n = 0; n < anzahl && ende < s.size(); ++n)
-    ende += platform::Utf8CharLength(s, ende);
+  for (size_t n = 0; n < anzahl && ende < s.size(); ++n) ende += platform::Utf8CharLength(s, ende);
   return ab < s.size() ? s.substr(ab, ende - ab) : std::string();
 }
 
@@ -135,8 +134,10 @@ void TParamClass::Einordnen(const std::string& element, const std::string& param
       std::string t = platform::TrimControl(acc);
       acc.clear();
       if (t.empty()) return;
-      if (istSchalter) FParameter.push_back(parameterInGbS ? ZweitesZeichenGross(t) : t);
-      else FDateien.push_back(t);
+      if (istSchalter)
+        FParameter.push_back(parameterInGbS ? ZweitesZeichenGross(t) : t);
+      else
+        FDateien.push_back(t);
     };
     for (char c : element) {
       if (parameterzeichen.find(c) != std::string::npos) {
@@ -216,7 +217,8 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
   // Saving the log into a device (NUL, COM1, a fifo) would hang or vanish.
   if (platform::IsDevice(Logdatei)) return Fehler("Die Logdatei darf kein Gerät sein!");
   if (!platform::FileExists(Konvertierungsprogramm))
-    return Fehler("Das Konvertierungsprogramm \"" + Sichtbar(Konvertierungsprogramm) + "\" existiert nicht!");
+    return Fehler("Das Konvertierungsprogramm \"" + Sichtbar(Konvertierungsprogramm) +
+                  "\" existiert nicht!");
   return true;
 }
 

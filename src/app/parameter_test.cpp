@@ -52,11 +52,12 @@ TEST(TParamClass, OutOfRangeIndexGivesEmptyText) {
 
 TEST(LeseOrdnerebene, ReadsTwoCharactersAndClamps) {
   const std::pair<const char*, int32_t> faelle[] = {
-      {"-O:1", 1}, {"-O:2", 2}, {"-O:3", 3}, {"-O:0", 1},  {"-O:7", 3},  {"-O:x", 2},
-      {"-O:", 2},  {"-O", 2},   {"-O:12", 1}, {"-O12", 3}, {"-O:-1", 2}, {"-O-1", 1},
-      {"-O+3", 3}, {"-O: 1", 2}, {"-Oä", 2},  {"-O9x", 2},
+      {"-O:1", 1}, {"-O:2", 2},  {"-O:3", 3},  {"-O:0", 1}, {"-O:7", 3},  {"-O:x", 2},
+      {"-O:", 2},  {"-O", 2},    {"-O:12", 1}, {"-O12", 3}, {"-O:-1", 2}, {"-O-1", 1},
+      {"-O+3", 3}, {"-O: 1", 2}, {"-Oä", 2},   {"-O9x", 2},
   };
-  for (const auto& [schalter, ebene] : faelle) EXPECT_EQ(LeseOrdnerebene(schalter), ebene) << schalter;
+  for (const auto& [schalter, ebene] : faelle)
+    EXPECT_EQ(LeseOrdnerebene(schalter), ebene) << schalter;
 }
 
 }  // namespace

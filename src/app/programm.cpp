@@ -135,7 +135,8 @@ void Hauptablauf() {
     return;
   }
   if (!platform::FolderExists(Outordner)) {
-    if (!FrageJa("Soll der Outordner \"" + Sichtbar(Outordner) + "\" angelegt werden, (J/N)? ")) return;
+    if (!FrageJa("Soll der Outordner \"" + Sichtbar(Outordner) + "\" angelegt werden, (J/N)? "))
+      return;
     if (!platform::ForceDirectories(Outordner)) {
       Piep();
       SchreibeZeile("Der Outordner konnte nicht angelegt werden!");

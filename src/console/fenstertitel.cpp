@@ -38,9 +38,8 @@ std::string RestzeitText(double sekunden) {
   return rest == 0 ? text : text + " " + std::to_string(rest) + " min";
 }
 
-std::string FensterTitel(const std::string& programm, int64_t dateienFertig,
-                         int64_t dateienGesamt, int prozent,
-                         std::optional<double> restSekunden) {
+std::string FensterTitel(const std::string& programm, int64_t dateienFertig, int64_t dateienGesamt,
+                         int prozent, std::optional<double> restSekunden) {
   std::string titel = programm + kTrenner + MitTausenderpunkten(dateienFertig) + "/" +
                       MitTausenderpunkten(dateienGesamt) + kTrenner + std::to_string(prozent) +
                       " %";

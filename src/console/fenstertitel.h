@@ -22,8 +22,7 @@ std::string RestzeitText(double sekunden);
 
 // "<programm> – <fertig>/<gesamt> – <prozent> % – noch …"; the time left is
 // left out while there is no estimate (nullopt) and once nothing is left.
-std::string FensterTitel(const std::string& programm, int64_t dateienFertig,
-                         int64_t dateienGesamt, int prozent,
-                         std::optional<double> restSekunden);
+std::string FensterTitel(const std::string& programm, int64_t dateienFertig, int64_t dateienGesamt,
+                         int prozent, std::optional<double> restSekunden);
 
 }  // namespace sondrel

@@ -15,10 +15,10 @@ TEST(FensterTitel, ProzentDerSpielzeit) {
     double gesamt;
     int prozent;
   } const faelle[] = {
-      {0, 3600, 0},          {35, 3600, 0},     {36, 3600, 1},
-      {1332, 3600, 37},      {3599.9, 3600, 99},  // 100 only when all is done
-      {3600, 3600, 100},     {4000, 3600, 100}, {-5, 3600, 0},
-      {0, 0, 100},           {nan, 3600, 0},    {10, nan, 100},
+      {0, 3600, 0},      {35, 3600, 0},      {36, 3600, 1},
+      {1332, 3600, 37},  {3599.9, 3600, 99},  // 100 only when all is done
+      {3600, 3600, 100}, {4000, 3600, 100},  {-5, 3600, 0},
+      {0, 0, 100},       {nan, 3600, 0},     {10, nan, 100},
   };
   for (const Fall& f : faelle)
     EXPECT_EQ(SpielzeitProzent(f.fertig, f.gesamt), f.prozent) << f.fertig << "/" << f.gesamt;
@@ -29,14 +29,22 @@ TEST(FensterTitel, Restzeit) {
     double sekunden;
     const char* text;
   } const faelle[] = {
-      {0, "noch 0 s"},         {-3, "noch 0 s"},
-      {0.2, "noch 5 s"},       {5, "noch 5 s"},
-      {5.1, "noch 10 s"},      {54, "noch 55 s"},
-      {55, "noch 55 s"},       {56, "noch 1 min"},
-      {89, "noch 1 min"},      {90, "noch 2 min"},
-      {59 * 60 + 29, "noch 59 min"}, {59 * 60 + 31, "noch 1 h"},
-      {3600, "noch 1 h"},      {4320, "noch 1 h 12 min"},
-      {3 * 3600 + 29, "noch 3 h"}, {25 * 3600 + 59 * 60 + 40, "noch 26 h"},
+      {0, "noch 0 s"},
+      {-3, "noch 0 s"},
+      {0.2, "noch 5 s"},
+      {5, "noch 5 s"},
+      {5.1, "noch 10 s"},
+      {54, "noch 55 s"},
+      {55, "noch 55 s"},
+      {56, "noch 1 min"},
+      {89, "noch 1 min"},
+      {90, "noch 2 min"},
+      {59 * 60 + 29, "noch 59 min"},
+      {59 * 60 + 31, "noch 1 h"},
+      {3600, "noch 1 h"},
+      {4320, "noch 1 h 12 min"},
+      {3 * 3600 + 29, "noch 3 h"},
+      {25 * 3600 + 59 * 60 + 40, "noch 26 h"},
       {100 * 3600 + 60, "noch 100 h 1 min"},
       {std::numeric_limits<double>::infinity(), "noch 277777 h 47 min"},
   };

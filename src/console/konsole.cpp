@@ -44,7 +44,7 @@ void InitKonsole() {
   TKonsole& k = K();
   int zeilen = 0, spalten = 0;
   k.OhneKonsole = !platform::StdoutIsTerminal() || !platform::TerminalSize(zeilen, spalten) ||
-                   zeilen <= 0 || spalten <= 0;
+                  zeilen <= 0 || spalten <= 0;
   k.Hoehe = k.OhneKonsole ? 0 : static_cast<int16_t>(std::min(zeilen, 0x7FFF));
   k.Spur = TCursorSpur(k.OhneKonsole ? 0 : spalten);
   int spalte = 0, zeile = 0;

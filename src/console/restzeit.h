@@ -21,15 +21,14 @@ class TRestzeitSchaetzung {
   // the figure counts down with the wall time and moves towards each new
   // measurement gently (over about kGlaettung seconds), so a jerky progress
   // does not make it jump; it is 0 once everything is converted.
-  std::optional<double> Schaetze(double wandSekunden, double fertigSekunden,
-                                 double gesamtSekunden);
+  std::optional<double> Schaetze(double wandSekunden, double fertigSekunden, double gesamtSekunden);
 
   static constexpr double kMindestWandzeit = 5;
   static constexpr double kGlaettung = 20;
 
  private:
   std::optional<double> FAnzeige;
-  double FZuletzt = 0;  // wall time of the last figure
+  double FZuletzt = 0;         // wall time of the last figure
   double FFertigGemessen = 0;  // the most playing time converted so far
   double FWandGemessen = 0;    // and the wall time it was reported at
 };

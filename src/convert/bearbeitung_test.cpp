@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "convert/bearbeitung.h"
 #include "console/konsole.h"
+#include "convert/bearbeitung.h"
 #include "convert/groesse.h"
 #include "convert/temporaer.h"
 #include "helpers/environment.h"
@@ -83,7 +83,8 @@ class BatchTest : public ::testing::Test {
     EXPECT_EQ(AnzBearbeitet, 0);
     EXPECT_FALSE(fs::exists(Outordner + name));
     ASSERT_EQ(LogListe->size(), 1u);
-    EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner + name + "\" konnte nicht bearbeitet werden!");
+    EXPECT_EQ(LogListe->at(0),
+              "Die Datei \"" + Inordner + name + "\" konnte nicht bearbeitet werden!");
   }
 
   void SetUp() override {
@@ -117,7 +118,8 @@ class BatchTest : public ::testing::Test {
     ASSERT_TRUE(FTasten->Ok());
   }
   std::string Mp3(const std::string& name) {
-    const auto bytes = tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 10).Get();
+    const auto bytes =
+        tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 10).Get();
     testhelpers::WriteBytes(Inordner + name, bytes);
     return Inordner + name;
   }
@@ -197,7 +199,8 @@ TEST_F(BatchTest, TooLittleSpaceAnsweredNo) {
   const std::string text = LaufMit({"A/eins.mp3"});
   EXPECT_NE(text.find("Zu wenig Speicherplatz auf Laufwerk "), std::string::npos) << text;
   EXPECT_NE(text.find(" (1.000 Bytes)!\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Soll die Bearbeitung trotzdem fortgesetzt werden, (J/N): "), std::string::npos);
+  EXPECT_NE(text.find("Soll die Bearbeitung trotzdem fortgesetzt werden, (J/N): "),
+            std::string::npos);
   EXPECT_TRUE(Abbruch);
   EXPECT_EQ(AnzBearbeitet, 0);
   EXPECT_FALSE(fs::exists(Outordner + "A/eins.mp3"));
@@ -238,8 +241,10 @@ TEST_F(BatchTest, MissingEncoderAndVanishedInput) {
   EXPECT_EQ(AnzFehler, 2);
   EXPECT_EQ(AnzBearbeitet, 0);
   ASSERT_EQ(LogListe->size(), 2u);
-  EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner + "A/weg.mp3\" konnte nicht bearbeitet werden!");
-  EXPECT_EQ(LogListe->at(1), "Die Datei \"" + Inordner + "A/da.mp3\" konnte nicht bearbeitet werden!");
+  EXPECT_EQ(LogListe->at(0),
+            "Die Datei \"" + Inordner + "A/weg.mp3\" konnte nicht bearbeitet werden!");
+  EXPECT_EQ(LogListe->at(1),
+            "Die Datei \"" + Inordner + "A/da.mp3\" konnte nicht bearbeitet werden!");
 }
 
 TEST_F(BatchTest, OutputFolderThatCannotBeMadeCountsOnce) {
@@ -330,11 +335,12 @@ TEST_F(BatchTest, OutputIsJudgedByExitStatusAndStreamAlone) {
 TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
-  Encoder("case \"$OUT\" in \"${OUT%/*}\"/.sondrel-0.tmp) ;; *) exit 3;; esac\n"
-          "test -f \"$OUT\" && test ! -s \"$OUT\" || exit 4\n"
-          "test -e \"${OUT%/*}/eins.mp3\" && exit 5\n"
-          "test \"${OUT%/*}/\" = \"$AUSGABE\" || exit 6\n"
-          "cp \"$IN\" \"$OUT\"\n");
+  Encoder(
+      "case \"$OUT\" in \"${OUT%/*}\"/.sondrel-0.tmp) ;; *) exit 3;; esac\n"
+      "test -f \"$OUT\" && test ! -s \"$OUT\" || exit 4\n"
+      "test -e \"${OUT%/*}/eins.mp3\" && exit 5\n"
+      "test \"${OUT%/*}/\" = \"$AUSGABE\" || exit 6\n"
+      "cp \"$IN\" \"$OUT\"\n");
   {
     testhelpers::TScopedEnvironment umgebung;
     umgebung.Set("AUSGABE", Outordner + "A/");
@@ -352,14 +358,15 @@ TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
 TEST_F(BatchTest, AnOutputOfThisRunIsNeverReplaced) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
-  Encoder("case \"$IN\" in */y.mp3) ln \"${OUT%/*}/x.mp3\" \"${OUT%/*}/y.mp3\";; esac\n"
-          "cp \"$IN\" \"$OUT\"\n");
+  Encoder(
+      "case \"$IN\" in */y.mp3) ln \"${OUT%/*}/x.mp3\" \"${OUT%/*}/y.mp3\";; esac\n"
+      "cp \"$IN\" \"$OUT\"\n");
   LaufMit({"A/x.mp3", "A/y.mp3"});
   EXPECT_EQ(AnzBearbeitet, 1);
   EXPECT_EQ(AnzFehler, 1);
   ASSERT_EQ(LogListe->size(), 1u);
-  EXPECT_EQ(LogListe->at(0),
-            "Die Datei \"" + Inordner + "A/y.mp3\" würde die Ausgabe einer anderen Datei ersetzen!");
+  EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner +
+                                 "A/y.mp3\" würde die Ausgabe einer anderen Datei ersetzen!");
   EXPECT_EQ(fs::hard_link_count(Outordner + "A/x.mp3"), 2u);
   for (const auto& e : fs::directory_iterator(Outordner + "A"))
     EXPECT_FALSE(IstTemporaerName(e.path().filename().string()));
@@ -370,13 +377,14 @@ TEST_F(BatchTest, AnOutputOfThisRunIsNeverReplaced) {
 // stop nobody else.
 TEST_F(BatchTest, SeveralAtOnceCountAndLogInFileOrder) {
   SetzeFreierSpeicherAbfrage(FVorher);
-  Encoder("case \"$IN\" in\n"
-          "  *langsam*) sleep 1; cp \"$IN\" \"$OUT\";;\n"
-          "  *kaputt*) printf half > \"$OUT\"; exit 1;;\n"
-          "  *) cp \"$IN\" \"$OUT\";;\n"
-          "esac\n");
+  Encoder(
+      "case \"$IN\" in\n"
+      "  *langsam*) sleep 1; cp \"$IN\" \"$OUT\";;\n"
+      "  *kaputt*) printf half > \"$OUT\"; exit 1;;\n"
+      "  *) cp \"$IN\" \"$OUT\";;\n"
+      "esac\n");
   const std::vector<std::string> namen = {"A/1langsam.mp3", "A/2kaputt.mp3", "A/3.mp3",
-                                          "A/4.mp3", "A/5kaputt.mp3", "A/6.mp3"};
+                                          "A/4.mp3",        "A/5kaputt.mp3", "A/6.mp3"};
   std::vector<std::string> logs[2];
   int32_t bearbeitet[2];
   int32_t fehler[2];

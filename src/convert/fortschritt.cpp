@@ -46,8 +46,7 @@ void WerteZeileAus(TKonvertierungsfortschritt& fortschritt, const std::string& z
     maxDauer = Zeitwert(HoleWort(zeile, 2, " ."));
   }
   const size_t zeit = zeile.find("time=");
-  if (maxDauer >= 0 && zeit != std::string::npos &&
-      zeile.find("size=") != std::string::npos) {
+  if (maxDauer >= 0 && zeit != std::string::npos && zeile.find("size=") != std::string::npos) {
     const int32_t wert = Zeitwert(HoleWort(zeile.substr(zeit), 2, " .="));
     aktDauer = wert;
     fortschritt.FConvertMaxDauer = wert;

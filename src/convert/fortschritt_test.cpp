@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace sondrel {
 namespace {
 
@@ -11,9 +10,9 @@ TEST(ZeitwertTest, Parts) {
     const char* text;
     int32_t sekunden;
   } const faelle[] = {
-      {"00:03:25", 205}, {"03:25", 205}, {"25", 25}, {"1:00:00", 3600},
-      {"1:2:3:4", 0},   {"", 0},        {"N/A,", 0}, {"00:x:05", 5},
-      {"::07", 7},      {"-00:00:01", 1}, {"99999999999", 0},
+      {"00:03:25", 205}, {"03:25", 205},   {"25", 25},         {"1:00:00", 3600},
+      {"1:2:3:4", 0},    {"", 0},          {"N/A,", 0},        {"00:x:05", 5},
+      {"::07", 7},       {"-00:00:01", 1}, {"99999999999", 0},
   };
   for (const auto& f : faelle) EXPECT_EQ(Zeitwert(f.text), f.sekunden) << f.text;
 }
@@ -34,7 +33,7 @@ TEST(WerteZeileAusTest, DurationAndProgress) {
       {"size=    1024kB time=00:04:00.00 bitrate= 128.0kbits/s", 205, 3, 205, 205, 240},
       // several records in one line: the first time= counts
       {"size= 1kB time=00:00:10.00 x\rsize= 2kB time=00:00:20.00 x\r", 205, 0, 205, 10, 10},
-      {"time=00:00:10.00 bitrate=1", 205, 3, 205, 3, -1},  // no size=
+      {"time=00:00:10.00 bitrate=1", 205, 3, 205, 3, -1},   // no size=
       {"size= 1kB time=1:00:00:10.00", 205, 3, 205, 0, 0},  // four parts
       {"size= 1kB time=N/A bitrate=N/A", 205, 3, 205, 0, 0},
       // without a duration the position is counted but capped at 0

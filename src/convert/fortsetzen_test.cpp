@@ -74,7 +74,8 @@ TEST_F(FortsetzenTest, KeepsOnlyACompleteOutputAtTheTargetNotOlderThanItsInput) 
 // A kept output is not converted again and counts as this run's: a second
 // input whose output is the same file is not kept on its strength.
 TEST_F(FortsetzenTest, AKeptOutputIsNotConvertedAgainAndBelongsToOneInput) {
-  Ausgabe(Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20), std::chrono::milliseconds(10));
+  Ausgabe(Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20),
+          std::chrono::milliseconds(10));
   Inordner = FOrdner.Folder() + "nirgends/";
   Konvertierungsprogramm = FOrdner.File("ffmpeg");
   const std::string marke = FOrdner.File("encoder-lief");

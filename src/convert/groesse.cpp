@@ -21,9 +21,7 @@ std::string ZweiStellen(int64_t wert) {
 
 }  // namespace
 
-int64_t FreierSpeicher(const std::string& aPfad) {
-  return Abfrage()(platform::FullPath(aPfad));
-}
+int64_t FreierSpeicher(const std::string& aPfad) { return Abfrage()(platform::FullPath(aPfad)); }
 
 TFreierSpeicherAbfrage SetzeFreierSpeicherAbfrage(TFreierSpeicherAbfrage abfrage) {
   const TFreierSpeicherAbfrage vorher = Abfrage();

@@ -22,7 +22,7 @@ TEST(GroesseAlsTextTest, Units) {
       {true, 1536, "1 KiloByte"},
       {true, 1048575, "1.023 KiloByte"},
       {true, 1572864, "1,50 MegaByte"},
-      {true, K * K + K * 10, "1,00 MegaByte"},   // 10/1024 of a MegaByte rounds down
+      {true, K * K + K * 10, "1,00 MegaByte"},  // 10/1024 of a MegaByte rounds down
       {true, K * K + K * 11, "1,01 MegaByte"},
       {true, 3 * K * K * K + 512 * K * K, "3,50 GigaByte"},
       {true, 2 * K * K * K * K, "2,00 TeraByte"},
@@ -39,8 +39,8 @@ TEST(ProzentTest, Shares) {
   EXPECT_DOUBLE_EQ(Prozent(100, 5, 0), 0.0);
   EXPECT_DOUBLE_EQ(Prozent(1000, 8, 1), 125.0);
   // The batch rounds halves to the even neighbour.
-  EXPECT_EQ(std::nearbyint(Prozent(100, 8, 1)), 12.0);   // 12.5
-  EXPECT_EQ(std::nearbyint(Prozent(100, 8, 3)), 38.0);   // 37.5
+  EXPECT_EQ(std::nearbyint(Prozent(100, 8, 1)), 12.0);  // 12.5
+  EXPECT_EQ(std::nearbyint(Prozent(100, 8, 3)), 38.0);  // 37.5
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ constexpr int kZeitscheibeMs = 500;
 constexpr auto kStoppFrist = std::chrono::seconds(5);
 constexpr auto kBeendenFrist = std::chrono::seconds(3);
 int64_t Jetzt() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             TUhr::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(TUhr::now().time_since_epoch())
+      .count();
 }
 
 // Ends an encoder that ignores "q"; runs in the worker thread.
@@ -121,8 +121,8 @@ bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app) {
 // a zero exit status and a complete stream in its file do.
 int32_t LaufeEncoder(TThreadParams& params, const std::string& temporaer, int32_t& exitCode) {
   platform::TChildProcess app;
-  if (!app.Start(EncoderArgumente(Konvertierungsprogramm, params.Indatei, temporaer,
-                                  params.Bitrate, params.Samplerate))) {
+  if (!app.Start(EncoderArgumente(Konvertierungsprogramm, params.Indatei, temporaer, params.Bitrate,
+                                  params.Samplerate))) {
     exitCode = 0;
     return app.ErrorCode();
   }
@@ -181,8 +181,7 @@ void TEndeSignal::Warte(int ms) {
   FGemeldet = false;
 }
 
-std::vector<std::string> EncoderArgumente(const std::string& programm,
-                                          const std::string& indatei,
+std::vector<std::string> EncoderArgumente(const std::string& programm, const std::string& indatei,
                                           const std::string& outdatei, int32_t bitrate,
                                           int32_t samplerate) {
   // -vn: the pictures of the tag come back through the tag step as they
@@ -190,9 +189,22 @@ std::vector<std::string> EncoderArgumente(const std::string& programm,
   // -truncate 0: the output is the empty file made for it, opened as it is
   // (Windows refuses to create a hidden file anew over itself). -f mp3: its
   // name does not tell the format.
-  return {programm, "-i", indatei, "-ab", std::to_string(bitrate) + "k",
-          "-ar", std::to_string(samplerate), "-acodec", "mp3", "-vn", "-truncate", "0",
-          "-f", "mp3", outdatei, "-y"};
+  return {programm,
+          "-i",
+          indatei,
+          "-ab",
+          std::to_string(bitrate) + "k",
+          "-ar",
+          std::to_string(samplerate),
+          "-acodec",
+          "mp3",
+          "-vn",
+          "-truncate",
+          "0",
+          "-f",
+          "mp3",
+          outdatei,
+          "-y"};
 }
 
 void KonvertierungsThread(TThreadParams& params, TKonvertierer konvertiere) {
@@ -241,8 +253,7 @@ int32_t KonvertiereDatei(TThreadParams& params) {
 
 bool StoppeKonvertierung(TThreadParams& params) {
   std::lock_guard<std::mutex> lock(params.AppMutex);
-  if (!params.Laeuft || params.App == nullptr || !params.App->Started() ||
-      params.App->Ended()) {
+  if (!params.Laeuft || params.App == nullptr || !params.App->Started() || params.App->Ended()) {
     return false;
   }
   params.StoppZeitpunkt = Jetzt();

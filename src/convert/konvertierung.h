@@ -70,11 +70,9 @@ struct TThreadParams {
 
 // The encoder's argument vector: program, -i, input, -ab, "<n>k", -ar, <n>,
 // -acodec, mp3, -vn, -truncate, 0, -f, mp3, output, -y.
-std::vector<std::string> EncoderArgumente(const std::string& programm,
-                                          const std::string& indatei,
+std::vector<std::string> EncoderArgumente(const std::string& programm, const std::string& indatei,
                                           const std::string& outdatei, int32_t bitrate,
                                           int32_t samplerate);
-
 
 // Converts one file; returns the encoder's exit status (-1 when the input is
 // gone). A failed or stopped conversion leaves no file at the output's name

@@ -18,9 +18,8 @@ void TLaufanzeige::Plane(int32_t gefunden) {
   const auto jetzt = TUhr::now();
   if (jetzt - FGeplant < kPlanTakt) return;
   FGeplant = jetzt;
-  FTitel.Show(FProgramm + " – plant den Lauf – " + MitTausenderpunkten(gefunden) +
-                  " Dateien gefunden",
-              0);
+  FTitel.Show(
+      FProgramm + " – plant den Lauf – " + MitTausenderpunkten(gefunden) + " Dateien gefunden", 0);
 }
 
 void TLaufanzeige::Zeige(const TWarteschlange& schlange) {

@@ -27,9 +27,10 @@ TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel) 
   ergebnis.Geschrieben = uebertragen.written == rillwerk::MP3ERR_None;
   if (ergebnis.Geschrieben && !uebertragen.notCarried.empty()) {
     std::string was = Aufzaehlung(uebertragen.notCarried);
-    if (!uebertragen.messages.empty()) was += " (" + Sichtbar(Aufzaehlung(uebertragen.messages)) + ")";
-    ergebnis.Hinweis = "Die Tags der Datei \"" + Sichtbar(quelle) + "\" konnten nicht vollständig übernommen werden: " +
-                       was + "!";
+    if (!uebertragen.messages.empty())
+      was += " (" + Sichtbar(Aufzaehlung(uebertragen.messages)) + ")";
+    ergebnis.Hinweis = "Die Tags der Datei \"" + Sichtbar(quelle) +
+                       "\" konnten nicht vollständig übernommen werden: " + was + "!";
   }
   return ergebnis;
 }

@@ -32,8 +32,8 @@ bool TTemporaerDatei::LegeAn(const std::string& ordner) {
       return true;
     }
     // Taken by another conversion or a leftover, or one that came and went.
-    const bool vergeben = FDatei.ErrorCode() == EEXIST || platform::FileExists(name) ||
-                          platform::FolderExists(name);
+    const bool vergeben =
+        FDatei.ErrorCode() == EEXIST || platform::FileExists(name) || platform::FolderExists(name);
     if (!vergeben) break;
   }
   return false;
@@ -45,7 +45,8 @@ bool IstTemporaerName(const std::string& name) {
   if (name.size() <= vorsilbe.size() + endung.size()) return false;
   if (name.compare(0, vorsilbe.size(), vorsilbe) != 0) return false;
   if (name.compare(name.size() - endung.size(), endung.size(), endung) != 0) return false;
-  return IstZiffernfolge(name.substr(vorsilbe.size(), name.size() - vorsilbe.size() - endung.size()));
+  return IstZiffernfolge(
+      name.substr(vorsilbe.size(), name.size() - vorsilbe.size() - endung.size()));
 }
 
 void EntferneReste(const std::string& ordner) {
@@ -55,7 +56,8 @@ void EntferneReste(const std::string& ordner) {
     if (eintrag.Kind != platform::TEntryKind::File || !IstTemporaerName(eintrag.Name)) continue;
     // The new version a tag step was building of it goes with it; its name
     // follows the temporary's identity, so it is known only while that is there.
-    const std::string neu = rillwerk::TagTempFileName(ordner, ordner + eintrag.Name, rillwerk::kPartKind);
+    const std::string neu =
+        rillwerk::TagTempFileName(ordner, ordner + eintrag.Name, rillwerk::kPartKind);
     if (platform::RemoveUnheld(ordner + eintrag.Name)) platform::DeleteFileAt(neu);
   }
 }

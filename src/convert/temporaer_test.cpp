@@ -18,10 +18,11 @@ TEST(Temporaer, NamesThatAreTemporaries) {
     const char* name;
     bool temporaer;
   } faelle[] = {
-      {".sondrel-0.tmp", true},       {".sondrel-123456789.tmp", true}, {".sondrel-.tmp", false},
-      {".sondrel-1.tmp.mp3", false},  {"x.sondrel-1.tmp", false},        {".sondrel-1a.tmp", false},
-      {"sondrel-1.tmp", false},       {".sondrel-1.TMP", false},         {".sondrel-1234567890.tmp", false},
-      {".x.mp3.sondrel-tmp.mp3", false},
+      {".sondrel-0.tmp", true},           {".sondrel-123456789.tmp", true},
+      {".sondrel-.tmp", false},           {".sondrel-1.tmp.mp3", false},
+      {"x.sondrel-1.tmp", false},         {".sondrel-1a.tmp", false},
+      {"sondrel-1.tmp", false},           {".sondrel-1.TMP", false},
+      {".sondrel-1234567890.tmp", false}, {".x.mp3.sondrel-tmp.mp3", false},
   };
   for (const auto& f : faelle) EXPECT_EQ(IstTemporaerName(f.name), f.temporaer) << f.name;
 }
@@ -70,7 +71,8 @@ TEST(Temporaer, TagStepLeftoverGoesWithItsTemporary) {
   testhelpers::WriteText(liegengeblieben, "half a new version");
   TTemporaerDatei laufend;
   ASSERT_TRUE(laufend.LegeAn(ordner));
-  const std::string inArbeit = rillwerk::TagTempFileName(ordner, laufend.Name(), rillwerk::kPartKind);
+  const std::string inArbeit =
+      rillwerk::TagTempFileName(ordner, laufend.Name(), rillwerk::kPartKind);
   testhelpers::WriteText(inArbeit, "being built");
   EntferneReste(ordner);
   EXPECT_FALSE(fs::exists(ordner + ".sondrel-1.tmp"));

@@ -9,19 +9,19 @@ namespace {
 
 struct FilterFall {
   std::vector<std::string> stuecke;  // bytes fed one read at a time
-  bool restNachJedem;               // as the worker does after every read
+  bool restNachJedem;                // as the worker does after every read
   std::vector<std::string> zeilen;
 };
 
 TEST(ZeilenfilterTest, CutsAtLineFeed) {
   const FilterFall faelle[] = {
       {{"a\r\nb\n"}, false, {"a", "b"}},
-      {{"a\rb\r\n"}, false, {"a\rb"}},                 // a lone CR stays inside
-      {{"\n\r\n"}, false, {"", ""}},                   // empty lines are lines
-      {{"x\r", "\ny"}, false, {"x"}},                  // CR LF split over two reads
+      {{"a\rb\r\n"}, false, {"a\rb"}},  // a lone CR stays inside
+      {{"\n\r\n"}, false, {"", ""}},    // empty lines are lines
+      {{"x\r", "\ny"}, false, {"x"}},   // CR LF split over two reads
       {{"ab", "c\n"}, false, {"abc"}},
-      {{"rec1\rrec2\r"}, true, {"rec1\rrec2\r"}},      // records delivered as the rest
-      {{"ab", "c\n"}, true, {"ab", "c"}},              // a straddling line as two pieces
+      {{"rec1\rrec2\r"}, true, {"rec1\rrec2\r"}},  // records delivered as the rest
+      {{"ab", "c\n"}, true, {"ab", "c"}},          // a straddling line as two pieces
       {{"Duration: 1\nsize=1 time=2\r"}, true, {"Duration: 1", "size=1 time=2\r"}},
       {{""}, true, {}},
   };

@@ -61,7 +61,8 @@ namespace {
 
 constexpr int64_t kMoveChunk = 1 << 20;
 
-void MoveChunk(platform::TStream& stream, std::vector<uint8_t>& buffer, int64_t from, int64_t to, int64_t count) {
+void MoveChunk(platform::TStream& stream, std::vector<uint8_t>& buffer, int64_t from, int64_t to,
+               int64_t count) {
   buffer.resize(static_cast<size_t>(count));
   stream.SetPosition(from);
   stream.ReadBuffer(buffer.data(), buffer.size());

@@ -27,8 +27,14 @@ TEST(MoveTail, ArrivesWholeWhereverItGoes) {
   const struct {
     int64_t size, from, to;
   } cases[] = {
-      {100, 10, 40}, {100, 40, 10}, {100, 30, 30}, {100, 100, 7}, {100, 100, 130},
-      {(5 << 19) + 3, 1000, 4000}, {(5 << 19) + 3, 4000, 1000}, {(5 << 19) + 3, 100, (3 << 20) + 5},
+      {100, 10, 40},
+      {100, 40, 10},
+      {100, 30, 30},
+      {100, 100, 7},
+      {100, 100, 130},
+      {(5 << 19) + 3, 1000, 4000},
+      {(5 << 19) + 3, 4000, 1000},
+      {(5 << 19) + 3, 100, (3 << 20) + 5},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes(static_cast<size_t>(c.size));
@@ -36,10 +42,13 @@ TEST(MoveTail, ArrivesWholeWhereverItGoes) {
     platform::TMemoryStream stream(bytes);
     MoveTail(stream, c.from, c.to);
     const std::vector<uint8_t>& moved = stream.Bytes();
-    ASSERT_EQ(static_cast<int64_t>(moved.size()), c.to + c.size - c.from) << c.from << " -> " << c.to;
-    EXPECT_TRUE(std::equal(bytes.begin() + c.from, bytes.end(), moved.begin() + c.to)) << c.from << " -> " << c.to;
+    ASSERT_EQ(static_cast<int64_t>(moved.size()), c.to + c.size - c.from)
+        << c.from << " -> " << c.to;
+    EXPECT_TRUE(std::equal(bytes.begin() + c.from, bytes.end(), moved.begin() + c.to))
+        << c.from << " -> " << c.to;
     const int64_t kept = std::min(c.from, c.to);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + kept, moved.begin())) << c.from << " -> " << c.to;
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + kept, moved.begin()))
+        << c.from << " -> " << c.to;
   }
 }
 

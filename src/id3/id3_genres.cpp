@@ -5,6 +5,7 @@ namespace rillwerk {
 const TGenreList& ID3Genres() {
   // The spellings ("Psychadelic", "Progessive Rock", ...) are those of the
   // table every tagger uses; they are matched, not corrected.
+  // clang-format off
   static const TGenreList genres({
       "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop",
       "Jazz", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap",
@@ -28,6 +29,7 @@ const TGenreList& ID3Genres() {
       "Heavy Metal", "Black Metal", "Crossover", "Contemporary Christian", "Christian Rock",
       "Merengue", "Salsa", "Trash Metal", "Anime", "JPop", "Synthpop",
   });
+  // clang-format on
   return genres;
 }
 

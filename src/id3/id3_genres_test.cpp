@@ -8,10 +8,13 @@ namespace {
 TEST(ID3GenresTest, HoldsTheNamesAtTheirNumbers) {
   const TGenreList& genres = ID3Genres();
   ASSERT_EQ(148u, genres.size());
-  struct Case { size_t index; const char* name; };
-  for (const Case& c : {Case{0, "Blues"}, Case{14, "R&B"}, Case{67, "Psychadelic"},
-                        Case{92, "Progessive Rock"}, Case{125, "Dance Hall"}, Case{126, "Goa"},
-                        Case{133, "Negerunk"}, Case{147, "Synthpop"}}) {
+  struct Case {
+    size_t index;
+    const char* name;
+  };
+  for (const Case& c :
+       {Case{0, "Blues"}, Case{14, "R&B"}, Case{67, "Psychadelic"}, Case{92, "Progessive Rock"},
+        Case{125, "Dance Hall"}, Case{126, "Goa"}, Case{133, "Negerunk"}, Case{147, "Synthpop"}}) {
     EXPECT_EQ(c.name, genres[c.index]) << c.index;
   }
 }

@@ -24,13 +24,16 @@ TEST(ID3LanguagesTest, ListsAreParallelAndSortedByCode) {
 }
 
 TEST(ID3LanguagesTest, LookUpFindsTheFirstEntryOfACodeIgnoringCase) {
-  struct Case { const char* code; const char* name; };
-  for (const Case& c : {Case{"ine", "Indo-European (Other)"}, Case{"mak", "Macedonian"},
-                        Case{"ssw", "Siswant"}, Case{"ger", "German"}, Case{"deu", "German"},
-                        Case{"ENG", "English"}, Case{"Mul", "Multiple Languages"},
-                        Case{"und", "Undetermined"}, Case{"iro", "Iroquoian uages"},
-                        Case{"pra", "Prakrit uages"}, Case{"fre", "French"},
-                        Case{"xyz", ""}, Case{"en", ""}}) {
+  struct Case {
+    const char* code;
+    const char* name;
+  };
+  for (const Case& c :
+       {Case{"ine", "Indo-European (Other)"}, Case{"mak", "Macedonian"}, Case{"ssw", "Siswant"},
+        Case{"ger", "German"}, Case{"deu", "German"}, Case{"ENG", "English"},
+        Case{"Mul", "Multiple Languages"}, Case{"und", "Undetermined"},
+        Case{"iro", "Iroquoian uages"}, Case{"pra", "Prakrit uages"}, Case{"fre", "French"},
+        Case{"xyz", ""}, Case{"en", ""}}) {
     EXPECT_EQ(c.name, ID3LanguageName(c.code)) << c.code;
   }
 }
@@ -38,7 +41,10 @@ TEST(ID3LanguagesTest, LookUpFindsTheFirstEntryOfACodeIgnoringCase) {
 TEST(ID3LanguagesTest, DoubledCodesKeepTheirSecondNames) {
   const TNameList& codes = ID3LanguageCodes();
   const TNameList& names = ID3LanguageNames();
-  struct Case { const char* code; const char* second; };
+  struct Case {
+    const char* code;
+    const char* second;
+  };
   for (const Case& c : {Case{"ine", "Interlingue"}, Case{"mak", "Makasar"}, Case{"ssw", "Swazi"}}) {
     const int first = codes.IndexOf(c.code);
     ASSERT_GE(first, 0) << c.code;

@@ -25,10 +25,10 @@ constexpr TField kTitleField{3, 30};
 constexpr TField kArtistField{33, 30};
 constexpr TField kAlbumField{63, 30};
 constexpr TField kYearField{93, 4};
-constexpr TField kCommentField{97, 30};      // ID3v1.0
-constexpr TField kCommentV11Field{97, 28};   // ID3v1.1
-constexpr size_t kV11ZeroByte = 125;         // 0 in ID3v1.1
-constexpr size_t kTrackByte = 126;           // ID3v1.1 track, never 0
+constexpr TField kCommentField{97, 30};     // ID3v1.0
+constexpr TField kCommentV11Field{97, 28};  // ID3v1.1
+constexpr size_t kV11ZeroByte = 125;        // 0 in ID3v1.1
+constexpr size_t kTrackByte = 126;          // ID3v1.1 track, never 0
 constexpr size_t kGenreByte = 127;
 
 using TTagBlock = TID3v1Tag::TBlock;
@@ -76,7 +76,8 @@ bool TID3v1Tag::SeekToTag(platform::TStream& stream) {
   stream.SetPosition(size - kSize);
   uint8_t marker[kMarkerField.length];
   if (ReadFully(stream, marker, sizeof marker) != sizeof marker) return false;
-  if (std::string_view(reinterpret_cast<const char*>(marker), sizeof marker) != kMarker) return false;
+  if (std::string_view(reinterpret_cast<const char*>(marker), sizeof marker) != kMarker)
+    return false;
   stream.SetPosition(size - kSize);
   return true;
 }
@@ -231,7 +232,8 @@ void TID3v1Tag::SetTrack(std::string_view text) {
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   int32_t number = 0;
   const char* last = digits.data() + digits.size();
-  const bool signOk = text.empty() || text.front() != '+' || digits.empty() || digits.front() != '-';
+  const bool signOk =
+      text.empty() || text.front() != '+' || digits.empty() || digits.front() != '-';
   const auto [end, error] = std::from_chars(digits.data(), last, number);
   if (!signOk || error != std::errc() || end != last) number = 0;
   FTrack = static_cast<uint8_t>(number & 0xFF);

@@ -30,7 +30,9 @@ struct TBlockFields {
 
 ByteVec Block(const TBlockFields& fields) {
   ByteVec block(128, 0);
-  auto put = [&](size_t at, const std::string& text) { std::copy(text.begin(), text.end(), block.begin() + at); };
+  auto put = [&](size_t at, const std::string& text) {
+    std::copy(text.begin(), text.end(), block.begin() + at);
+  };
   put(0, "TAG");
   put(3, fields.title);
   put(33, fields.artist);
@@ -99,7 +101,8 @@ TEST(ID3v1TagTest, FailedReadLeavesNothingOfAnEarlierTag) {
 }
 
 TEST(ID3v1TagTest, ReadsEveryField) {
-  platform::TMemoryStream stream = StreamWith(Block({"Title", "Artist", "Album", "1999", "Comment", 0, 12, 17}));
+  platform::TMemoryStream stream =
+      StreamWith(Block({"Title", "Artist", "Album", "1999", "Comment", 0, 12, 17}));
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
   EXPECT_TRUE(tag.Exists());
@@ -178,8 +181,9 @@ TEST(ID3v1TagTest, GenreNameIsStoredAsItsNumberOr255) {
     const char* name;
     int byte;
   };
-  for (const Case& c : {Case{"blues", 0}, Case{"BLUES", 0}, Case{"dance hall", 125}, Case{"Goa", 255},
-                        Case{"Synthpop", 255}, Case{"Polka Metal", 255}, Case{"", 255}}) {
+  for (const Case& c :
+       {Case{"blues", 0}, Case{"BLUES", 0}, Case{"dance hall", 125}, Case{"Goa", 255},
+        Case{"Synthpop", 255}, Case{"Polka Metal", 255}, Case{"", 255}}) {
     TID3v1Tag tag;
     tag.SetGenre(c.name);
     platform::TMemoryStream stream(Audio());
@@ -194,9 +198,9 @@ TEST(ID3v1TagTest, TrackTextDecidesTrackByteAndLayout) {
     const char* text;
     int byte;
   };
-  for (const Case& c : {Case{"7", 7}, Case{"300", 44}, Case{"+3", 3}, Case{"256", 0}, Case{"-1", 255},
-                        Case{"abc", 0}, Case{"12x", 0}, Case{" 5", 0}, Case{"+-5", 0}, Case{"", 0},
-                        Case{"99999999999", 0}}) {
+  for (const Case& c : {Case{"7", 7}, Case{"300", 44}, Case{"+3", 3}, Case{"256", 0},
+                        Case{"-1", 255}, Case{"abc", 0}, Case{"12x", 0}, Case{" 5", 0},
+                        Case{"+-5", 0}, Case{"", 0}, Case{"99999999999", 0}}) {
     TID3v1Tag tag;
     tag.SetComment(comment);
     tag.SetTrack(c.text);
@@ -215,7 +219,8 @@ TEST(ID3v1TagTest, TrackTextDecidesTrackByteAndLayout) {
 }
 
 TEST(ID3v1TagTest, Version11TagWithTrackClearedIsWrittenAsVersion10) {
-  platform::TMemoryStream stream = StreamWith(Block({"T", "", "", "", "28 bytes of comment go here.", 0, 9, 3}));
+  platform::TMemoryStream stream =
+      StreamWith(Block({"T", "", "", "", "28 bytes of comment go here.", 0, 9, 3}));
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromStream(stream));
   ASSERT_EQ(1, tag.Version());
@@ -273,7 +278,10 @@ TEST(ID3v1TagTest, TextIsWrittenInWindows1252CutAt30Bytes) {
   platform::TMemoryStream stream;
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
   const ByteVec block = LastBlock(stream);
-  EXPECT_EQ(std::string("Gr\xFC\xDF" "e aus K\xF6ln") + std::string(16, '\0'), Text(block, 3, 30));
+  EXPECT_EQ(std::string("Gr\xFC\xDF"
+                        "e aus K\xF6ln") +
+                std::string(16, '\0'),
+            Text(block, 3, 30));
   EXPECT_EQ(std::string(30, 'a'), Text(block, 33, 30));
   EXPECT_EQ(std::string("?mega \x80") + std::string(23, '\0'), Text(block, 63, 30));
   EXPECT_EQ("Grüße aus Köln", tag.Title());
@@ -322,7 +330,10 @@ TEST(ID3v1TagTest, CodePageIsUsedOnlyWithAutoCorrect) {
   EXPECT_EQ("Àá", tag.Title());
   tag.SetArtist("Äb");
   ASSERT_EQ(MP3ERR_None, tag.WriteToStream(stream));
-  EXPECT_EQ(std::string("\xC4" "b") + std::string(28, '\0'), Text(LastBlock(stream), 33, 30));
+  EXPECT_EQ(std::string("\xC4"
+                        "b") +
+                std::string(28, '\0'),
+            Text(LastBlock(stream), 33, 30));
 }
 
 TEST(ID3v1TagTest, RemoveCutsExactlyTheTag) {
@@ -344,7 +355,8 @@ TEST(ID3v1TagTest, RemoveCutsExactlyTheTag) {
 class TFaultyStream : public platform::TMemoryStream {
  public:
   enum class TFault { kThrowOnRead, kShortWrite, kNoTruncate };
-  TFaultyStream(ByteVec bytes, TFault fault) : platform::TMemoryStream(std::move(bytes)), FFault(fault) {}
+  TFaultyStream(ByteVec bytes, TFault fault)
+      : platform::TMemoryStream(std::move(bytes)), FFault(fault) {}
 
   size_t Read(void* buffer, size_t count) override {
     if (FFault == TFault::kThrowOnRead) throw platform::EStreamError("device gone");
@@ -363,7 +375,8 @@ class TFaultyStream : public platform::TMemoryStream {
 };
 
 TEST(ID3v1TagTest, StreamErrorIsReportedAndGivesUnclassified) {
-  if (testhelpers::kUnderWindows) GTEST_SKIP() << "a tag error is a message box on Windows, not a line on standard error";
+  if (testhelpers::kUnderWindows)
+    GTEST_SKIP() << "a tag error is a message box on Windows, not a line on standard error";
   using TFault = TFaultyStream::TFault;
   TID3v1Tag tag;
   platform::TMemoryStream good = StreamWith(Block({"Before"}));
@@ -397,7 +410,9 @@ class ID3v1FileTest : public testing::Test {
  protected:
   std::string Path(const std::string& name) const { return FFolder.File(name); }
 
-  static void WriteFile(const std::string& path, const ByteVec& bytes) { testhelpers::WriteBytes(path, bytes); }
+  static void WriteFile(const std::string& path, const ByteVec& bytes) {
+    testhelpers::WriteBytes(path, bytes);
+  }
   static ByteVec ReadFile(const std::string& path) { return testhelpers::ReadBytes(path); }
 
   testhelpers::TTempFolder FFolder{"id3v1_test"};
@@ -453,8 +468,9 @@ TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
   if (testhelpers::kUnderWindows) GTEST_SKIP() << "runs itself as an unprivileged Linux user";
   // Root opens every file, so the subject runs as nobody: a copy of this
   // test program, in a folder nobody can reach.
-  fs::permissions(FFolder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(FFolder.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
   const std::string program = Path("rillwerk_tests");
   fs::copy_file(fs::read_symlink("/proc/self/exe"), program);
   fs::permissions(program, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
@@ -466,7 +482,8 @@ TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::others_read);
 
   const testhelpers::TToolRun run = testhelpers::RunSelfAsNobody(
-      program, "ID3v1UnprivilegedTest.*", {{"ID3V1_UNREADABLE", unreadable}, {"ID3V1_READONLY", readOnly}});
+      program, "ID3v1UnprivilegedTest.*",
+      {{"ID3V1_UNREADABLE", unreadable}, {"ID3V1_READONLY", readOnly}});
   EXPECT_EQ(0, run.status) << run.out;
   EXPECT_NE(std::string::npos, run.out.find("[  PASSED  ] 1 test")) << run.out;
   EXPECT_EQ(StreamWith(Block({"Fixed"})).Bytes(), ReadFile(readOnly));
@@ -476,12 +493,13 @@ TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
 // Other taggers -------------------------------------------------------------
 
 TEST_F(ID3v1FileTest, ReadsTheTagTheId3v2ToolWrites) {
-  if (testhelpers::kUnderWindows) GTEST_SKIP() << "the id3v2 tool is a Linux program, run through a shell";
+  if (testhelpers::kUnderWindows)
+    GTEST_SKIP() << "the id3v2 tool is a Linux program, run through a shell";
   const std::string file = Path("peer.mp3");
   WriteFile(file, Audio());
-  ASSERT_EQ(0, testhelpers::RunTool({"env", "LC_ALL=C.UTF-8", "id3v2", "-1", "-t", "Wärme", "-a", "Die Ärzte",
-                                     "-A", "Größte Hits", "-y", "1998", "-T", "11", "-g", "125", "-c",
-                                     "Schön laut", file})
+  ASSERT_EQ(0, testhelpers::RunTool({"env", "LC_ALL=C.UTF-8", "id3v2", "-1", "-t", "Wärme", "-a",
+                                     "Die Ärzte", "-A", "Größte Hits", "-y", "1998", "-T", "11",
+                                     "-g", "125", "-c", "Schön laut", file})
                    .status);
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromFile(file));
@@ -499,13 +517,14 @@ TEST_F(ID3v1FileTest, ReadsTheTagMutagenMakes) {
   if (testhelpers::kUnderWindows) GTEST_SKIP() << "mutagen is run through a shell";
   const std::string file = Path("peer.mp3");
   WriteFile(file, Audio());
-  ASSERT_EQ(0, testhelpers::RunPython("import sys, mutagen.id3 as m\n"
-                                      "f = {'TIT2': m.TIT2(text=['Übermut']), 'TPE1': m.TPE1(text=['Jürgen']),\n"
-                                      "     'TALB': m.TALB(text=['Straße']), 'TDRC': m.TDRC(text=['2003']),\n"
-                                      "     'COMM': m.COMM(lang='eng', desc='', text=['ganz schön']),\n"
-                                      "     'TRCK': m.TRCK(text=['5']), 'TCON': m.TCON(text=['Jazz'])}\n"
-                                      "open(sys.argv[1], 'ab').write(m.MakeID3v1(f))",
-                                      {file})
+  ASSERT_EQ(0, testhelpers::RunPython(
+                   "import sys, mutagen.id3 as m\n"
+                   "f = {'TIT2': m.TIT2(text=['Übermut']), 'TPE1': m.TPE1(text=['Jürgen']),\n"
+                   "     'TALB': m.TALB(text=['Straße']), 'TDRC': m.TDRC(text=['2003']),\n"
+                   "     'COMM': m.COMM(lang='eng', desc='', text=['ganz schön']),\n"
+                   "     'TRCK': m.TRCK(text=['5']), 'TCON': m.TCON(text=['Jazz'])}\n"
+                   "open(sys.argv[1], 'ab').write(m.MakeID3v1(f))",
+                   {file})
                    .status);
   TID3v1Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.ReadFromFile(file));
@@ -532,11 +551,11 @@ TEST_F(ID3v1FileTest, MutagenReadsTheTagWeWrite) {
   tag.SetGenre("gothic rock");
   ASSERT_EQ(MP3ERR_None, tag.WriteToFile(file));
 
-  const testhelpers::TToolRun run =
-      testhelpers::RunPython("import sys, mutagen.id3 as m\n"
-                             "f = m.ParseID3v1(open(sys.argv[1], 'rb').read()[-128:])\n"
-                             "for k in sorted(f): sys.stdout.buffer.write((k + '=' + str(f[k]) + '\\n').encode())",
-                             {file});
+  const testhelpers::TToolRun run = testhelpers::RunPython(
+      "import sys, mutagen.id3 as m\n"
+      "f = m.ParseID3v1(open(sys.argv[1], 'rb').read()[-128:])\n"
+      "for k in sorted(f): sys.stdout.buffer.write((k + '=' + str(f[k]) + '\\n').encode())",
+      {file});
   ASSERT_EQ(0, run.status);
   const std::string& output = run.out;
   std::map<std::string, std::string> frames;

@@ -60,13 +60,16 @@ struct TTypeRow {
   TID3v2FrameTypes type;
 };
 
+// clang-format off
 constexpr TTypeRow kTypesV2[] = {
     {"TXX", FT_UserTextFrame}, {"WXX", FT_UserDefinedURLFrame}, {"COM", FT_CommentFrame},
     {"ULT", FT_LyricFrame},    {"PIC", FT_PictureFrame},        {"POP", FT_PopularimeterFrame},
     {"WCM", FT_URLFrame},      {"WCP", FT_URLFrame},            {"WAF", FT_URLFrame},
     {"WAR", FT_URLFrame},      {"WAS", FT_URLFrame},            {"WPB", FT_URLFrame},
 };
+// clang-format on
 
+// clang-format off
 constexpr TTypeRow kTypesV3[] = {
     {"TXXX", FT_UserTextFrame}, {"WXXX", FT_UserDefinedURLFrame}, {"COMM", FT_CommentFrame},
     {"USLT", FT_LyricFrame},    {"APIC", FT_PictureFrame},        {"POPM", FT_PopularimeterFrame},
@@ -74,6 +77,7 @@ constexpr TTypeRow kTypesV3[] = {
     {"WOAR", FT_URLFrame},      {"WOAS", FT_URLFrame},            {"WORS", FT_URLFrame},
     {"WPAY", FT_URLFrame},      {"WPUB", FT_URLFrame},
 };
+// clang-format on
 
 template <size_t N>
 TID3v2FrameTypes LookUpType(const TTypeRow (&rows)[N], const std::string& id) {
@@ -134,8 +138,12 @@ void TID3v2Frame::ResetChangedFlags() {
   fParsable = true;
 }
 
-bool TID3v2Frame::FlagTagAlterPreservation() const { return !AnyFlagBit(kFlagTagAlterPreservation); }
-bool TID3v2Frame::FlagFileAlterPreservation() const { return !AnyFlagBit(kFlagFileAlterPreservation); }
+bool TID3v2Frame::FlagTagAlterPreservation() const {
+  return !AnyFlagBit(kFlagTagAlterPreservation);
+}
+bool TID3v2Frame::FlagFileAlterPreservation() const {
+  return !AnyFlagBit(kFlagFileAlterPreservation);
+}
 bool TID3v2Frame::FlagReadOnly() const { return AnyFlagBit(kFlagReadOnly); }
 bool TID3v2Frame::FlagCompression() const { return AnyFlagBit(kFlagCompression); }
 bool TID3v2Frame::FlagEncryption() const { return AnyFlagBit(kFlagEncryption); }
@@ -180,7 +188,9 @@ void TID3v2Frame::ReadFromStream(platform::TStream& aStream, bool plainSize, boo
   // A short header read shows up as a failing body read.
   aStream.Read(fHeader.data() + idLength, fHeader.size() - idLength);
   uint64_t size = SizeField(plainSize);
-  if (cutShort) size = std::min<uint64_t>(size, static_cast<uint64_t>(aStream.GetSize() - aStream.GetPosition()));
+  if (cutShort)
+    size =
+        std::min<uint64_t>(size, static_cast<uint64_t>(aStream.GetSize() - aStream.GetPosition()));
   fParsable = !(FlagCompression() || FlagEncryption() || FlagUnknownEncoding());
 
   platform::TMemoryStream resynced;
@@ -214,14 +224,16 @@ void TID3v2Frame::ReadFromStream(platform::TStream& aStream, bool plainSize, boo
     // The group byte of a frame kept as it is: first in version 4, behind
     // the decompressed size and the encryption method in version 3.
     size_t at = 0;
-    if (fVersion == 3) at = (FlagCompression() ? kDecompressedSizeBytes : 0) + (FlagEncryption() ? 1 : 0);
+    if (fVersion == 3)
+      at = (FlagCompression() ? kDecompressedSizeBytes : 0) + (FlagEncryption() ? 1 : 0);
     if (at < fData.size()) fGroupID = fData[at];
   }
 }
 
 void TID3v2Frame::WriteHeaderAndBody(platform::TStream& aStream, const TBuffer& body) {
   const uint64_t limit = fVersion == 2 ? kMaxSizeV2 : fVersion == 4 ? kMaxSizeV4 : kMaxSizeV3;
-  if (body.size() > limit) throw platform::EStreamError("Frame " + fIDString + " too large for its tag version");
+  if (body.size() > limit)
+    throw platform::EStreamError("Frame " + fIDString + " too large for its tag version");
   UpdateSizeField(body.size());
   aStream.WriteBuffer(fHeader.data(), fHeader.size());
   AppendBytes(aStream, body.data(), body.size());
@@ -263,7 +275,9 @@ void TID3v2Frame::WriteUnsyncedToStream(platform::TStream& aStream) {
   WriteHeaderAndBody(aStream, unsynced.Bytes());
 }
 
-void TID3v2Frame::GetData(platform::TStream& data) const { AppendBytes(data, fData.data(), fData.size()); }
+void TID3v2Frame::GetData(platform::TStream& data) const {
+  AppendBytes(data, fData.data(), fData.size());
+}
 
 void TID3v2Frame::SetData(platform::TStream& data) {
   fData = ReadWhole(data);
@@ -296,10 +310,8 @@ int TID3v2Frame::EncodingOf(uint8_t value) {
   switch (value) {
     case kEncodingUtf16:
     case kEncodingUtf16BE:
-    case kEncodingUtf8:
-      return value;
-    default:
-      return kEncodingAnsi;
+    case kEncodingUtf8: return value;
+    default: return kEncodingAnsi;
   }
 }
 
@@ -327,16 +339,16 @@ std::string TID3v2Frame::DecodeText(int64_t first, int64_t last, int encoding) c
       else
         text = Utf16Units(p, units, false);
       break;
-    case kEncodingUtf16BE:
-      text = Utf16Units(p, units, true);
-      break;
+    case kEncodingUtf16BE: text = Utf16Units(p, units, true); break;
     case kEncodingUtf8:
       // Round trip through UTF-16 so malformed bytes become U+FFFD.
-      text = platform::Utf16ToUtf8(platform::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(p), n)));
+      text = platform::Utf16ToUtf8(
+          platform::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(p), n)));
       break;
     default: {
       const std::string_view bytes(reinterpret_cast<const char*>(p), n);
-      if (!fAutoCorrectCodepage || !platform::CodePageToUtf8(bytes, fCharCode.CodePage, text) || text.empty())
+      if (!fAutoCorrectCodepage || !platform::CodePageToUtf8(bytes, fCharCode.CodePage, text) ||
+          text.empty())
         text = platform::AnsiToUtf8(bytes);
       break;
     }

@@ -16,26 +16,32 @@ TEST(FrameText, DecodesEveryEncoding) {
     const char* body;
     const char* text;
   } cases[] = {
-      {"01 FE FF 00 41 00 00", "A"},          // BOM big-endian, terminator trimmed
-      {"01 FF FE 41 00", "A"},                // BOM little-endian
-      {"01 41 00 42 00", "AB"},               // no BOM: little-endian
-      {"01 FF FE 41", ""},                    // BOM and half a unit
-      {"01 FE FF", ""},                       // BOM only
-      {"01 FE", ""},                          // half a BOM
-      {"01 FF FE 41 00 42", "A"},             // odd length drops the last byte
+      {"01 FE FF 00 41 00 00", "A"},                 // BOM big-endian, terminator trimmed
+      {"01 FF FE 41 00", "A"},                       // BOM little-endian
+      {"01 41 00 42 00", "AB"},                      // no BOM: little-endian
+      {"01 FF FE 41", ""},                           // BOM and half a unit
+      {"01 FE FF", ""},                              // BOM only
+      {"01 FE", ""},                                 // half a BOM
+      {"01 FF FE 41 00 42", "A"},                    // odd length drops the last byte
       {"01 FF FE 3D D8 00 DE", "\xF0\x9F\x98\x80"},  // surrogate pair
-      {"01 FF FE 00 D8 41 00", "\xEF\xBF\xBD" "A"},  // unpaired surrogate
+      {"01 FF FE 00 D8 41 00",
+       "\xEF\xBF\xBD"
+       "A"},  // unpaired surrogate
       {"02 00 41", "A"},
       {"02 00 41 00", "A"},
-      {"02 FE FF 00 41", "\xEF\xBB\xBF" "A"},  // no BOM handling in encoding 2
+      {"02 FE FF 00 41",
+       "\xEF\xBB\xBF"
+       "A"},  // no BOM handling in encoding 2
       {"00 20 20 52 6F 63 6B 00", "Rock"},
       {"00 E4 80", "\xC3\xA4\xE2\x82\xAC"},  // Windows-1252: ä €
       {"03 C3 A4 00", "\xC3\xA4"},
-      {"03 C3", "\xEF\xBF\xBD"},             // truncated UTF-8
+      {"03 C3", "\xEF\xBF\xBD"},  // truncated UTF-8
       {"03 20 41 0A 09", "A"},
-      {"07 41", "A"},                        // unknown encoding byte reads as 8-bit
+      {"07 41", "A"},  // unknown encoding byte reads as 8-bit
       {"FF 41 42", "AB"},
-      {"00 41 00 42", "A\x00" "B"},          // an inner NUL stays
+      {"00 41 00 42",
+       "A\x00"
+       "B"},  // an inner NUL stays
       {"01", ""},
       {"", ""},
   };
@@ -43,7 +49,8 @@ TEST(FrameText, DecodesEveryEncoding) {
     const TID3v2Frame frame = WithBody("TIT2", 3, Hex(c.body));
     const std::string text = frame.GetText();
     // Literal C strings stop at a NUL; compare through the explicit length for the NUL case.
-    const std::string expected = std::string(c.body) == "00 41 00 42" ? std::string("A\0B", 3) : c.text;
+    const std::string expected =
+        std::string(c.body) == "00 41 00 42" ? std::string("A\0B", 3) : c.text;
     EXPECT_EQ(text, expected) << c.body;
   }
 }
@@ -67,10 +74,12 @@ TEST(FrameText, SetTextChoosesTheEncoding) {
   } cases[] = {
       {"Abcdefg", false, "00 41 62 63 64 65 66 67"},
       {"Abcdefg", true, "01 FF FE 41 00 62 00 63 00 64 00 65 00 66 00 67 00"},
-      {"Gr\xC3\xBC\xC3\x9F" "e", false, "00 47 72 FC DF 65"},        // Grüße in 5 bytes
-      {"\xC3\xA9", false, "00 E9"},                                   // é fits 8 bits
-      {"\xE2\x82\xAC", false, "01 FF FE AC 20"},                       // € needs UTF-16
-      {"\xF0\x9F\x98\x80", false, "01 FF FE 3D D8 00 DE"},             // surrogate pair
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       false, "00 47 72 FC DF 65"},                         // Grüße in 5 bytes
+      {"\xC3\xA9", false, "00 E9"},                         // é fits 8 bits
+      {"\xE2\x82\xAC", false, "01 FF FE AC 20"},            // € needs UTF-16
+      {"\xF0\x9F\x98\x80", false, "01 FF FE 3D D8 00 DE"},  // surrogate pair
       {"", false, "00"},
   };
   for (const auto& c : cases) {
@@ -86,7 +95,8 @@ TEST(FrameText, SetTextChoosesTheEncoding) {
 }
 
 TEST(FrameText, SettersClearTheChangeSensitiveFlags) {
-  // tag alter + read only + undefined status; grouping + compression + encryption + undefined format
+  // tag alter + read only + undefined status; grouping + compression + encryption + undefined
+  // format
   TID3v2Frame v3 = ReadFrame(3, Raw("TIT2") + Hex("00 00 00 03 A1 E1 00 41 42"));
   EXPECT_EQ(v3.GetText(), "");
   v3.SetText("Neu");
@@ -127,10 +137,10 @@ TEST(FrameUserText, MalformedBodies) {
   } cases[] = {
       {"", "", ""},
       {"00", "", ""},
-      {"01 41", "", ""},                         // 2 bytes or less: nothing
-      {"00 41 42", "AB", ""},                    // no terminator: description to the end
-      {"01 FF FE 41 00 42 00", "AB", ""},        // UTF-16 without terminator
-      {"01 FF FE 41 00 00", "A", ""},            // half a terminator
+      {"01 41", "", ""},                   // 2 bytes or less: nothing
+      {"00 41 42", "AB", ""},              // no terminator: description to the end
+      {"01 FF FE 41 00 42 00", "AB", ""},  // UTF-16 without terminator
+      {"01 FF FE 41 00 00", "A", ""},      // half a terminator
       {"01 41 00 00 00 42 00", "A", "B"},
       {"01 00 00 FF FE 42 00", "", "B"},
       {"02 00 41 00 00 00 42", "A", "B"},
@@ -173,7 +183,7 @@ TEST(FrameComments, MalformedBodies) {
       {"00", "", "", ""},
       {"", "", "", ""},
       {"00 65 6E 67 44", "eng", "D", ""},
-      {"01 65 6E 67 44", "eng", "", ""},        // half a UTF-16 unit
+      {"01 65 6E 67 44", "eng", "", ""},  // half a UTF-16 unit
       {"01 65 6E 67 44 00 00 00 45 00", "eng", "D", "E"},
       {"00 00 00 00 00 41", "\x00\x00\x00", "", "A"},
   };
@@ -229,7 +239,7 @@ TEST(FrameUserURL, MalformedBodies) {
       {"00", "", ""},
       {"00 41", "A", ""},
       {"00 00 20 68 0A", "", "h"},
-      {"01 41 00", "A", ""},         // UTF-16 without terminator
+      {"01 41 00", "A", ""},  // UTF-16 without terminator
       {"01 00 00 68", "", "h"},
   };
   for (const auto& c : cases) {
@@ -273,8 +283,8 @@ TEST(FramePicture, Version2ImageFormats) {
     platform::TMemoryStream picture(Hex("89 50 4E 47"));
     picture.SetPosition(4);  // read from the start all the same
     frame.SetPicture(c.mime, c.type, "d", picture);
-    EXPECT_EQ(Body(frame), Hex("00") + Raw(c.format) + TBuffer{c.storedType} + Raw("d") +
-                               Hex("00 89 50 4E 47"))
+    EXPECT_EQ(Body(frame),
+              Hex("00") + Raw(c.format) + TBuffer{c.storedType} + Raw("d") + Hex("00 89 50 4E 47"))
         << c.mime;
     const PictureResult r = GetPicture(frame);
     EXPECT_TRUE(r.ok);
@@ -290,7 +300,8 @@ TEST(FramePicture, Version3And4SetBytesAndGetBack) {
     TID3v2Frame frame("APIC", version);
     platform::TMemoryStream picture(Hex("FF D8 FF"));
     frame.SetPicture("image/jpeg", 3, "Cover", picture);
-    EXPECT_EQ(Body(frame), Hex("00") + Raw("image/jpeg") + Hex("00 03") + Raw("Cover") + Hex("00 FF D8 FF"));
+    EXPECT_EQ(Body(frame),
+              Hex("00") + Raw("image/jpeg") + Hex("00 03") + Raw("Cover") + Hex("00 FF D8 FF"));
     PictureResult r = GetPicture(frame);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.mime, "image/jpeg");
@@ -322,12 +333,12 @@ TEST(FramePicture, MalformedBodies) {
       {2, "", false, "", 0, "", ""},
       {2, "00 4A 50 47 03 00", false, "", 0, "", ""},  // 6 bytes: too short
       {2, "00 4A 50 47 03 00 41", true, "JPG", 3, "", "41"},
-      {2, "00 4A 50 47 03 41 42", false, "JPG", 3, "AB", ""},  // no terminator
+      {2, "00 4A 50 47 03 41 42", false, "JPG", 3, "AB", ""},    // no terminator
       {2, "01 4A 50 47 03 41 00 00", false, "JPG", 3, "A", ""},  // terminator at the end
-      {2, "01 4A 50 47 03 41 00", false, "JPG", 3, "A", ""},  // no UTF-16 terminator
-      {3, "00 41 42 00", false, "", 0, "", ""},  // 4 bytes: too short
-      {3, "00 41 42 43 44", false, "ABCD", 0xEE, "", ""},  // no 0x00 after the MIME type
-      {3, "00 41 42 43 00", false, "ABC", 0xEE, "", ""},  // nothing after it
+      {2, "01 4A 50 47 03 41 00", false, "JPG", 3, "A", ""},     // no UTF-16 terminator
+      {3, "00 41 42 00", false, "", 0, "", ""},                  // 4 bytes: too short
+      {3, "00 41 42 43 44", false, "ABCD", 0xEE, "", ""},        // no 0x00 after the MIME type
+      {3, "00 41 42 43 00", false, "ABC", 0xEE, "", ""},         // nothing after it
       {3, "00 41 00 05 44", false, "A", 5, "D", ""},
       {3, "00 41 00 05 44 00", false, "A", 5, "D", ""},
       {3, "00 41 00 05 44 00 99", true, "A", 5, "D", "99"},
@@ -336,7 +347,8 @@ TEST(FramePicture, MalformedBodies) {
       {4, "00 00 00 00 00", true, "", 0, "", "00"},
   };
   for (const auto& c : cases) {
-    const PictureResult r = GetPicture(WithBody(c.version == 2 ? "PIC" : "APIC", c.version, Hex(c.body)));
+    const PictureResult r =
+        GetPicture(WithBody(c.version == 2 ? "PIC" : "APIC", c.version, Hex(c.body)));
     const std::string name = std::to_string(c.version) + ": " + c.body;
     EXPECT_EQ(r.ok, c.ok) << name;
     EXPECT_EQ(r.mime, c.mime) << name;
@@ -386,12 +398,12 @@ TEST(FramePopularimeter, MalformedBodies) {
   } cases[] = {
       {"", "", 0, 0},
       {"00", "", 0, 0},
-      {"41", "A", 0, 0},                         // no 0x00: e-mail to the end
+      {"41", "A", 0, 0},  // no 0x00: e-mail to the end
       {"41 00", "A", 0, 0},
       {"41 00 07", "A", 7, 0},
-      {"41 00 07 00 00 01", "A", 7, 0},          // 3 counter bytes
+      {"41 00 07 00 00 01", "A", 7, 0},  // 3 counter bytes
       {"41 00 07 00 00 00 02", "A", 7, 2},
-      {"41 00 07 00 00 00 00 02", "A", 7, 0},    // 5 counter bytes
+      {"41 00 07 00 00 00 00 02", "A", 7, 0},  // 5 counter bytes
       {"41 00 07 FF FF FF FF", "A", 7, 0xFFFFFFFF},
   };
   for (const auto& c : cases) {
@@ -427,11 +439,9 @@ TEST(FramePrivate, MalformedBodies) {
     const char* owner;
     const char* data;
   } cases[] = {
-      {"", false, "", ""},
-      {"41 42", false, "AB", ""},
+      {"", false, "", ""},           {"41 42", false, "AB", ""},
       {"41 42 00", false, "AB", ""},  // ends right after the owner's 0x00
-      {"00 00", true, "", "00"},
-      {"41 00 FF", true, "A", "FF"},
+      {"00 00", true, "", "00"},     {"41 00 FF", true, "A", "FF"},
   };
   for (const auto& c : cases) {
     std::string owner = "stale";
@@ -449,9 +459,9 @@ TEST(FrameContents, CompressedFramesReadAsEmpty) {
   for (uint8_t version : {3, 4}) {
     const uint8_t compression = version == 3 ? 0x80 : 0x08;
     const TBuffer body = Hex("00 41 42 43 00 05 44 00 00 00 00 01 99");
-    const TID3v2Frame frame = ReadFrame(
-        version, Raw("APIC") + Hex("00 00 00") + TBuffer{static_cast<uint8_t>(body.size())} +
-                     TBuffer{0x00, compression} + body);
+    const TID3v2Frame frame = ReadFrame(version, Raw("APIC") + Hex("00 00 00") +
+                                                     TBuffer{static_cast<uint8_t>(body.size())} +
+                                                     TBuffer{0x00, compression} + body);
     std::string a = "stale", b = "stale";
     EXPECT_EQ(frame.GetText(), "");
     EXPECT_EQ(frame.GetUserText(a), "");

@@ -13,6 +13,7 @@ struct TFrameIDRow {
 };
 
 // One row per TFrameIDs enumerator, in the same order.
+// clang-format off
 constexpr std::array<TFrameIDRow, kFrameIDCount> kFrameTable{{
     {"XXX", "XXXX", "XXXX", "Unknown/experimental Frame"},  // IDv2_UNKNOWN
     {"XMP", "XMP3", "XMP3", "Rillwerk experimental Frame"},  // IDv2_RillwerkExperimental
@@ -106,6 +107,7 @@ constexpr std::array<TFrameIDRow, kFrameIDCount> kFrameTable{{
     {"TIM", "TIME", "----", "Time"},  // IDv2_TIME
     {"TSI", "TSIZ", "----", "Size"},  // IDv2_SIZE
 }};
+// clang-format on
 
 const char* IDColumn(const TFrameIDRow& row, uint8_t version) {
   if (version == 2) return row.v2;

@@ -64,9 +64,9 @@ TEST(FrameTable, ValidFrameIDs) {
     uint8_t version;
     bool valid;
   } cases[] = {
-      {"TIT2", 3, true}, {"TIT2", 4, true}, {"TIT2", 2, false}, {"TT2", 2, true},
-      {"TT2", 3, false}, {"tit2", 3, false}, {"TI 2", 3, false}, {"T1T2", 4, true},
-      {"----", 4, false}, {"---", 2, false}, {"", 3, false},     {"TIT2\x01", 3, false},
+      {"TIT2", 3, true},  {"TIT2", 4, true},  {"TIT2", 2, false}, {"TT2", 2, true},
+      {"TT2", 3, false},  {"tit2", 3, false}, {"TI 2", 3, false}, {"T1T2", 4, true},
+      {"----", 4, false}, {"---", 2, false},  {"", 3, false},     {"TIT2\x01", 3, false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidFrameID(c.id, c.version), c.valid) << c.id;
 }

@@ -20,8 +20,8 @@ TEST(ID3v2Frame, CreateReplacesIDsThatDoNotFitTheVersion) {
     const char* expected;
     size_t headerLength;
   } cases[] = {
-      {"TIT2", 2, "XXX", 6}, {"tit2", 3, "XXXX", 10}, {"TT2", 2, "TT2", 6},
-      {"TIT2", 4, "TIT2", 10}, {"TT2", 3, "XXXX", 10}, {"", 4, "XXXX", 10},
+      {"TIT2", 2, "XXX", 6},   {"tit2", 3, "XXXX", 10}, {"TT2", 2, "TT2", 6},
+      {"TIT2", 4, "TIT2", 10}, {"TT2", 3, "XXXX", 10},  {"", 4, "XXXX", 10},
   };
   for (const auto& c : cases) {
     TID3v2Frame frame(c.id, c.version);
@@ -73,11 +73,13 @@ TEST(ID3v2Frame, FlagsFollowTheMaskTableOfEachVersion) {
     const TBuffer bytes = Raw("TXXX") + Hex("00 00 00 08") + TBuffer{c.status, c.format} +
                           Hex("00 00 00 00 00 00 00 00");
     const TID3v2Frame f = ReadFrame(c.version, bytes);
+    // clang-format off
     const bool got[10] = {f.FlagTagAlterPreservation(), f.FlagFileAlterPreservation(),
                           f.FlagReadOnly(),             f.FlagCompression(),
                           f.FlagEncryption(),           f.FlagGroupingIndentity(),
                           f.FlagUnsynchronisation(),    f.FlagDataLengthIndicator(),
                           f.FlagUnknownStatus(),        f.FlagUnknownEncoding()};
+    // clang-format on
     for (int i = 0; i < 10; ++i)
       EXPECT_EQ(got[i], c.expected[i]) << "v" << int{c.version} << " status " << int{c.status}
                                        << " format " << int{c.format} << " flag " << i;
@@ -100,7 +102,8 @@ TEST(ID3v2Frame, SettingTheGroupingFlagPutsTheGroupByteInFront) {
     frame.SetGroupID(0x99);
     frame.SetFlagGroupingIndentity(true);
     const uint8_t groupBit = version == 3 ? 0x20 : 0x40;
-    EXPECT_EQ(Written(frame), Raw("TIT2") + Hex("00 00 00 03 00") + TBuffer{groupBit} + Hex("99 00 41"));
+    EXPECT_EQ(Written(frame),
+              Raw("TIT2") + Hex("00 00 00 03 00") + TBuffer{groupBit} + Hex("99 00 41"));
     frame.SetFlagGroupingIndentity(false);
     EXPECT_EQ(Written(frame), Raw("TIT2") + Hex("00 00 00 02 00 00 00 41"));
   }
@@ -112,12 +115,13 @@ struct RoundTrip {
   const char* name;
   uint8_t version;
   TBuffer input;
-  TBuffer body;       // what GetData yields
-  TBuffer plain;      // WriteToStream
-  TBuffer unsynced;   // WriteUnsyncedToStream (version 4 only; empty = not checked)
+  TBuffer body;      // what GetData yields
+  TBuffer plain;     // WriteToStream
+  TBuffer unsynced;  // WriteUnsyncedToStream (version 4 only; empty = not checked)
 };
 
 TEST(ID3v2Frame, ReadAndWriteBackByteForByte) {
+  // clang-format off
   const RoundTrip cases[] = {
       {"v2 plain", 2, Raw("TT2") + Hex("00 00 03 00 41 42"), Hex("00 41 42"),
        Raw("TT2") + Hex("00 00 03 00 41 42"), {}},
@@ -163,6 +167,7 @@ TEST(ID3v2Frame, ReadAndWriteBackByteForByte) {
        Raw("TIT2") + Hex("00 00 00 03 00 01 00 00 05"), Hex("00 00 05"),
        Raw("TIT2") + Hex("00 00 00 03 00 01 00 00 05"), {}},
   };
+  // clang-format on
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.name);
     TID3v2Frame frame = ReadFrame(c.version, c.input);
@@ -201,10 +206,10 @@ TEST(ID3v2Frame, GroupOfAFrameKeptAsItIs) {
     TBuffer bytes;
     uint8_t group;
   } cases[] = {
-      {4, Raw("TIT2") + Hex("00 00 00 03 00 48 07 78 9C"), 0x07},        // group byte first
-      {3, Raw("TIT2") + Hex("00 00 00 06 00 A0 00 00 00 10 07 78"), 0x07},  // behind the size
+      {4, Raw("TIT2") + Hex("00 00 00 03 00 48 07 78 9C"), 0x07},              // group byte first
+      {3, Raw("TIT2") + Hex("00 00 00 06 00 A0 00 00 00 10 07 78"), 0x07},     // behind the size
       {3, Raw("TIT2") + Hex("00 00 00 07 00 E0 00 00 00 10 81 07 78"), 0x07},  // and the method
-      {3, Raw("TIT2") + Hex("00 00 00 03 00 A0 00 00 10"), 0x00},        // too short to hold it
+      {3, Raw("TIT2") + Hex("00 00 00 03 00 A0 00 00 10"), 0x00},  // too short to hold it
   };
   for (const auto& c : cases) {
     TID3v2Frame frame = ReadFrame(c.version, c.bytes);
@@ -215,7 +220,8 @@ TEST(ID3v2Frame, GroupOfAFrameKeptAsItIs) {
 
 TEST(ID3v2Frame, UnsynchronisedFrameIsReadInFullFromTheStream) {
   // The resynchronised body is shorter; the stream must still move past the raw bytes.
-  platform::TMemoryStream stream(Raw("TIT2") + Hex("00 00 00 05 00 02 01 FF 00 E0 41") + Raw("NEXT"));
+  platform::TMemoryStream stream(Raw("TIT2") + Hex("00 00 00 05 00 02 01 FF 00 E0 41") +
+                                 Raw("NEXT"));
   std::string id(4, '\0');
   stream.Read(id.data(), 4);
   TID3v2Frame frame(id, 4);
@@ -295,19 +301,32 @@ TEST(ID3v2Frame, FrameTypes) {
     uint8_t version;
     TID3v2FrameTypes type;
   } cases[] = {
-      {"TIT2", 3, FT_TextFrame},          {"TXXX", 3, FT_UserTextFrame},
-      {"TXXX", 4, FT_UserTextFrame},      {"TZZZ", 4, FT_TextFrame},
-      {"WXXX", 3, FT_UserDefinedURLFrame}, {"COMM", 4, FT_CommentFrame},
-      {"USLT", 3, FT_LyricFrame},         {"APIC", 4, FT_PictureFrame},
-      {"POPM", 3, FT_PopularimeterFrame}, {"WOAR", 3, FT_URLFrame},
-      {"WPAY", 4, FT_URLFrame},           {"WFOO", 3, FT_UNKNOWN},
-      {"PCNT", 3, FT_UNKNOWN},            {"PRIV", 4, FT_UNKNOWN},
-      {"TT2", 2, FT_TextFrame},           {"TXX", 2, FT_UserTextFrame},
-      {"WXX", 2, FT_UserDefinedURLFrame}, {"COM", 2, FT_CommentFrame},
-      {"ULT", 2, FT_LyricFrame},          {"PIC", 2, FT_PictureFrame},
-      {"POP", 2, FT_PopularimeterFrame},  {"WCM", 2, FT_URLFrame},
-      {"WPB", 2, FT_URLFrame},            {"WOA", 2, FT_UNKNOWN},
-      {"CNT", 2, FT_UNKNOWN},             {"XXXX", 3, FT_UNKNOWN},
+      {"TIT2", 3, FT_TextFrame},
+      {"TXXX", 3, FT_UserTextFrame},
+      {"TXXX", 4, FT_UserTextFrame},
+      {"TZZZ", 4, FT_TextFrame},
+      {"WXXX", 3, FT_UserDefinedURLFrame},
+      {"COMM", 4, FT_CommentFrame},
+      {"USLT", 3, FT_LyricFrame},
+      {"APIC", 4, FT_PictureFrame},
+      {"POPM", 3, FT_PopularimeterFrame},
+      {"WOAR", 3, FT_URLFrame},
+      {"WPAY", 4, FT_URLFrame},
+      {"WFOO", 3, FT_UNKNOWN},
+      {"PCNT", 3, FT_UNKNOWN},
+      {"PRIV", 4, FT_UNKNOWN},
+      {"TT2", 2, FT_TextFrame},
+      {"TXX", 2, FT_UserTextFrame},
+      {"WXX", 2, FT_UserDefinedURLFrame},
+      {"COM", 2, FT_CommentFrame},
+      {"ULT", 2, FT_LyricFrame},
+      {"PIC", 2, FT_PictureFrame},
+      {"POP", 2, FT_PopularimeterFrame},
+      {"WCM", 2, FT_URLFrame},
+      {"WPB", 2, FT_URLFrame},
+      {"WOA", 2, FT_UNKNOWN},
+      {"CNT", 2, FT_UNKNOWN},
+      {"XXXX", 3, FT_UNKNOWN},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TID3v2Frame(c.id, c.version).FrameType(), c.type) << c.id << " v" << int{c.version};

@@ -267,7 +267,8 @@ TMP3Error TID3v2Tag::ReadFrames(platform::TStream& body) {
     // Some taggers write version 4 frame sizes as plain numbers, as in
     // version 3: read so when that reading holds together and the proper
     // one does not.
-    const bool plainSizes = fVersion.Major == 4 && !FramesFollowOn(body, false) && FramesFollowOn(body, true);
+    const bool plainSizes =
+        fVersion.Major == 4 && !FramesFollowOn(body, false) && FramesFollowOn(body, true);
     while (body.GetPosition() < body.GetSize()) {
       int64_t idStart = body.GetPosition();
       std::string id(idLength, '\0');
@@ -346,9 +347,9 @@ TMP3Error TID3v2Tag::RemoveFromStream(platform::TStream& stream) {
 }
 
 struct TID3v2Tag::TWritePlan {
-  platform::TMemoryStream tag;       // the assembled tag
-  int64_t newSize = 0;               // header and frames
-  int64_t oldSize = 0;               // the old tag in the stream, 0 when none
+  platform::TMemoryStream tag;  // the assembled tag
+  int64_t newSize = 0;          // header and frames
+  int64_t oldSize = 0;          // the old tag in the stream, 0 when none
   bool inPlace = false;
 };
 
@@ -416,7 +417,8 @@ void TID3v2Tag::PutTag(platform::TStream& target, TWritePlan& plan) {
   platform::TStream& assembled = plan.tag;
   target.SetPosition(0);
   assembled.SetPosition(0);
-  if (!CopyExactly(target, assembled, plan.newSize)) throw platform::EStreamError("Stream read error");
+  if (!CopyExactly(target, assembled, plan.newSize))
+    throw platform::EStreamError("Stream read error");
   WriteZeros(target, fPaddingSize);
 }
 
@@ -499,8 +501,9 @@ TMP3Error TID3v2Tag::RemoveMovingAudio(platform::TStream& stream) {
 // The old header claims more bytes than the stream holds: where the audio
 // begins is unknown, and replacing or cutting "the tag" would take it along.
 TMP3Error TID3v2Tag::RefuseTagPastEnd(const char* notDone) {
-  ReportTagError(std::string("The old ID3v2 tag claims to reach past the end of the file; the tag was not ") +
-                 notDone);
+  ReportTagError(
+      std::string("The old ID3v2 tag claims to reach past the end of the file; the tag was not ") +
+      notDone);
   return ID3ERR_Cache;
 }
 
@@ -538,7 +541,9 @@ TMP3Error TID3v2Tag::ReadFromFile(const std::string& filename) {
   }
 }
 
-TMP3Error TID3v2Tag::WriteToFile(const std::string& filename) { return WriteFile(filename, nullptr); }
+TMP3Error TID3v2Tag::WriteToFile(const std::string& filename) {
+  return WriteFile(filename, nullptr);
+}
 
 TMP3Error TID3v2Tag::WriteToFileWithID3v1(const std::string& filename, const TID3v1Tag& id3v1) {
   return WriteFile(filename, &id3v1);
@@ -628,7 +633,8 @@ TMP3Error TID3v2Tag::CreateReplacement(std::optional<TReplacementFile>& next, co
 // Copies the audio into the new version, the ID3v1 tag (when given) behind
 // it, and puts the new version in the file's place.
 TMP3Error TID3v2Tag::FinishReplacement(platform::TFileStream& file, TReplacementFile& next,
-                                       TByteRange audio, const TID3v1Tag* id3v1, const char* notDone) {
+                                       TByteRange audio, const TID3v1Tag* id3v1,
+                                       const char* notDone) {
   const int64_t audioSize = std::max<int64_t>(0, audio.end - audio.start);
   try {
     file.SetPosition(audio.start);

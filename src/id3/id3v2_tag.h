@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "id3/code_page.h"
-#include "id3/id3v2_frame.h"
 #include "id3/id3v1_tag.h"
+#include "id3/id3v2_frame.h"
 #include "id3/id3v2_frame_ids.h"
 #include "id3/mp3_error.h"
 #include "platform/stream.h"
@@ -75,8 +75,7 @@ class TID3v2Tag {
   // Padding that brings `total` bytes up to the next cluster boundary of the
   // file system holding `filename` (2048-byte clusters when unknown, when
   // `clustered` is off or `filename` is empty): between 1 and the cluster size.
-  static uint32_t ClusteredPaddingSize(const std::string& filename, bool clustered,
-                                       uint64_t total);
+  static uint32_t ClusteredPaddingSize(const std::string& filename, bool clustered, uint64_t total);
 
   uint32_t Size() const { return fTagSize; }
   bool Exists() const { return fExists; }
@@ -271,8 +270,8 @@ class TID3v2Tag {
   int FindPrivate(const std::string& ownerID) const;
   std::string GetCommentLyrics(TFrameIDs kind, const std::string& language,
                                const std::string& description) const;
-  void SetCommentLyrics(TFrameIDs kind, const std::string& language,
-                        const std::string& description, const std::string& value);
+  void SetCommentLyrics(TFrameIDs kind, const std::string& language, const std::string& description,
+                        const std::string& value);
   // A new frame of that kind with the tag's version and character settings.
   TID3v2Frame* NewFrame(TFrameIDs frameID);
   void DeleteAt(int index);

@@ -28,8 +28,9 @@ constexpr long kGenreNotANumber = 255;
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
   std::u32string x = platform::Utf8ToUtf32(a), y = platform::Utf8ToUtf32(b);
   return x.size() == y.size() &&
-         std::equal(x.begin(), x.end(), y.begin(),
-                    [](char32_t p, char32_t q) { return platform::ToLowerCase(p) == platform::ToLowerCase(q); });
+         std::equal(x.begin(), x.end(), y.begin(), [](char32_t p, char32_t q) {
+           return platform::ToLowerCase(p) == platform::ToLowerCase(q);
+         });
 }
 
 // A decimal integer with optional leading blanks and sign; false otherwise.
@@ -169,10 +170,10 @@ std::vector<TID3v2Frame*> TID3v2Tag::Select(Pred pred) const {
   return list;
 }
 
-#define RILLWERK_FRAME_LIST(Name, predicate)                                            \
-  std::vector<TID3v2Frame*> TID3v2Tag::Name() const {                                   \
-    return Select([&](const TID3v2Frame& f) { return predicate; });                     \
-  }                                                                                     \
+#define RILLWERK_FRAME_LIST(Name, predicate)                        \
+  std::vector<TID3v2Frame*> TID3v2Tag::Name() const {               \
+    return Select([&](const TID3v2Frame& f) { return predicate; }); \
+  }                                                                 \
   void TID3v2Tag::Name(std::vector<TID3v2Frame*>& aList) const { aList = Name(); }
 
 RILLWERK_FRAME_LIST(GetAllFrames, ((void)f, true))
@@ -241,8 +242,10 @@ void TID3v2Tag::SetText(TFrameIDs frameID, const std::string& value) {
   if (id.size() <= 2 || id[0] != 'T') return;
   int i = FindFrame(frameID);
   if (i != kNotFound) {
-    if (value.empty()) DeleteAt(i);
-    else Frames[i]->SetText(value);
+    if (value.empty())
+      DeleteAt(i);
+    else
+      Frames[i]->SetText(value);
   } else if (!value.empty()) {
     NewFrame(frameID)->SetText(value);
   }
@@ -257,8 +260,10 @@ void TID3v2Tag::SetURL(TFrameIDs frameID, const std::string& value) {
   if (!IsValidFrameID(IDOf(frameID), fVersion.Major)) return;
   int i = FindFrame(frameID);
   if (i != kNotFound) {
-    if (value.empty()) DeleteAt(i);
-    else Frames[i]->SetURL(value);
+    if (value.empty())
+      DeleteAt(i);
+    else
+      Frames[i]->SetURL(value);
   } else if (!value.empty()) {
     NewFrame(frameID)->SetURL(value);
   }
@@ -274,8 +279,10 @@ std::string TID3v2Tag::GetUserText(const std::string& description) const {
 void TID3v2Tag::SetUserText(const std::string& description, const std::string& value) {
   int i = FindUserText(description);
   if (i != kNotFound) {
-    if (value.empty()) DeleteAt(i);
-    else Frames[i]->SetUserText(description, value);
+    if (value.empty())
+      DeleteAt(i);
+    else
+      Frames[i]->SetUserText(description, value);
   } else if (!value.empty()) {
     NewFrame(IDv2_USERDEFINEDTEXT)->SetUserText(description, value);
   }
@@ -291,8 +298,10 @@ std::string TID3v2Tag::GetUserDefinedURL(const std::string& description) const {
 void TID3v2Tag::SetUserDefinedURL(const std::string& description, const std::string& value) {
   int i = FindUserDefinedURL(description);
   if (i != kNotFound) {
-    if (value.empty()) DeleteAt(i);
-    else Frames[i]->SetUserdefinedURL(description, value);
+    if (value.empty())
+      DeleteAt(i);
+    else
+      Frames[i]->SetUserdefinedURL(description, value);
   } else if (!value.empty()) {
     NewFrame(IDv2_USERDEFINEDURL)->SetUserdefinedURL(description, value);
   }
@@ -314,8 +323,10 @@ void TID3v2Tag::SetCommentLyrics(TFrameIDs kind, const std::string& language,
   if (lang != kAnyValue && lang.size() != kLanguageLength) lang = kDefaultLanguage;
   int i = FindCommentLyrics(kind, lang, description);
   if (i != kNotFound) {
-    if (value.empty()) DeleteAt(i);
-    else Frames[i]->SetCommentsLyrics(lang, description, value);
+    if (value.empty())
+      DeleteAt(i);
+    else
+      Frames[i]->SetCommentsLyrics(lang, description, value);
   } else if (!value.empty()) {
     NewFrame(kind)->SetCommentsLyrics(lang, description, value);
   }
@@ -437,8 +448,10 @@ void TID3v2Tag::SetPrivateFrame(const std::string& aOwnerID, platform::TStream* 
   const bool hasContent = content && content->GetSize() > 0;
   int i = FindPrivate(aOwnerID);
   if (i != kNotFound) {
-    if (hasContent) Frames[i]->SetPrivateFrame(aOwnerID, *content);
-    else DeleteAt(i);
+    if (hasContent)
+      Frames[i]->SetPrivateFrame(aOwnerID, *content);
+    else
+      DeleteAt(i);
   } else if (hasContent) {
     NewFrame(IDv2_PRIVATE)->SetPrivateFrame(aOwnerID, *content);
   }
@@ -466,8 +479,10 @@ void TID3v2Tag::SetYear(const std::string& value) {
   std::string year = platform::TrimControl(value);
   long number = 0;
   if (!ParseDecimal(year, number)) number = 0;
-  if (number < kYearMin || number > kYearMax) year.clear();
-  else if (year.size() < kYearDigits) year.insert(0, kYearDigits - year.size(), '0');
+  if (number < kYearMin || number > kYearMax)
+    year.clear();
+  else if (year.size() < kYearDigits)
+    year.insert(0, kYearDigits - year.size(), '0');
   SetText(IDv2_YEAR, year);
 }
 

@@ -62,7 +62,7 @@ TEST(TagAccessors, YearRules) {
   struct Case {
     const char* value;
     const char* stored;  // "" = no year frame
-  } cases[] = {{"2020", "2020"}, {" 7 ", "0007"}, {"99", "0099"},  {"abcd", ""},
+  } cases[] = {{"2020", "2020"}, {" 7 ", "0007"}, {"99", "0099"},   {"abcd", ""},
                {"0", ""},        {"12345", ""},   {"9999", "9999"}, {"-5", ""}};
   for (const auto& c : cases) {
     auto tag = EmptyTag(3);
@@ -87,8 +87,9 @@ TEST(TagAccessors, GenreRules) {
     const char* text;
     std::string reads;
   } cases[] = {
-      {"(17)", genres[17]},       {"(17)Anything", genres[17]}, {"(300)", genres[44]},
-      {"(abc)", "(abc)"},         {"Jazz", "Jazz"},             {")(17", ")(17"},
+      {"(17)", genres[17]},       {"(17)Anything", genres[17]},
+      {"(300)", genres[44]},      {"(abc)", "(abc)"},
+      {"Jazz", "Jazz"},           {")(17", ")(17"},
       {"(200)More", "(200)More"},
   };
   for (const auto& c : cases) {
@@ -288,8 +289,8 @@ TEST(TagAccessors, FrameListAddAndDelete) {
 TEST(TagAccessors, CharacterSettingsReachTheFrames) {
   const TCodePage cyrillic{"Cyrillic", 1251, 3};
   // A tag read with the code page set decodes 8-bit text with it.
-  platform::TMemoryStream s(Bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 13, 'T', 'I', 'T', '2', 0, 0, 0, 3,
-                        0, 0, 0, 0xC0, 0xE1});
+  platform::TMemoryStream s(Bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 13,   'T', 'I',
+                                  'T', '2', 0,   0, 0, 3, 0, 0, 0, 0xC0, 0xE1});
   TID3v2Tag tag;
   tag.SetCharCode(cyrillic);
   tag.SetAutoCorrectCodepage(true);

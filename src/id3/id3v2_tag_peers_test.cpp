@@ -26,8 +26,8 @@ const std::string kLyrics = "Zeile eins\nZeile zwei Ω";
 const std::string kUserValue = "Wert ü 値";
 const std::string kURL = "https://example.org/x";
 const std::string kPictureDesc = "Cover Ä";
-const Bytes kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R',
-                    0xFF, 0xE0, 0x00, 0xFF};
+const Bytes kPng = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0,
+                    0,    0x0D, 'I', 'H', 'D',  'R',  0xFF, 0xE0, 0x00, 0xFF};
 
 class PeerTest : public ::testing::Test {
  protected:
@@ -35,13 +35,15 @@ class PeerTest : public ::testing::Test {
     if (testhelpers::kUnderWindows) return;  // see SetUp
     FDir = new testhelpers::TTempFolder;
     // One second of untagged mono audio.
-    ASSERT_FALSE(testhelpers::EncodeWithFfmpeg(FDir->File("plain.mp3"), {44100, 1, 1.0},
-                                               {"-c:a", "libmp3lame", "-b:a", "64k", "-id3v2_version", "0"})
-                     .empty());
+    ASSERT_FALSE(
+        testhelpers::EncodeWithFfmpeg(FDir->File("plain.mp3"), {44100, 1, 1.0},
+                                      {"-c:a", "libmp3lame", "-b:a", "64k", "-id3v2_version", "0"})
+            .empty());
     testhelpers::WriteBytes(FDir->File("cover.png"), kPng);
   }
   void SetUp() override {
-    if (testhelpers::kUnderWindows) GTEST_SKIP() << "the peer taggers are Linux programs, run through a shell";
+    if (testhelpers::kUnderWindows)
+      GTEST_SKIP() << "the peer taggers are Linux programs, run through a shell";
   }
   static void TearDownTestSuite() {
     delete FDir;
@@ -110,10 +112,12 @@ static void ExpectCover(TID3v2Tag& tag) {
 
 TEST_F(PeerTest, Mid3v2Version4) {
   const std::string path = Copy("mid3v2.mp3");
+  // clang-format off
   Run({"mid3v2", "-t", kTitle, "-a", kArtist, "-A", kAlbum, "-y", "2021", "-T", "3/12", "-g",
        "Rock", "-c", "Beschr:" + kComment + ":deu", "--USLT", "Lyr:" + kLyrics + ":deu", "--TXXX",
        "MyKey:" + kUserValue, "--WXXX", "Home:" + kURL, "-p",
        FDir->File("cover.png") + ":" + kPictureDesc + ":3:image/png", path});
+  // clang-format on
   auto tag = Read(path, 4);
   ExpectEveryField(*tag);
   ExpectCover(*tag);
@@ -123,12 +127,14 @@ TEST_F(PeerTest, EyeD3Version3) {
   const std::string path = Copy("eyed3.mp3");
   const std::string lyrics = FWork.File("lyrics.txt");
   testhelpers::WriteBytes(lyrics, Bytes(kLyrics.begin(), kLyrics.end()));
+  // clang-format off
   Run({"eyeD3", "-Q", "--no-config", "--to-v2.3", "-t", kTitle, "-a", kArtist, "-A", kAlbum, "--recording-date",
        "2021", "--text-frame", "TRCK:3/12", "-G", "Rock", "--add-comment",
        kComment + ":Beschr:deu", "--add-lyrics", lyrics + ":Lyr:deu", "--user-text-frame",
        "MyKey:" + kUserValue, "--user-url-frame", "Home:" + kURL, "--add-image",
        FDir->File("cover.png") + ":FRONT_COVER:" + kPictureDesc, "--add-popularity",
        "a@b.c:196:7", path});
+  // clang-format on
   auto tag = Read(path, 3);
   ExpectEveryField(*tag);
   EXPECT_EQ(196, tag->GetRating("a@b.c"));
@@ -138,8 +144,8 @@ TEST_F(PeerTest, EyeD3Version3) {
 
 TEST_F(PeerTest, Id3v2ToolVersion3Latin1WithID3v1) {
   const std::string path = Copy("id3v2.mp3");
-  Run({"id3v2", "-t", "Grüße", "-a", kArtist, "-A", "Album", "-y", "2021", "-T", "3/12", "-g",
-       "17", "-c", "Beschr:Kommentär:deu", "--TXXX", "MyKey:Wert ü", path});
+  Run({"id3v2", "-t", "Grüße", "-a", kArtist, "-A", "Album", "-y", "2021", "-T", "3/12", "-g", "17",
+       "-c", "Beschr:Kommentär:deu", "--TXXX", "MyKey:Wert ü", path});
   auto tag = Read(path, 3);
   EXPECT_EQ("Grüße", tag->Title());
   EXPECT_EQ(kArtist, tag->Artist());
@@ -159,11 +165,13 @@ TEST_F(PeerTest, FfmpegVersions3And4) {
   for (int version : {3, 4}) {
     SCOPED_TRACE(version);
     const std::string path = FWork.File("ffmpeg" + std::to_string(version) + ".mp3");
+    // clang-format off
     Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", FDir->File("plain.mp3"), "-c", "copy",
          "-id3v2_version", std::to_string(version), "-metadata", "title=" + kTitle, "-metadata",
          "artist=" + kArtist, "-metadata", "album=" + kAlbum, "-metadata", "date=2021",
          "-metadata", "track=3/12", "-metadata", "genre=Rock", "-metadata", "comment=" + kComment,
          "-y", path});
+    // clang-format on
     auto tag = Read(path, static_cast<uint8_t>(version));
     EXPECT_EQ(kTitle, tag->Title());
     EXPECT_EQ(kArtist, tag->Artist());
@@ -256,11 +264,13 @@ TEST_F(PeerTest, RoundTripsThatMutagenAccepts) {
     const Bytes v1 = ID3v1Tag();
     file.insert(file.end(), v1.begin(), v1.end());
     testhelpers::WriteBytes(path, file);
-    ASSERT_EQ(0, testhelpers::RunPython(
-                     "import sys\nfrom mutagen.id3 import ID3, TIT2\nt = ID3()\nt.add(TIT2(encoding=3 if "
-                     "sys.argv[2] == '4' else 1, text='Alt'))\nt.save(sys.argv[1], v2_version=int(sys.argv[2]))",
-                     {path, std::to_string(c.version)})
-                     .status);
+    ASSERT_EQ(
+        0, testhelpers::RunPython(
+               "import sys\nfrom mutagen.id3 import ID3, TIT2\nt = ID3()\nt.add(TIT2(encoding=3 if "
+               "sys.argv[2] == '4' else 1, text='Alt'))\nt.save(sys.argv[1], "
+               "v2_version=int(sys.argv[2]))",
+               {path, std::to_string(c.version)})
+               .status);
 
     auto tag = Read(path, c.version);
     ASSERT_TRUE(tag->UsePadding());
@@ -295,7 +305,8 @@ TEST_F(PeerTest, RoundTripsThatMutagenAccepts) {
         EXPECT_EQ(oldSize, tag->Size());
         break;
       case RoundTrip::kRewriteClustered:
-        EXPECT_EQ(0u, after.size() % platform::ClusterSize(path));  // the ID3v1 tag is there: no reserve
+        EXPECT_EQ(
+            0u, after.size() % platform::ClusterSize(path));  // the ID3v1 tag is there: no reserve
         break;
       case RoundTrip::kRewriteUnpadded:
         EXPECT_EQ(0u, tag->PaddingSize());
@@ -318,9 +329,8 @@ TEST_F(PeerTest, RoundTripsThatMutagenAccepts) {
     auto values = testhelpers::MutagenValues(
         path, {"t.version[1]", "t.f_unsynch", "t['TIT2'].text[0]", "t['TPE1'].text[0]",
                "t.getall('COMM')[0].text[0]", "t.getall('COMM')[0].lang",
-               "t.getall('COMM')[0].desc", "t.getall('PRIV')[0].data",
-               "t.getall('POPM')[0].rating", "t.getall('POPM')[0].count",
-               "len(t.getall('APIC'))"});
+               "t.getall('COMM')[0].desc", "t.getall('PRIV')[0].data", "t.getall('POPM')[0].rating",
+               "t.getall('POPM')[0].count", "len(t.getall('APIC'))"});
     ASSERT_EQ(11u, values.size());
     EXPECT_EQ(std::to_string(c.version), values[0]);
     EXPECT_EQ(c.unsynch ? "True" : "False", values[1]);
@@ -343,10 +353,11 @@ TEST_F(PeerTest, RemoveLeavesWhatMutagenSeesAsUntagged) {
   TID3v2Tag tag;
   ASSERT_EQ(MP3ERR_None, tag.RemoveFromFile(path));
   EXPECT_EQ(audio, testhelpers::ReadBytes(path));
-  const std::string out = testhelpers::RunPython(
-                              "import sys\nfrom mutagen.id3 import ID3, ID3NoHeaderError\ntry:\n    ID3(sys.argv[1])\n"
-                              "    print('tag')\nexcept ID3NoHeaderError:\n    print('none')",
-                              {path})
-                              .out;
+  const std::string out =
+      testhelpers::RunPython(
+          "import sys\nfrom mutagen.id3 import ID3, ID3NoHeaderError\ntry:\n    ID3(sys.argv[1])\n"
+          "    print('tag')\nexcept ID3NoHeaderError:\n    print('none')",
+          {path})
+          .out;
   EXPECT_EQ("none\n", out);
 }

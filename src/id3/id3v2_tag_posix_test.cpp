@@ -93,7 +93,8 @@ Bytes Tail(const platform::TMemoryStream& s, size_t from) {
 // Writes fail (short) once `budget` bytes have been written.
 class TFailingStream : public platform::TMemoryStream {
  public:
-  TFailingStream(std::vector<uint8_t> bytes, size_t budget) : platform::TMemoryStream(std::move(bytes)), FBudget(budget) {}
+  TFailingStream(std::vector<uint8_t> bytes, size_t budget)
+      : platform::TMemoryStream(std::move(bytes)), FBudget(budget) {}
   size_t Write(const void* buffer, size_t count) override {
     size_t n = std::min(count, FBudget);
     FBudget -= n;
@@ -145,17 +146,28 @@ TEST_F(TagTest, HeaderIsDecodedPerVersion) {
     bool compression, extended, experimental, footer, unknown;
   } cases[] = {
       {"short stream", {'I', 'D', '3', 3, 0}, MP3ERR_SRead, false, 0, 0, 0, 0, 0, 0},
-      {"no tag", Cat({{'X', 'Y', 'Z', 3, 0, 0, 0, 0, 0, 0}, Bytes(20)}), ID3ERR_NoTag, false, 0, 0, 0, 0, 0, 0},
-      {"version 5", Cat({Header(5, 0, 10), Bytes(10)}), ID3ERR_Invalid_Header, false, 0, 0, 0, 0, 0, 0},
-      {"version 1", Cat({Header(1, 0, 10), Bytes(10)}), ID3ERR_Invalid_Header, false, 0, 0, 0, 0, 0, 0},
-      {"v2 compression", Cat({Header(2, 0x40, 257), Bytes(257)}), ID3ERR_Compression, true, 267, 1, 0, 0, 0, 0},
-      {"v3 size 00 00 02 01", Cat({Header(3, 0, 257), Bytes(257)}), MP3ERR_None, true, 267, 0, 0, 0, 0, 0},
-      {"v4 with footer", Cat({Header(4, 0x10, 257), Bytes(267)}), MP3ERR_None, true, 277, 0, 0, 0, 1, 0},
-      {"v2 bit 0x20 undefined", Cat({Header(2, 0x20, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 0, 0, 1},
-      {"v3 experimental", Cat({Header(3, 0x20, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 1, 0, 0},
-      {"v3 bit 0x10 undefined", Cat({Header(3, 0x10, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 0, 0, 1},
-      {"v3 unsynchronised, empty", Cat({Header(3, 0x80, 0), Bytes(5, 0xAA)}), MP3ERR_None, true, 10, 0, 0, 0, 0, 0},
-      {"v4 bit 0x01 undefined", Cat({Header(4, 0x01, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 0, 0, 1},
+      {"no tag", Cat({{'X', 'Y', 'Z', 3, 0, 0, 0, 0, 0, 0}, Bytes(20)}), ID3ERR_NoTag, false, 0, 0,
+       0, 0, 0, 0},
+      {"version 5", Cat({Header(5, 0, 10), Bytes(10)}), ID3ERR_Invalid_Header, false, 0, 0, 0, 0, 0,
+       0},
+      {"version 1", Cat({Header(1, 0, 10), Bytes(10)}), ID3ERR_Invalid_Header, false, 0, 0, 0, 0, 0,
+       0},
+      {"v2 compression", Cat({Header(2, 0x40, 257), Bytes(257)}), ID3ERR_Compression, true, 267, 1,
+       0, 0, 0, 0},
+      {"v3 size 00 00 02 01", Cat({Header(3, 0, 257), Bytes(257)}), MP3ERR_None, true, 267, 0, 0, 0,
+       0, 0},
+      {"v4 with footer", Cat({Header(4, 0x10, 257), Bytes(267)}), MP3ERR_None, true, 277, 0, 0, 0,
+       1, 0},
+      {"v2 bit 0x20 undefined", Cat({Header(2, 0x20, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0,
+       0, 0, 1},
+      {"v3 experimental", Cat({Header(3, 0x20, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0, 1, 0,
+       0},
+      {"v3 bit 0x10 undefined", Cat({Header(3, 0x10, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0,
+       0, 0, 1},
+      {"v3 unsynchronised, empty", Cat({Header(3, 0x80, 0), Bytes(5, 0xAA)}), MP3ERR_None, true, 10,
+       0, 0, 0, 0, 0},
+      {"v4 bit 0x01 undefined", Cat({Header(4, 0x01, 10), Bytes(10)}), MP3ERR_None, true, 20, 0, 0,
+       0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,7 +252,8 @@ TEST_F(TagTest, PaddingIsWhatFollowsTheLastFrame) {
 TEST_F(TagTest, FrameRunningPastTheTagEndsTheScan) {
   Bytes broken = Frame(3, "TPE1", Latin1("Interpret"));
   broken[7] = 200;  // size far beyond the tag, though not beyond the audio behind it
-  platform::TMemoryStream s(Cat({Tag(3, Cat({Frame(3, "TIT2", Latin1("Titel")), broken})), Audio(500)}));
+  platform::TMemoryStream s(
+      Cat({Tag(3, Cat({Frame(3, "TIT2", Latin1("Titel")), broken})), Audio(500)}));
   TID3v2Tag tag;
   EXPECT_EQ(MP3ERR_SRead, tag.ReadFromStream(s));
   EXPECT_TRUE(tag.Exists());
@@ -575,9 +588,14 @@ TEST_F(TagTest, ClusteredPaddingSize) {
     uint64_t total;
     uint32_t expected;
   } cases[] = {
-      {"", true, 0, 2048},       {"", true, 2047, 1},          {"", true, 2048, 2048},
-      {"", true, 5000, 1144},    {file, false, 5000, 1144},    {file, true, 0, cluster},
-      {file, true, cluster - 1, 1}, {file, true, 3ull * cluster, cluster},
+      {"", true, 0, 2048},
+      {"", true, 2047, 1},
+      {"", true, 2048, 2048},
+      {"", true, 5000, 1144},
+      {file, false, 5000, 1144},
+      {file, true, 0, cluster},
+      {file, true, cluster - 1, 1},
+      {file, true, 3ull * cluster, cluster},
       {file, true, 3ull * cluster + 5, cluster - 5},
   };
   for (const auto& c : cases)
@@ -614,7 +632,8 @@ TEST_F(TagTest, FileOperationsReportTheirOwnCodes) {
 
   // A socket is a file that cannot be opened, even by root.
   const std::string socket = FWork.File("sock");
-  ASSERT_EQ(0, testhelpers::RunPython("import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", {socket})
+  ASSERT_EQ(0, testhelpers::RunPython(
+                   "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", {socket})
                    .status);
   ASSERT_TRUE(platform::FileExists(socket));
   EXPECT_EQ(MP3ERR_FOpenR, tag.ReadFromFile(socket));

@@ -21,9 +21,9 @@ struct TPositionRule {
 };
 
 constexpr TPositionRule kPositionRules[] = {
-    {"MLL", "MLLT", -1}, {"", "SEEK", -1}, {"", "ASPI", -1}, {"CRA", "AENC", -1},
-    {"TSI", "TSIZ", -1}, {"ETC", "ETCO", 0}, {"STC", "SYTC", 0}, {"", "POSS", 0},
-    {"SLT", "SYLT", 4},
+    {"MLL", "MLLT", -1}, {"", "SEEK", -1},    {"", "ASPI", -1},
+    {"CRA", "AENC", -1}, {"TSI", "TSIZ", -1}, {"ETC", "ETCO", 0},
+    {"STC", "SYTC", 0},  {"", "POSS", 0},     {"SLT", "SYLT", 4},
 };
 
 const TPositionRule* RuleOf(const TID3v2Frame& frame) {
@@ -93,7 +93,8 @@ std::optional<TID3v1Bytes> ReadSourceID3v1(const std::string& source, TTransferR
   }
 }
 
-TMP3Error WriteTags(TID3v2Tag& tag, const std::optional<TID3v1Bytes>& v1, const std::string& target) {
+TMP3Error WriteTags(TID3v2Tag& tag, const std::optional<TID3v1Bytes>& v1,
+                    const std::string& target) {
   try {
     platform::TFileStream file(target, platform::TFileMode::fmOpenReadWrite);
     // A tag left without frames is not written: the writer would give it a title.

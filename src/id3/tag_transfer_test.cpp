@@ -31,7 +31,8 @@ TBuffer Synchsafe(uint32_t v) {
 // A frame of version 3 or 4 with the two flag bytes given.
 TBuffer Frame(uint8_t version, const std::string& id, const TBuffer& body, uint8_t status = 0,
               uint8_t format = 0) {
-  const TBuffer size = version == 4 ? Synchsafe(uint32_t(body.size())) : Be32(uint32_t(body.size()));
+  const TBuffer size =
+      version == 4 ? Synchsafe(uint32_t(body.size())) : Be32(uint32_t(body.size()));
   return Raw(id) + size + TBuffer{status, format} + body;
 }
 
@@ -83,8 +84,7 @@ class TransferTest : public ::testing::Test {
 TEST_F(TransferTest, TagReplacesTheEncodersAndKeepsItsVersionFramesAndFlags) {
   // Flags: tag alter preservation off (status 0x40 in version 4), a
   // compressed frame (format 0x08 with data length) whose body is kept raw.
-  const TBuffer frames = Frame(4, "TIT2", Text("Titel")) +
-                         Frame(4, "TPE2", Text("Band"), 0x40) +
+  const TBuffer frames = Frame(4, "TIT2", Text("Titel")) + Frame(4, "TPE2", Text("Band"), 0x40) +
                          Frame(4, "ZZZZ", Hex("00 00 00 05 78 9C 01 02 03"), 0x00, 0x09) +
                          Frame(4, "TDRL", Text("2021-05-06"));
   const TBuffer source = Tag(4, frames);
@@ -106,7 +106,8 @@ TEST_F(TransferTest, TagUnsynchronisationIsKept) {
   const TBuffer plain = Frame(3, "PRIV", Raw("o") + Hex("00 FF E0 01"));
   TBuffer unsynced = plain;
   unsynced.insert(unsynced.end() - 2, 0x00);
-  const TBuffer source = Raw("ID3") + TBuffer{3, 0, 0x80} + Synchsafe(uint32_t(unsynced.size())) + unsynced;
+  const TBuffer source =
+      Raw("ID3") + TBuffer{3, 0, 0x80} + Synchsafe(uint32_t(unsynced.size())) + unsynced;
   EXPECT_EQ(Transferred(source), source + kOtherAudio);
 }
 
@@ -147,7 +148,8 @@ TEST_F(TransferTest, FramesThatCountInTheOldAudioAreDropped) {
       {"v2 TSI", 2, FrameV2("TSI", Text("1")), true},
   };
   for (const TDropCase& c : cases) {
-    const TBuffer title = c.version == 2 ? FrameV2("TT2", Text("T")) : Frame(c.version, "TIT2", Text("T"));
+    const TBuffer title =
+        c.version == 2 ? FrameV2("TT2", Text("T")) : Frame(c.version, "TIT2", Text("T"));
     const TBuffer expected = Tag(c.version, c.dropped ? title : title + c.frame) + kOtherAudio;
     EXPECT_EQ(Transferred(Tag(c.version, title + c.frame)), expected) << c.name;
   }
@@ -156,8 +158,10 @@ TEST_F(TransferTest, FramesThatCountInTheOldAudioAreDropped) {
 TEST_F(TransferTest, ChaptersKeepTheirTimesAndLoseTheirByteOffsets) {
   const TBuffer times = Be32(0) + Be32(1500);
   const TBuffer sub = Frame(4, "TIT2", Text("Kapitel 1"));
-  const TBuffer withOffsets = Frame(4, "CHAP", Raw("ch0") + Hex("00") + times + Be32(417) + Be32(9000) + sub);
-  const TBuffer unused = Frame(4, "CHAP", Raw("ch0") + Hex("00") + times + Hex("FFFFFFFF FFFFFFFF") + sub);
+  const TBuffer withOffsets =
+      Frame(4, "CHAP", Raw("ch0") + Hex("00") + times + Be32(417) + Be32(9000) + sub);
+  const TBuffer unused =
+      Frame(4, "CHAP", Raw("ch0") + Hex("00") + times + Hex("FFFFFFFF FFFFFFFF") + sub);
   const TBuffer toc = Frame(4, "CTOC", Raw("toc") + Hex("00 03 01") + Raw("ch0") + Hex("00"));
   EXPECT_EQ(Transferred(Tag(4, withOffsets + toc)), Tag(4, unused + toc) + kOtherAudio);
 }
@@ -195,13 +199,19 @@ TEST_F(TransferTest, UnreadablePartsAreLeftOutAndNamed) {
     TBuffer expected;
     std::vector<std::string> notCarried;
   } cases[] = {
-      {"frame past the end of its tag", Tag(3, title + album + pastTheEnd),
-       Tag(3, title + album + Frame(3, "TPE1", Text("Band!"))) + kOtherAudio, {"TPE1"}},
+      {"frame past the end of its tag",
+       Tag(3, title + album + pastTheEnd),
+       Tag(3, title + album + Frame(3, "TPE1", Text("Band!"))) + kOtherAudio,
+       {"TPE1"}},
       {"compressed version 2 tag", Tag(2, FrameV2("TT2", Text("x")), 0x40), kOtherAudio, {"ID3v2"}},
-      {"unknown version", Raw("ID3") + Hex("05 00 00") + Synchsafe(uint32_t(title.size())) + title,
-       kOtherAudio, {"ID3v2"}},
-      {"tag claiming more than the file has", Raw("ID3") + Hex("03 00 00") + Synchsafe(1 << 20) + title,
-       kOtherAudio, {"ID3v2"}},
+      {"unknown version",
+       Raw("ID3") + Hex("05 00 00") + Synchsafe(uint32_t(title.size())) + title,
+       kOtherAudio,
+       {"ID3v2"}},
+      {"tag claiming more than the file has",
+       Raw("ID3") + Hex("03 00 00") + Synchsafe(1 << 20) + title,
+       kOtherAudio,
+       {"ID3v2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,10 +227,13 @@ TEST_F(TransferTest, UnreadablePartsAreLeftOutAndNamed) {
 // written back with synchsafe sizes.
 TEST_F(TransferTest, PlainSizedVersion4FramesAreReadWhole) {
   const TBuffer picture = Hex("00") + Raw("image/png") + Hex("00 03 00") + TBuffer(290, 0x89);
-  auto plain = [](const std::string& id, const TBuffer& body) { return Raw(id) + Be32(uint32_t(body.size())) + Hex("00 00") + body; };
-  const TBuffer source = Tag(4, plain("TIT2", Text("Titel")) + plain("APIC", picture) + plain("TPE1", Text("Band")));
-  const TBuffer expected =
-      Tag(4, Frame(4, "TIT2", Text("Titel")) + Frame(4, "APIC", picture) + Frame(4, "TPE1", Text("Band")));
+  auto plain = [](const std::string& id, const TBuffer& body) {
+    return Raw(id) + Be32(uint32_t(body.size())) + Hex("00 00") + body;
+  };
+  const TBuffer source =
+      Tag(4, plain("TIT2", Text("Titel")) + plain("APIC", picture) + plain("TPE1", Text("Band")));
+  const TBuffer expected = Tag(4, Frame(4, "TIT2", Text("Titel")) + Frame(4, "APIC", picture) +
+                                      Frame(4, "TPE1", Text("Band")));
   EXPECT_EQ(Transferred(source), expected + kOtherAudio);
   // Proper synchsafe sizes stay the reading, also where the plain one would differ.
   EXPECT_EQ(Transferred(expected), expected + kOtherAudio);
@@ -236,7 +249,8 @@ TEST_F(TransferTest, WriteFailureIsToldToTheCallerOnly) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_NE(result.written, MP3ERR_None);
   ASSERT_FALSE(result.messages.empty());
-  EXPECT_NE(result.messages[0].find("No space left on device"), std::string::npos) << result.messages[0];
+  EXPECT_NE(result.messages[0].find("No space left on device"), std::string::npos)
+      << result.messages[0];
   EXPECT_EQ(TransferTags(FSource, FFolder.File("fehlt.mp3")).written, MP3ERR_NoFile);
 }
 

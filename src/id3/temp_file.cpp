@@ -87,11 +87,12 @@ TClearedTemporary FinishCopy(const std::string& copy, const std::string& target)
 
 }  // namespace
 
-std::string TagTempFileName(const std::string& folder, const std::string& target, const char* kind) {
+std::string TagTempFileName(const std::string& folder, const std::string& target,
+                            const char* kind) {
   platform::TFileFacts facts;
-  const std::string identity = FileFactsOf(target, facts)
-                                   ? std::to_string(facts.device) + ":" + std::to_string(facts.inode)
-                                   : target;
+  const std::string identity =
+      FileFactsOf(target, facts) ? std::to_string(facts.device) + ":" + std::to_string(facts.inode)
+                                 : target;
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Hash(identity)));
   return folder + kTempPrefix + hex + "." + kind;
@@ -128,7 +129,8 @@ void TTempFile::RenameForReading(const std::string& name) {
 }
 
 TParkingFile::TParkingFile(const std::string& owner)
-    : TTempFile(TagTempFileName(platform::IncludeTrailingDelimiter(platform::TempFolder()), owner, kAudioKind)) {}
+    : TTempFile(TagTempFileName(platform::IncludeTrailingDelimiter(platform::TempFolder()), owner,
+                                kAudioKind)) {}
 
 TReplacementFile::TReplacementFile(const std::string& original)
     : TTempFile(NameBeside(ResolvedOriginal(original), kPartKind)),
@@ -138,7 +140,8 @@ TReplacementFile::TReplacementFile(const std::string& original)
   const std::string waiting = NameBeside(FTarget, kCopyKind);
   if (platform::FileExists(waiting)) {
     throw platform::EStreamError("An interrupted write of \"" + FTarget +
-                                 "\" is not finished; its new version waits in \"" + waiting + "\"");
+                                 "\" is not finished; its new version waits in \"" + waiting +
+                                 "\"");
   }
   FFacts = PlainFileFacts(FTarget);
 }
@@ -166,8 +169,9 @@ void TReplacementFile::CommitByCopy(platform::TFileStream& original) {
   try {
     CopyInto(original, Stream());
   } catch (const platform::EStreamError& e) {
-    throw platform::EStreamError(std::string(e.what()) + "; the file is incomplete, its new version is \"" +
-                                 FileName() + "\"");
+    throw platform::EStreamError(std::string(e.what()) +
+                                 "; the file is incomplete, its new version is \"" + FileName() +
+                                 "\"");
   }
   Keep(false);
 }
@@ -179,8 +183,8 @@ std::vector<TClearedTemporary> ClearUpTagTemporaries(const std::string& target) 
   if (resolved.empty() || !FileFactsOf(resolved, facts) || !facts.regular) return cleared;
   const std::string copy = NameBeside(resolved, kCopyKind);
   if (platform::FileExists(copy)) cleared.push_back(FinishCopy(copy, resolved));
-  const std::string parked =
-      TagTempFileName(platform::IncludeTrailingDelimiter(platform::TempFolder()), resolved, kAudioKind);
+  const std::string parked = TagTempFileName(
+      platform::IncludeTrailingDelimiter(platform::TempFolder()), resolved, kAudioKind);
   for (const std::string& left : {NameBeside(resolved, kPartKind), parked}) {
     if (!platform::FileExists(left)) continue;
     TClearedTemporary done{left, false, {}};

@@ -45,7 +45,8 @@ TEST_F(TempFileTest, NameTellsTheFileInAFewBytes) {
   EXPECT_EQ(folder + "TagTemp-", a.substr(0, folder.size() + 8));
   EXPECT_EQ(".part", a.substr(a.size() - 5));
   // A file name of 250 bytes still gives a short temporary name.
-  const std::string longName = TagTempFileName(folder, "/musik/" + std::string(250, 'x') + ".mp3", kCopyKind);
+  const std::string longName =
+      TagTempFileName(folder, "/musik/" + std::string(250, 'x') + ".mp3", kCopyKind);
   EXPECT_EQ(folder.size() + 8 + 16 + 5, longName.size());
 }
 
@@ -81,7 +82,8 @@ TEST_F(TempFileTest, DeletedUnlessKept) {
     b.Keep(true);
   }
   EXPECT_FALSE(fs::exists(FDir.File("a")));
-  EXPECT_EQ((std::vector<uint8_t>{'a', 'u', 'd', 'i', 'o'}), testhelpers::ReadBytes(FDir.File("b")));
+  EXPECT_EQ((std::vector<uint8_t>{'a', 'u', 'd', 'i', 'o'}),
+            testhelpers::ReadBytes(FDir.File("b")));
 }
 
 TEST_F(TempFileTest, MissingFolderRaises) {
@@ -102,16 +104,19 @@ struct TStatus {
 };
 
 TStatus StatusOf(const std::string& path) {
-  std::istringstream out(testhelpers::RunPython(
-      "import os,sys; s=os.stat(sys.argv[1]); print(s.st_ino, s.st_mode & 0o7777, s.st_uid, s.st_gid)",
-      {path}).out);
+  std::istringstream out(
+      testhelpers::RunPython("import os,sys; s=os.stat(sys.argv[1]); print(s.st_ino, s.st_mode & "
+                             "0o7777, s.st_uid, s.st_gid)",
+                             {path})
+          .out);
   TStatus st;
   out >> st.inode >> st.mode >> st.owner >> st.group;
   return st;
 }
 
 // Names in the folder other than `keep`.
-std::vector<std::string> Others(const std::string& folder, std::initializer_list<std::string> keep) {
+std::vector<std::string> Others(const std::string& folder,
+                                std::initializer_list<std::string> keep) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(folder)) {
     std::string name = e.path().filename().string();

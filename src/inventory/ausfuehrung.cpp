@@ -49,8 +49,7 @@ bool Erzaehle(const TPlanGruppe& gruppe, TWarteschlange& schlange) {
       Schreibe(gruppe.Statusmeldung);
       return StarteBearbeitung(schlange, gruppe.ErsterAuftrag, gruppe.AnzahlAuftraege,
                                gruppe.Statusmeldung);
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -71,8 +70,7 @@ bool AbbruchVorDemStart(const TWarteschlange& schlange) {
 
 // After a cancel in group `abbruch`: the groups up to the last one with a
 // completed conversion, as far as the walk and those conversions go.
-void HoleNach(const std::vector<TPlanGruppe>& gruppen, size_t abbruch,
-              TWarteschlange& schlange) {
+void HoleNach(const std::vector<TPlanGruppe>& gruppen, size_t abbruch, TWarteschlange& schlange) {
   const int32_t letzter = schlange.LetzterUngemeldeter();
   for (size_t g = abbruch + 1; g < gruppen.size() && gruppen[g].ErsterAuftrag <= letzter; ++g) {
     Verbuche(gruppen[g]);

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "convert/groesse.h"
-#include "runstate/laufzustand.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
-#include "helpers/temp_folder.h"
 #include "helpers/stdin_feed.h"
+#include "helpers/temp_folder.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -66,8 +66,8 @@ class PlanRunTest : public ::testing::Test {
     for (const auto& n : namen) {
       const std::string pfad = Inordner + name + "/" + n;
       fs::create_directories(fs::path(pfad).parent_path());
-      testhelpers::WriteBytes(pfad, tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(),
-                                                        tf::kLen128k48000, 10).Get());
+      testhelpers::WriteBytes(
+          pfad, tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 10).Get());
       TAuftrag a;
       a.Indatei = pfad;
       a.Outdatei = Outordner + name + "/" + n;
@@ -103,19 +103,23 @@ TEST_F(PlanRunTest, TellsEachGroupInWalkOrder) {
   plan.Fehler("hinten");
   plan.Ende();
   const std::string text = Lauf(plan);
-  const std::string erwartet =
-      "\r\nSuche MP3-Dateien in \"" + Inordner + "A/\"...\r\nKeine MP3-Dateien gefunden!"
-      "\r\nSuche MP3-Dateien in \"" + Inordner + "B/\"...\r\nAlle MP3-Dateien sind OK!"
-      "\r\nSuche MP3-Dateien in \"" + Inordner + "C/\"...\r\nBearbeite: ";
+  const std::string erwartet = "\r\nSuche MP3-Dateien in \"" + Inordner +
+                               "A/\"...\r\nKeine MP3-Dateien gefunden!"
+                               "\r\nSuche MP3-Dateien in \"" +
+                               Inordner +
+                               "B/\"...\r\nAlle MP3-Dateien sind OK!"
+                               "\r\nSuche MP3-Dateien in \"" +
+                               Inordner + "C/\"...\r\nBearbeite: ";
   EXPECT_EQ(text.substr(0, erwartet.size()), erwartet) << text;
   EXPECT_EQ(text.substr(text.size() - 11), "2 (100%)...") << text;
   EXPECT_EQ(AnzGefunden, 6);
   EXPECT_EQ(AnzBearbeitet, 1);
   EXPECT_EQ(AnzFehler, 5);
-  EXPECT_EQ(*LogListe, (std::vector<std::string>{
-                           "vorab", "in A", "in C",
-                           "Die Datei \"" + Inordner + "C/2kaputt.mp3\" konnte nicht bearbeitet werden!",
-                           "hinten"}));
+  EXPECT_EQ(*LogListe,
+            (std::vector<std::string>{
+                "vorab", "in A", "in C",
+                "Die Datei \"" + Inordner + "C/2kaputt.mp3\" konnte nicht bearbeitet werden!",
+                "hinten"}));
 }
 
 // A cancel while the first group's file runs: the second group's file that

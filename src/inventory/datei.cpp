@@ -44,9 +44,8 @@ bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
   }
   FIndatei = aFilename;
   // The walk only hands in paths below aInordner, so the prefix is cut by length.
-  FOutdatei = aOutordner + (aFilename.size() > aInordner.size()
-                                ? aFilename.substr(aInordner.size())
-                                : std::string());
+  FOutdatei = aOutordner + (aFilename.size() > aInordner.size() ? aFilename.substr(aInordner.size())
+                                                                : std::string());
   FBitrate = bitrate;
   FSamplerate = samplerate;
   FDauer = dauer;

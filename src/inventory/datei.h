@@ -14,8 +14,8 @@ class TDatei {
   // `aFilename` lies below `aInordner`; its copy goes to the same place below
   // `aOutordner` (both end in '/'). `aLesepfad`, when given, is the path the
   // probe opens instead (one that works where `aFilename` is too long).
-  TDatei(const std::string& aFilename, const std::string& aInordner,
-         const std::string& aOutordner, const std::string& aLesepfad = std::string());
+  TDatei(const std::string& aFilename, const std::string& aInordner, const std::string& aOutordner,
+         const std::string& aLesepfad = std::string());
 
   void Clear();
   // Probes the file and fills the record; a failure leaves it unchanged.

@@ -24,8 +24,7 @@ void TDateien::Add(std::unique_ptr<TDatei> aDatei) {
 }
 
 void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolder& ordner,
-                                const std::vector<platform::TFolderEntry>& eintraege,
-                                TPlan& plan) {
+                                const std::vector<platform::TFolderEntry>& eintraege, TPlan& plan) {
   for (const auto& e : eintraege) {
     if (e.Kind == platform::TEntryKind::Folder || !platform::MatchesMp3(e.Name)) continue;
     if (Abbruch || EscapeGedrueckt()) {
@@ -39,7 +38,8 @@ void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolde
     // cannot be identified.
     std::unique_ptr<TDatei> datei;
     if (e.Kind == platform::TEntryKind::File)
-      datei = std::make_unique<TDatei>(pfad, Inordner, Outordner, ordner.OpenablePath(pfad, e.Name));
+      datei =
+          std::make_unique<TDatei>(pfad, Inordner, Outordner, ordner.OpenablePath(pfad, e.Name));
     if (datei && datei->Valid()) {
       Add(std::move(datei));
     } else {

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "inventory/durchsuche.h"
-#include "runstate/laufzustand.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
+#include "inventory/durchsuche.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -26,9 +26,7 @@ class InventarTest : public ::testing::Test {
     fs::create_directories(Inordner);
     LogListe = std::make_unique<std::vector<std::string>>();
   }
-  void TearDown() override {
-    LogListe.reset();
-  }
+  void TearDown() override { LogListe.reset(); }
   // A file of ten frames of the given kind; returns its path.
   std::string Mp3(const std::string& name, const tf::THeaderBits& h, int laenge) {
     const std::string pfad = Inordner + name;
@@ -42,7 +40,8 @@ class InventarTest : public ::testing::Test {
 };
 
 TEST_F(InventarTest, RecordTakesRatesAndOutputPath) {
-  const std::string pfad = Mp3("Pop/A/Lied Eins.MP3", tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);
+  const std::string pfad =
+      Mp3("Pop/A/Lied Eins.MP3", tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);
   TDatei d(pfad, Inordner, Outordner);
   ASSERT_TRUE(d.Valid());
   EXPECT_EQ(d.Bitrate(), 128);
@@ -90,7 +89,8 @@ TEST_F(InventarTest, ClearBestBitSampleFilesKeepsTheOthersInOrder) {
   const auto a = Mp3("a.mp3", tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100);
   const auto b = Mp3("b.mp3", tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);
   const auto c = Mp3("c.mp3", tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000);
-  for (const auto& p : {a, b, a, c, a}) dateien.Add(std::make_unique<TDatei>(p, Inordner, Outordner));
+  for (const auto& p : {a, b, a, c, a})
+    dateien.Add(std::make_unique<TDatei>(p, Inordner, Outordner));
   dateien.ClearBestBitSampleFiles();
   ASSERT_EQ(dateien.Count(), 2);
   EXPECT_EQ(dateien.Items(0).Indatei(), b);
@@ -119,12 +119,8 @@ TEST(PfadebeneTest, LevelBelowBase) {
     const char* pfad;
     int32_t ebene;
   } const faelle[] = {
-      {"/m/in/", 1},
-      {"/m/in/A/", 2},
-      {"/m/in/A/B/", 3},
-      {"/m/in/A/B/C/", 4},
-      {"/m/in/x.mp3/", 2},
-      {"/m/in//A//", 2},
+      {"/m/in/", 1},       {"/m/in/A/", 2},     {"/m/in/A/B/", 3},
+      {"/m/in/A/B/C/", 4}, {"/m/in/x.mp3/", 2}, {"/m/in//A//", 2},
   };
   for (const auto& f : faelle) {
     EXPECT_EQ(Pfadebene("/m/in/", f.pfad), f.ebene) << f.pfad;

@@ -22,8 +22,8 @@ bool AbbruchGewuenscht() {
 }
 
 std::string Statusmeldung(int32_t anzahl, const TCounterRec& best) {
-  const std::string raten = std::to_string(best.Bitrate) + " Bit" + (anzahl == 1 ? "" : "s") +
-                            "/" + std::to_string(best.Samplerate) + " Sample): ";
+  const std::string raten = std::to_string(best.Bitrate) + " Bit" + (anzahl == 1 ? "" : "s") + "/" +
+                            std::to_string(best.Samplerate) + " Sample): ";
   return anzahl == 1 ? "Bearbeite 1 Datei (" + raten
                      : "Bearbeite " + std::to_string(anzahl) + " Dateien (" + raten;
 }
@@ -63,7 +63,8 @@ void Gruppenschritt(TPlan& plan) {
   gruppe.Ziel = best;
   gruppe.Statusmeldung = Statusmeldung(Dateien->Count(), best);
   std::vector<TAuftrag> auftraege;
-  for (int32_t i = 0; i < Dateien->Count(); ++i) auftraege.push_back(Auftrag(Dateien->GetList(i), best));
+  for (int32_t i = 0; i < Dateien->Count(); ++i)
+    auftraege.push_back(Auftrag(Dateien->GetList(i), best));
   plan.SchliesseGruppe(TAusgang::Bearbeiten, std::move(auftraege));
   Dateien->Clear();
 }

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <map>
 
-#include "inventory/dateien.h"
-#include "runstate/laufzustand.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
+#include "inventory/dateien.h"
+#include "runstate/laufzustand.h"
 
 namespace sondrel {
 namespace {
@@ -41,7 +41,8 @@ class PlanWalkTest : public ::testing::Test {
   void Mp3(const std::string& name, const tf::THeaderBits& h, int laenge, int frames = 10) {
     const std::string pfad = Inordner + name;
     fs::create_directories(fs::path(pfad).parent_path());
-    testhelpers::WriteBytes(pfad, tf::TBytes().Frames(h, static_cast<size_t>(laenge), frames).Get());
+    testhelpers::WriteBytes(pfad,
+                            tf::TBytes().Frames(h, static_cast<size_t>(laenge), frames).Get());
   }
   testhelpers::TTempFolder FOrdner{"sondrel-plan"};
 };
@@ -69,8 +70,9 @@ TEST_F(PlanWalkTest, EachGroupWithItsStoryAndConversions) {
   ASSERT_EQ(gruppen.size(), 4u);
   const TPlanGruppe& a = *gruppen.at(Inordner + "A/");
   EXPECT_EQ(a.Gefunden, 4);
-  EXPECT_EQ(a.Fehler, std::vector<std::string>{"Die Datei \"" + Inordner +
-                                               "A/kaputt.mp3\" konnte nicht identifiziert werden!"});
+  EXPECT_EQ(a.Fehler,
+            std::vector<std::string>{"Die Datei \"" + Inordner +
+                                     "A/kaputt.mp3\" konnte nicht identifiziert werden!"});
   EXPECT_EQ(a.Ausgang, TAusgang::Bearbeiten);
   EXPECT_EQ(a.Statusmeldung, "Bearbeite 1 Datei (128 Bit/48000 Sample): ");
   ASSERT_EQ(a.AnzahlAuftraege, 1);

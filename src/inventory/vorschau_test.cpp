@@ -14,8 +14,7 @@ namespace {
 
 using TAusgang = TPlanGruppe::TAusgang;
 
-TAuftrag Auftrag(const std::string& indatei, int32_t quellBitrate, int32_t dauer,
-                 int64_t groesse) {
+TAuftrag Auftrag(const std::string& indatei, int32_t quellBitrate, int32_t dauer, int64_t groesse) {
   TAuftrag a;
   a.Indatei = indatei;
   a.Bitrate = 128;
@@ -111,8 +110,9 @@ TEST_F(PreviewTest, WithResumeTheDoneFilesAreLeftOut) {
     testhelpers::WriteBytes(a.Indatei, {1});
     auftraege.push_back(a);
   }
-  testhelpers::WriteBytes(auftraege[0].Outdatei,
-                          tf::TBytes().Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20).Get());
+  testhelpers::WriteBytes(
+      auftraege[0].Outdatei,
+      tf::TBytes().Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20).Get());
   std::filesystem::last_write_time(auftraege[0].Outdatei,
                                    std::filesystem::last_write_time(auftraege[0].Indatei));
   plan.SchliesseGruppe(TAusgang::Bearbeiten, auftraege);
@@ -120,20 +120,20 @@ TEST_F(PreviewTest, WithResumeTheDoneFilesAreLeftOut) {
   Fortsetzen = true;
   const std::string text = Zeige(plan);
   Fortsetzen = false;
-  EXPECT_EQ(text,
-            "Suche MP3-Dateien in \"" + ordner.Folder() + "\"...\r\n"
-            "Würde 1 Datei bearbeiten (128 Bit/44100 Sample):\r\n"
-            "  \"offen.mp3\" (64 Bits/22050 Sample)\r\n"
-            "Schon fertig: 1 Datei.\r\n"
-            "\r\n"
-            "Würde 1 Datei bearbeiten: Spielzeit 1 min, etwa 937 KiloByte.\r\n"
-            "Schon fertig: 1 Datei.\r\n");
+  EXPECT_EQ(text, "Suche MP3-Dateien in \"" + ordner.Folder() +
+                      "\"...\r\n"
+                      "Würde 1 Datei bearbeiten (128 Bit/44100 Sample):\r\n"
+                      "  \"offen.mp3\" (64 Bits/22050 Sample)\r\n"
+                      "Schon fertig: 1 Datei.\r\n"
+                      "\r\n"
+                      "Würde 1 Datei bearbeiten: Spielzeit 1 min, etwa 937 KiloByte.\r\n"
+                      "Schon fertig: 1 Datei.\r\n");
 }
 
 TEST(SpielzeitAlsText, HoursMinutesSeconds) {
   const std::pair<int64_t, const char*> faelle[] = {
-      {0, "0 s"}, {59, "59 s"}, {60, "1 min"}, {3599, "59 min"}, {3600, "1 h 0 min"},
-      {4320, "1 h 12 min"}, {360000, "100 h 0 min"},
+      {0, "0 s"},          {59, "59 s"},         {60, "1 min"},           {3599, "59 min"},
+      {3600, "1 h 0 min"}, {4320, "1 h 12 min"}, {360000, "100 h 0 min"},
   };
   for (const auto& [sekunden, text] : faelle) EXPECT_EQ(SpielzeitAlsText(sekunden), text);
 }

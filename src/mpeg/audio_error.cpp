@@ -61,20 +61,20 @@ static_assert(std::size(kAudioErrorNames) == kAudioErrorCount, "one name per val
 // Indexed by TMP3Error. Both open errors of a writer land on the one
 // read-write code, the interface has no separate write-only value.
 const TAudioError kFromMP3Error[] = {
-    FileErr_None,          // MP3ERR_None
-    FileErr_NoFile,        // MP3ERR_NoFile
-    FileErr_FileCreate,    // MP3ERR_FOpenCrt
-    FileErr_FileOpenR,     // MP3ERR_FOpenR
-    FileErr_FileOpenRW,    // MP3ERR_FOpenRW
-    FileErr_FileOpenRW,    // MP3ERR_FOpenW
-    MP3ERR_StreamRead,     // MP3ERR_SRead
-    MP3ERR_StreamWrite,    // MP3ERR_SWrite
-    Mp3ERR_Cache,          // ID3ERR_Cache
-    Mp3ERR_NoTag,          // ID3ERR_NoTag
-    MP3ERR_Invalid_Header, // ID3ERR_Invalid_Header
-    Mp3ERR_Compression,    // ID3ERR_Compression
-    Mp3ERR_Unclassified,   // ID3ERR_Unclassified
-    MP3ERR_NoMpegFrame,    // MPEGERR_NoFrame
+    FileErr_None,           // MP3ERR_None
+    FileErr_NoFile,         // MP3ERR_NoFile
+    FileErr_FileCreate,     // MP3ERR_FOpenCrt
+    FileErr_FileOpenR,      // MP3ERR_FOpenR
+    FileErr_FileOpenRW,     // MP3ERR_FOpenRW
+    FileErr_FileOpenRW,     // MP3ERR_FOpenW
+    MP3ERR_StreamRead,      // MP3ERR_SRead
+    MP3ERR_StreamWrite,     // MP3ERR_SWrite
+    Mp3ERR_Cache,           // ID3ERR_Cache
+    Mp3ERR_NoTag,           // ID3ERR_NoTag
+    MP3ERR_Invalid_Header,  // ID3ERR_Invalid_Header
+    Mp3ERR_Compression,     // ID3ERR_Compression
+    Mp3ERR_Unclassified,    // ID3ERR_Unclassified
+    MP3ERR_NoMpegFrame,     // MPEGERR_NoFrame
 };
 static_assert(std::size(kFromMP3Error) == MPEGERR_NoFrame + 1, "one entry per TMP3Error");
 
@@ -88,7 +88,7 @@ const char* AudioErrorName(TAudioError error) {
 TAudioError MP3ErrorToAudioError(TMP3Error error) {
   const int i = static_cast<int>(error);
   return i >= 0 && i < static_cast<int>(std::size(kFromMP3Error)) ? kFromMP3Error[i]
-                                                                   : Mp3ERR_Unclassified;
+                                                                  : Mp3ERR_Unclassified;
 }
 
 }  // namespace rillwerk

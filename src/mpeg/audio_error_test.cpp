@@ -44,12 +44,18 @@ TEST(AudioErrorName, ValuesKeepTheirPlaces) {
     int value;
     const char* name;
   } cases[] = {
-      {0, "FileErr_None"},          {5, "FileErr_ReadOnly"},
-      {6, "MP3ERR_StreamRead"},     {13, "MP3ERR_NoMpegFrame"},
-      {14, "OVErr_InvalidFirstPageHeader"}, {21, "OVErr_RemovingNotSupported"},
-      {22, "FlacErr_InvalidFlacFile"},      {27, "ApeErr_InvalidApeFile"},
-      {30, "WmaErr_WritingNotSupported"},   {32, "M4AErr_64BitNotSupported"},
-      {46, "M4aErr_RemovingNotSupported"},  {47, "FileErr_NotSupportedFileType"},
+      {0, "FileErr_None"},
+      {5, "FileErr_ReadOnly"},
+      {6, "MP3ERR_StreamRead"},
+      {13, "MP3ERR_NoMpegFrame"},
+      {14, "OVErr_InvalidFirstPageHeader"},
+      {21, "OVErr_RemovingNotSupported"},
+      {22, "FlacErr_InvalidFlacFile"},
+      {27, "ApeErr_InvalidApeFile"},
+      {30, "WmaErr_WritingNotSupported"},
+      {32, "M4AErr_64BitNotSupported"},
+      {46, "M4aErr_RemovingNotSupported"},
+      {47, "FileErr_NotSupportedFileType"},
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(AudioErrorName(static_cast<TAudioError>(c.value)), c.name) << c.value;

@@ -15,10 +15,10 @@ class TBaseAudioFile {
 
   // The overridable operations, in the order of the interface.
   virtual int64_t FileSize() const = 0;
-  virtual int32_t Duration() const = 0;  // whole seconds
-  virtual int32_t Bitrate() const = 0;   // kbit/s
+  virtual int32_t Duration() const = 0;    // whole seconds
+  virtual int32_t Bitrate() const = 0;     // kbit/s
   virtual int32_t Samplerate() const = 0;  // Hz
-  virtual int32_t Channels() const = 0;  // 1 or 2; 0 without recognised audio
+  virtual int32_t Channels() const = 0;    // 1 or 2; 0 without recognised audio
   virtual bool Valid() const = 0;
   virtual std::string Title() const = 0;
   virtual std::string Artist() const = 0;

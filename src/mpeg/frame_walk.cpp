@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kApeFooterSize = 32;
 constexpr char kApePreamble[] = "APETAGEX";
 constexpr size_t kApePreambleSize = 8;
-constexpr size_t kApeSizeOffset = 12;   // items and footer, without the header
+constexpr size_t kApeSizeOffset = 12;  // items and footer, without the header
 constexpr size_t kApeFlagsOffset = 20;
 constexpr uint32_t kApeHasHeader = 0x80000000;
 constexpr int64_t kApeHeaderSize = 32;
@@ -36,8 +36,9 @@ int64_t AudioEnd(platform::TStream& stream) {
       std::memcmp(footer.data(), kApePreamble, kApePreambleSize) != 0) {
     return end;
   }
-  const int64_t tag = int64_t{DecodeLittleEndian32(&footer[kApeSizeOffset])} +
-                      ((DecodeLittleEndian32(&footer[kApeFlagsOffset]) & kApeHasHeader) ? kApeHeaderSize : 0);
+  const int64_t tag =
+      int64_t{DecodeLittleEndian32(&footer[kApeSizeOffset])} +
+      ((DecodeLittleEndian32(&footer[kApeFlagsOffset]) & kApeHasHeader) ? kApeHeaderSize : 0);
   return tag <= end ? end - tag : end;
 }
 
@@ -54,7 +55,8 @@ bool SameStream(const TMpegFrameHeader& a, const TMpegFrameHeader& b) {
 }
 
 // The frame count of a Xing/Info header in the frame at `position`, or -1.
-int32_t XingFrameCount(platform::TStream& stream, int64_t position, const TMpegFrameHeader& header) {
+int32_t XingFrameCount(platform::TStream& stream, int64_t position,
+                       const TMpegFrameHeader& header) {
   std::vector<uint8_t> frame(header.framelength);
   stream.SetPosition(position);
   if (stream.Read(frame.data(), frame.size()) != frame.size()) return -1;
@@ -93,7 +95,8 @@ TFrameWalk WalkFrames(platform::TStream& stream) {
   if (walk.headerFrames >= 0) p += first.framelength;
   while (p < walk.audioEnd) {
     const TMpegFrameHeader header = HeaderAt(stream, p);
-    if (!header.valid || !SameStream(header, first) || p + header.framelength > walk.audioEnd) break;
+    if (!header.valid || !SameStream(header, first) || p + header.framelength > walk.audioEnd)
+      break;
     p += header.framelength;
     ++walk.frames;
   }

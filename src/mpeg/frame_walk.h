@@ -12,11 +12,11 @@
 namespace rillwerk {
 
 struct TFrameWalk {
-  int64_t audioStart = 0;   // behind an ID3v2 tag at the start
-  int64_t audioEnd = 0;     // before an APE tag and an ID3v1 tag at the end
-  int64_t firstFrame = -1;  // the first confirmed frame; -1 when none was found
-  int64_t walkedTo = 0;     // where the walk stopped: audioEnd, or a frame cut or broken there
-  int32_t frames = 0;       // frames walked, a frame holding a Xing/Info header not counted
+  int64_t audioStart = 0;     // behind an ID3v2 tag at the start
+  int64_t audioEnd = 0;       // before an APE tag and an ID3v1 tag at the end
+  int64_t firstFrame = -1;    // the first confirmed frame; -1 when none was found
+  int64_t walkedTo = 0;       // where the walk stopped: audioEnd, or a frame cut or broken there
+  int32_t frames = 0;         // frames walked, a frame holding a Xing/Info header not counted
   int32_t headerFrames = -1;  // frame count of that Xing/Info header; -1 without one
 
   // Frames from the first to the end of the audio, each whole, of one

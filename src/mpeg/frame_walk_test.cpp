@@ -18,7 +18,15 @@ namespace tf = testframes;
 constexpr size_t kXingOffset = 36;  // MPEG-1, stereo
 
 std::vector<uint8_t> ID3v2(size_t body) {
-  std::vector<uint8_t> tag = {'I', 'D', '3', 3, 0, 0, 0, 0, static_cast<uint8_t>(body >> 7),
+  std::vector<uint8_t> tag = {'I',
+                              'D',
+                              '3',
+                              3,
+                              0,
+                              0,
+                              0,
+                              0,
+                              static_cast<uint8_t>(body >> 7),
                               static_cast<uint8_t>(body & 0x7F)};
   tag.resize(10 + body, 0);
   return tag;
@@ -81,15 +89,16 @@ TEST(FrameWalk, CompleteAndIncompleteStreams) {
   };
   tf::THeaderBits vbrFrame = tf::Mpeg1Layer3_128k_44100();
   vbrFrame.bitrate = 5;  // 64 kbit/s, 208 bytes
-  const std::vector<uint8_t> vbr = tf::TBytes()
-                                       .XingFrame(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100,
-                                                  kXingOffset, "Xing", 0x0F, 4)
-                                       .Frame(vbrFrame, 208)
-                                       .Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 2)
-                                       .Frame(vbrFrame, 208)
-                                       .Get();
+  const std::vector<uint8_t> vbr =
+      tf::TBytes()
+          .XingFrame(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, kXingOffset, "Xing", 0x0F, 4)
+          .Frame(vbrFrame, 208)
+          .Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 2)
+          .Frame(vbrFrame, 208)
+          .Get();
   const std::vector<uint8_t> otherRate =
-      tf::TBytes().Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 5)
+      tf::TBytes()
+          .Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 5)
           .Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 2)
           .Get();
   const struct {
@@ -105,8 +114,8 @@ TEST(FrameWalk, CompleteAndIncompleteStreams) {
       {"APE tag without header", Join({Cbr(8), Ape(40, false)}), true, 8},
       {"Info count matches", WithInfo(6, 6), true, 6},
       {"Xing count matches, frames of two sizes", vbr, true, 4},
-      {"junk in front of the first frame", Join({ID3v2(20), std::vector<uint8_t>(77, 0x11), Cbr(8)}), true,
-       8},
+      {"junk in front of the first frame",
+       Join({ID3v2(20), std::vector<uint8_t>(77, 0x11), Cbr(8)}), true, 8},
       {"last frame cut short", cut(Cbr(8), 1), false, 7},
       {"last frame cut short, ID3v1 behind", Join({cut(Cbr(8), 200), ID3v1()}), false, 7},
       {"last frame cut short, APE tag behind", Join({cut(Cbr(8), 3), Ape(10, true)}), false, 7},

@@ -45,12 +45,14 @@ TAudioError TMP3File::Read(const std::string& aFilename, bool withFrames) {
   try {
     // A probe reads a few bytes at three places; reading ahead 64 KiB at
     // each would fetch most of a cover picture for nothing.
-    platform::TFileStream stream(aFilename, platform::TFileMode::fmOpenRead,
-                                 withFrames ? platform::TFileStream::kLargestReadAhead : kProbeReadAhead);
+    platform::TFileStream stream(
+        aFilename, platform::TFileMode::fmOpenRead,
+        withFrames ? platform::TFileStream::kLargestReadAhead : kProbeReadAhead);
     fFileSize = stream.GetSize();
     fID3v1Tag.ReadFromStream(stream);
     stream.SetPosition(0);
-    tagResult = withFrames ? fID3v2Tag.ReadFromStream(stream) : fID3v2Tag.ReadHeaderFromStream(stream);
+    tagResult =
+        withFrames ? fID3v2Tag.ReadFromStream(stream) : fID3v2Tag.ReadHeaderFromStream(stream);
     stream.SetPosition(fID3v2Tag.Exists() ? fID3v2Tag.Size() : 0);
     fValid = fMpegInfo.LoadFromStream(stream) == MP3ERR_None;
     if (fValid) {
@@ -74,9 +76,7 @@ std::string TMP3File::Year() const {
 }
 std::string TMP3File::Track() const { return Either(fID3v2Tag.Track(), fID3v1Tag.Track()); }
 std::string TMP3File::Genre() const { return Either(fID3v2Tag.Genre(), fID3v1Tag.Genre()); }
-std::string TMP3File::Comment() const {
-  return Either(fID3v2Tag.Comment(), fID3v1Tag.Comment());
-}
+std::string TMP3File::Comment() const { return Either(fID3v2Tag.Comment(), fID3v1Tag.Comment()); }
 
 void TMP3File::SetTitle(const std::string& value) {
   fID3v1Tag.SetTitle(value);
@@ -119,12 +119,9 @@ TMP3Error TMP3File::WriteBoth(const std::string& aFilename) {
 TMP3Error TMP3File::WriteExisting(const std::string& aFilename) {
   if (!fID3v1Tag.Exists() && !fID3v2Tag.Exists()) {
     switch (fTagDefaultMode) {
-      case id3_def_v1:
-        return fID3v1Tag.WriteToFile(aFilename);
-      case id3_def_v2:
-        return fID3v2Tag.WriteToFile(aFilename);
-      case id3_def_both:
-        break;
+      case id3_def_v1: return fID3v1Tag.WriteToFile(aFilename);
+      case id3_def_v2: return fID3v2Tag.WriteToFile(aFilename);
+      case id3_def_both: break;
     }
     return WriteBoth(aFilename);
   }
@@ -135,18 +132,10 @@ TMP3Error TMP3File::WriteExisting(const std::string& aFilename) {
 TAudioError TMP3File::WriteToFile(const std::string& aFilename) {
   TMP3Error result = MP3ERR_None;
   switch (fTagWriteMode) {
-    case id3_both:
-      result = WriteBoth(aFilename);
-      break;
-    case id3_v1:
-      result = fID3v1Tag.WriteToFile(aFilename);
-      break;
-    case id3_v2:
-      result = fID3v2Tag.WriteToFile(aFilename);
-      break;
-    case id3_existing:
-      result = WriteExisting(aFilename);
-      break;
+    case id3_both: result = WriteBoth(aFilename); break;
+    case id3_v1: result = fID3v1Tag.WriteToFile(aFilename); break;
+    case id3_v2: result = fID3v2Tag.WriteToFile(aFilename); break;
+    case id3_existing: result = WriteExisting(aFilename); break;
   }
   return MP3ErrorToAudioError(result);
 }

@@ -93,14 +93,15 @@ class MP3FileProbeTest : public ::testing::Test {
       return args;
     };
     ffmpeg("cbr128.mp3", {44100, 2, 2.0}, with({"-c:a", "libmp3lame", "-b:a", "128k"}));
-    ffmpeg("noinfo.mp3", {48000, 2, 2.0}, with({"-c:a", "libmp3lame", "-b:a", "320k", "-write_xing", "0"}));
+    ffmpeg("noinfo.mp3", {48000, 2, 2.0},
+           with({"-c:a", "libmp3lame", "-b:a", "320k", "-write_xing", "0"}));
     ffmpeg("lsf.mp3", {24000, 1, 2.0}, with({"-c:a", "libmp3lame", "-b:a", "64k"}));
     ffmpeg("mpeg25.mp3", {8000, 1, 2.0}, with({"-c:a", "libmp3lame", "-b:a", "16k"}));
     ffmpeg("vbr.mp3", {44100, 2, 3.0, TSound::Noise}, with({"-c:a", "libmp3lame", "-q:a", "4"}));
     ffmpeg("layer2.mp3", {32000, 2, 2.0}, {"-c:a", "mp2", "-b:a", "192k", "-f", "mp2"});
     if (testhelpers::ToolAvailable("lame")) {
-      ASSERT_FALSE(testhelpers::EncodeWithLame(FDir->File("lameabr.mp3"), {22050, 2, 3.0, TSound::Noise},
-                                               {"--abr", "80"})
+      ASSERT_FALSE(testhelpers::EncodeWithLame(FDir->File("lameabr.mp3"),
+                                               {22050, 2, 3.0, TSound::Noise}, {"--abr", "80"})
                        .empty());
     }
     // A 300 KB picture that eyeD3 takes for a JPEG.
@@ -111,14 +112,17 @@ class MP3FileProbeTest : public ::testing::Test {
     WriteBytes(FDir->File("cover.jpg"), image);
   }
   void SetUp() override {
-    if (testhelpers::kUnderWindows) GTEST_SKIP() << "makes its audio with the Linux encoders, run through a shell";
+    if (testhelpers::kUnderWindows)
+      GTEST_SKIP() << "makes its audio with the Linux encoders, run through a shell";
   }
   static void TearDownTestSuite() { FDir.reset(); }
 
   static void Tool(const std::vector<std::string>& args) {
     ASSERT_EQ(testhelpers::RunTool(args).status, 0) << args.front();
   }
-  static void TextTag(const std::string& path) { Tool({"mid3v2", "-t", "Titel", "-a", "Künstler", path}); }
+  static void TextTag(const std::string& path) {
+    Tool({"mid3v2", "-t", "Titel", "-a", "Künstler", path});
+  }
   static void Cover(const std::string& path) {
     Tool({"eyeD3", "--quiet", "--add-image", FDir->File("cover.jpg") + ":FRONT_COVER:Cover", path});
   }
@@ -153,7 +157,10 @@ TEST_F(MP3FileProbeTest, ProbeTellsWhatTheFullReadTells) {
       {"300 KB cover", "cbr128.mp3", [](P p) { Cover(p); }, true},
       {"300 KB cover, vbr", "vbr.mp3", [](P p) { Cover(p); }, true},
       {"300 KB cover, version 2.3", "lsf.mp3",
-       [](P p) { Tool({"eyeD3", "--quiet", "--to-v2.3", "--add-image", FDir->File("cover.jpg") + ":FRONT_COVER:C", p}); },
+       [](P p) {
+         Tool({"eyeD3", "--quiet", "--to-v2.3", "--add-image",
+               FDir->File("cover.jpg") + ":FRONT_COVER:C", p});
+       },
        true},
       {"version 2.4 with the footer flag", "cbr128.mp3",
        [](P p) {
@@ -251,7 +258,11 @@ TEST_F(MP3FileProbeTest, ProbeTellsWhatTheFullReadTells) {
        },
        false},
       {"empty file", "", [](P p) { WriteBytes(p, {}); }, false},
-      {"shorter than a tag header", "", [](P p) { WriteBytes(p, {'I', 'D', '3', 4, 0}); }, false},
+      {"shorter than a tag header", "",
+       [](P p) {
+         WriteBytes(p, {'I', 'D', '3', 4, 0});
+       },
+       false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,14 +36,15 @@ class MP3FileTest : public ::testing::Test {
     ASSERT_TRUE(Encode(FDir->File("mono.mp3"), 1));
   }
   void SetUp() override {
-    if (testhelpers::kUnderWindows) GTEST_SKIP() << "makes its audio with the Linux encoders, run through a shell";
+    if (testhelpers::kUnderWindows)
+      GTEST_SKIP() << "makes its audio with the Linux encoders, run through a shell";
   }
   static void TearDownTestSuite() { FDir.reset(); }
 
   static bool Encode(const std::string& path, int channels) {
-    return !testhelpers::EncodeWithFfmpeg(path, {44100, channels, 2.0},
-                                          {"-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0",
-                                           "-id3v2_version", "0"})
+    return !testhelpers::EncodeWithFfmpeg(
+                path, {44100, channels, 2.0},
+                {"-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-id3v2_version", "0"})
                 .empty();
   }
 
@@ -113,8 +114,8 @@ TEST_F(MP3FileTest, FileWithoutTagsHasTheClearedFieldValues) {
 
 TEST_F(MP3FileTest, SearchStartsBehindTheID3v2Tag) {
   const std::string path = Copy("stereo.mp3", "tagged.mp3");
-  Tool({"mid3v2", "-t", "Titel", "-a", "Künstler", "-A", "Album", "-y", "2004", "-T", "7",
-        "-g", "Jazz", "-c", ":Kommentar:deu", path});
+  Tool({"mid3v2", "-t", "Titel", "-a", "Künstler", "-A", "Album", "-y", "2004", "-T", "7", "-g",
+        "Jazz", "-c", ":Kommentar:deu", path});
   TMP3File file;
   EXPECT_EQ(file.ReadFromFile(path), FileErr_None);
   const auto bytes = ReadBytes(path);
@@ -137,8 +138,8 @@ TEST_F(MP3FileTest, SearchStartsBehindTheID3v2Tag) {
 TEST_F(MP3FileTest, EmptyID3v2FieldsFallBackToID3v1) {
   const std::string path = Copy("stereo.mp3", "both.mp3");
   Tool({"mid3v2", "-t", "Nur im Zweier", path});
-  Tool({"id3v2", "-1", "-t", "Einser-Titel", "-a", "Einser", "-y", "1999", "-T", "5",
-        "-g", "17", path});
+  Tool({"id3v2", "-1", "-t", "Einser-Titel", "-a", "Einser", "-y", "1999", "-T", "5", "-g", "17",
+        path});
   TMP3File file;
   file.ReadFromFile(path);
   ASSERT_TRUE(file.ID3v1Tag().Exists());
@@ -249,8 +250,9 @@ TEST_F(MP3FileTest, ExistingModeWithoutTagsWritesBoth) {
   EXPECT_EQ(file.WriteToFile(path), FileErr_None);
 
   const std::string title =
-      testhelpers::RunPython("import sys, mutagen.id3\nprint(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0], end='')",
-                             {path})
+      testhelpers::RunPython(
+          "import sys, mutagen.id3\nprint(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0], end='')",
+          {path})
           .out;
   EXPECT_EQ(title, "Neuer Titel");
 

@@ -11,12 +11,17 @@ namespace {
 using TBitrateRow = std::array<int32_t, 15>;  // index 15 is never looked up
 
 // ISO/IEC 11172-3, kbit/s.
-constexpr TBitrateRow kMpeg1LayerI = {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448};
-constexpr TBitrateRow kMpeg1LayerII = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
-constexpr TBitrateRow kMpeg1LayerIII = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+constexpr TBitrateRow kMpeg1LayerI = {0,   32,  64,  96,  128, 160, 192, 224,
+                                      256, 288, 320, 352, 384, 416, 448};
+constexpr TBitrateRow kMpeg1LayerII = {0,   32,  48,  56,  64,  80,  96, 112,
+                                       128, 160, 192, 224, 256, 320, 384};
+constexpr TBitrateRow kMpeg1LayerIII = {0,   32,  40,  48,  56,  64,  80, 96,
+                                        112, 128, 160, 192, 224, 256, 320};
 // ISO/IEC 13818-3, lower sampling frequencies; MPEG-2.5 uses the same rows.
-constexpr TBitrateRow kLsfLayerI = {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256};
-constexpr TBitrateRow kLsfLayerIIandIII = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+constexpr TBitrateRow kLsfLayerI = {0,   32,  48,  56,  64,  80,  96, 112,
+                                    128, 144, 160, 176, 192, 224, 256};
+constexpr TBitrateRow kLsfLayerIIandIII = {0,  8,  16, 24,  32,  40,  48, 56,
+                                           64, 80, 96, 112, 128, 144, 160};
 
 // Indexed by version - 1 and sample-rate index; index 3 is reserved.
 constexpr int32_t kSamplerates[3][4] = {
@@ -138,7 +143,8 @@ TVbrHeaderInfo ProbeXingHeader(const TMpegFrameHeader& header, TByteView bytes, 
   bool xing = std::memcmp(tag, "Xing", kXingTagSize) == 0;
   bool infoTag = std::memcmp(tag, "Info", kXingTagSize) == 0;
   if (!xing && !infoTag) return info;
-  info.frames = (tag[kXingFlagsLastByte] & kXingFramesFlag) ? FrameCount(tag + kXingFramesOffset) : 0;
+  info.frames =
+      (tag[kXingFlagsLastByte] & kXingFramesFlag) ? FrameCount(tag + kXingFramesOffset) : 0;
   info.framelength = header.framelength;
   info.vbr = xing;
   info.found = info.frames > 0;

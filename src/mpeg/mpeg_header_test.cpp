@@ -22,6 +22,7 @@ THeaderBits With(THeaderBits h, void (*change)(THeaderBits&)) {
   return h;
 }
 
+// clang-format off
 const THeaderCase kHeaderCases[] = {
     {"mpeg1_l3_128_44100", Mpeg1Layer3_128k_44100().Bytes(), true, 1, 3, 128, 44100, 417},
     {"mpeg1_l3_128_44100_padded", With({}, [](THeaderBits& h) { h.padding = true; }).Bytes(), true, 1, 3, 128, 44100, 418},
@@ -58,6 +59,7 @@ const THeaderCase kHeaderCases[] = {
     {"free_format_padded", With({}, [](THeaderBits& h) { h.bitrate = 0; h.padding = true; }).Bytes(), true, 1, 3, 0, 44100, 1},
     {"free_format_padded_layer1", With({}, [](THeaderBits& h) { h.layer = 3; h.bitrate = 0; h.padding = true; }).Bytes(), true, 1, 1, 0, 44100, 4},
 };
+// clang-format on
 
 void PrintTo(const THeaderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -75,7 +77,9 @@ TEST_P(DecodeHeaderCase, Decodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DecodeHeaderCase, testing::ValuesIn(kHeaderCases),
-                         [](const testing::TestParamInfo<THeaderCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<THeaderCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST(DecodeHeader, ReadsFlagsAndModeBitsAtPosition) {
   THeaderBits bits;
@@ -133,7 +137,13 @@ TEST(ProbeXingHeader, FindsTheTagAtTheOffsetOfVersionAndChannelMode) {
       {"mpeg25_stereo", Mpeg25Layer3_8k_8000(), 21},
       {"mpeg25_mono", Mono(Mpeg25Layer3_8k_8000()), 13},
       // Same offsets for Layer II and with a CRC.
-      {"mpeg1_layer2_crc", With({}, [](THeaderBits& h) { h.layer = 2; h.crc = true; }), 36},
+      {"mpeg1_layer2_crc",
+       With({},
+            [](THeaderBits& h) {
+              h.layer = 2;
+              h.crc = true;
+            }),
+       36},
   };
   for (const TXingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,7 +181,8 @@ TEST(ProbeXingHeader, CountFlagTagAndBounds) {
       {"info_count", "Info", 0x0F, 500, 417, true, false, false, 500},
       {"flag_clear", "Xing", 0x0E, 500, 417, false, true, true, 0},
       {"count_zero", "Info", 0x01, 0, 417, false, false, true, 0},
-      {"count_top_bit", "Xing", 0x01, 0x80000001u, 417, false, true, false, static_cast<int32_t>(0x80000001u)},
+      {"count_top_bit", "Xing", 0x01, 0x80000001u, 417, false, true, false,
+       static_cast<int32_t>(0x80000001u)},
       {"flag_only_in_byte_7", "Xing", 0x01000000, 500, 417, false, true, true, 0},
       {"lower_case_tag", "xing", 0x01, 500, 417, false, false, false, 0},
       {"twelve_bytes_present", "Xing", 0x01, 500, 48, true, true, false, 500},

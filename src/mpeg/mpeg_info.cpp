@@ -23,9 +23,7 @@ long double Modulo(long double value, long double modulus) {
   return m < 0 ? m + modulus : m;
 }
 
-uint16_t Low16(long double value) {
-  return static_cast<uint16_t>(Modulo(value, 65536.0L));
-}
+uint16_t Low16(long double value) { return static_cast<uint16_t>(Modulo(value, 65536.0L)); }
 
 int32_t Low32(long double value) {
   long double m = Modulo(value, 4294967296.0L);
@@ -86,7 +84,8 @@ TMP3Error TMpegInfo::LoadFromStream(platform::TStream& stream) {
     // same candidates as stepping byte by byte.
     const size_t from = static_cast<size_t>(p - window.Start());
     const size_t upTo = window.Length() - kMpegHeaderSize;
-    const void* hit = from < upTo ? std::memchr(window.Data() + from, kSyncByte0, upTo - from) : nullptr;
+    const void* hit =
+        from < upTo ? std::memchr(window.Data() + from, kSyncByte0, upTo - from) : nullptr;
     if (hit == nullptr) {
       p = window.Start() + static_cast<int64_t>(upTo);
       if (from < upTo) continue;  // reload and look at the window's last four bytes
@@ -104,7 +103,8 @@ TMP3Error TMpegInfo::LoadFromStream(platform::TStream& stream) {
 }
 
 bool TMpegInfo::TryCandidate(platform::TStream& stream, TWindow& window, int64_t p, int64_t size) {
-  const TMpegFrameHeader first = DecodeHeader(window.Data(), static_cast<size_t>(p - window.Start()));
+  const TMpegFrameHeader first =
+      DecodeHeader(window.Data(), static_cast<size_t>(p - window.Start()));
   if (!first.valid) return false;
   const int64_t l1 = first.framelength;
   const int64_t header = static_cast<int64_t>(kMpegHeaderSize);
@@ -143,8 +143,8 @@ bool TMpegInfo::TryCandidate(platform::TStream& stream, TWindow& window, int64_t
   return vbr.found ? ComputeVbr(vbr, size - p - l1) : ComputeCbr(first, size - p);
 }
 
-bool TMpegInfo::ThirdSyncPresent(platform::TStream& stream, const TWindow& window, int64_t third, int64_t size,
-                                 int64_t back) {
+bool TMpegInfo::ThirdSyncPresent(platform::TStream& stream, const TWindow& window, int64_t third,
+                                 int64_t size, int64_t back) {
   const int64_t header = static_cast<int64_t>(kMpegHeaderSize);
   if (third + header > size) return false;
   if (window.Holds(third, header)) return HasSync(window.Data() + (third - window.Start()));
@@ -172,12 +172,14 @@ void TMpegInfo::TakeHeader(const TMpegFrameHeader& header) {
 bool TMpegInfo::ComputeVbr(const TVbrHeaderInfo& vbr, int64_t audioBytes) {
   if (vbr.frames == 0) return false;
   const long double factor = Fversion == kMpeg1 ? kVbrFactorMpeg1 : kVbrFactorLsf;
-  const long double average = static_cast<long double>(Fsamplerate) / 1000 * static_cast<long double>(audioBytes) /
+  const long double average = static_cast<long double>(Fsamplerate) / 1000 *
+                              static_cast<long double>(audioBytes) /
                               (static_cast<long double>(vbr.frames) * factor);
   Fbitrate = Low16(RoundHalfEven(average));
   Fvbr = vbr.vbr;
   if (Fbitrate == 0) return false;
-  Fdauer = Low32(RoundHalfEven(static_cast<long double>(audioBytes) * 8 / (static_cast<long double>(Fbitrate) * 1000)));
+  Fdauer = Low32(RoundHalfEven(static_cast<long double>(audioBytes) * 8 /
+                               (static_cast<long double>(Fbitrate) * 1000)));
   Fframes = vbr.frames;
   return true;
 }

@@ -45,7 +45,8 @@ class TMpegInfo {
 
   // Checks the candidate at `position`; true when it is accepted.
   bool TryCandidate(platform::TStream& stream, TWindow& window, int64_t position, int64_t size);
-  bool ThirdSyncPresent(platform::TStream& stream, const TWindow& window, int64_t third, int64_t size, int64_t back);
+  bool ThirdSyncPresent(platform::TStream& stream, const TWindow& window, int64_t third,
+                        int64_t size, int64_t back);
   void TakeHeader(const TMpegFrameHeader& header);
   bool ComputeVbr(const TVbrHeaderInfo& vbr, int64_t audioBytes);
   bool ComputeCbr(const TMpegFrameHeader& header, int64_t audioBytes);

@@ -41,13 +41,16 @@ size_t AudioStart(const std::vector<uint8_t>& d) {
   return 10 + size + ((d[5] & 0x10) ? 10 : 0);
 }
 
-uint32_t Be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
 
 TOwnReading ReadFirstFrame(const std::vector<uint8_t>& d) {
   static const int kL3v1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
   static const int kL2v1[] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
   static const int kLsf[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-  static const int kRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+  static const int kRates[3][3] = {
+      {44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
   TOwnReading r;
   r.first = AudioStart(d);
   EXPECT_LT(r.first + 4, d.size());
@@ -70,7 +73,8 @@ TOwnReading ReadFirstFrame(const std::vector<uint8_t>& d) {
   }
   size_t offset = r.version == 1 ? (r.mode == 3 ? 21 : 36) : (r.mode == 3 ? 13 : 21);
   const uint8_t* x = h + offset;
-  if (r.first + offset + 12 <= d.size() && (std::memcmp(x, "Xing", 4) == 0 || std::memcmp(x, "Info", 4) == 0)) {
+  if (r.first + offset + 12 <= d.size() &&
+      (std::memcmp(x, "Xing", 4) == 0 || std::memcmp(x, "Info", 4) == 0)) {
     r.tag.assign(reinterpret_cast<const char*>(x), 4);
     r.hasCount = (x[7] & 1) != 0;
     r.count = Be32(x + 8);
@@ -102,6 +106,7 @@ TSoundSpec Sound(int samplerate, int channels) {
 
 // ffmpeg marks its Info/Xing frame as plain stereo even when the audio frames
 // are joint stereo; the reader reports the first frame.
+// clang-format off
 const TCbrCase kCbrCases[] = {
     {"ffmpeg_mpeg1_joint_info", "ffmpeg", Sound(44100, 2), {"-c:a", "libmp3lame", "-b:a", "128k"}, 1, 3, 128, 0, TTag::Info},
     {"ffmpeg_mpeg1_stereo_plain", "ffmpeg", Sound(48000, 2),
@@ -119,6 +124,7 @@ const TCbrCase kCbrCases[] = {
     {"twolame_mpeg1_dual", "twolame", Sound(48000, 2), {"-b", "256", "-m", "d"}, 1, 2, 256, 2, TTag::None},
     {"twolame_mpeg2_mono", "twolame", Sound(16000, 1), {"-b", "32", "-m", "m"}, 2, 2, 32, 3, TTag::None},
 };
+// clang-format on
 
 std::string Encode(const char* tool, const std::string& path, const TSoundSpec& sound,
                    const std::vector<std::string>& args) {
@@ -129,9 +135,11 @@ std::string Encode(const char* tool, const std::string& path, const TSoundSpec& 
 
 // The average the reader must give for a file whose first frame counts the frames.
 uint16_t AverageBitrate(const TOwnReading& r, int64_t fileSize) {
-  long double audio = static_cast<long double>(fileSize - static_cast<int64_t>(r.first + r.framelength));
+  long double audio =
+      static_cast<long double>(fileSize - static_cast<int64_t>(r.first + r.framelength));
   long double perFrame = static_cast<long double>(r.count) * (r.version == 1 ? 144 : 72);
-  long double value = std::nearbyint(static_cast<long double>(r.samplerate) / 1000 * audio / perFrame);
+  long double value =
+      std::nearbyint(static_cast<long double>(r.samplerate) / 1000 * audio / perFrame);
   return static_cast<uint16_t>(static_cast<int64_t>(value));
 }
 
@@ -176,7 +184,9 @@ TEST_P(EncodedCbr, MatchesWhatTheEncoderWasTold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, EncodedCbr, testing::ValuesIn(kCbrCases),
-                         [](const testing::TestParamInfo<TCbrCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<TCbrCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // ---- Variable bit rate (Xing) ----
 
@@ -197,12 +207,14 @@ TSoundSpec Noise(int samplerate, int channels) {
   return s;
 }
 
+// clang-format off
 const TVbrCase kVbrCases[] = {
     {"lame_v2_mpeg1_joint", "lame", Noise(44100, 2), {"-V", "2", "-m", "j", "--resample", "44.1"}, 1, 1},
     {"lame_v5_mpeg2_mono", "lame", Noise(22050, 1), {"-V", "5", "-m", "m", "--resample", "22.05"}, 2, 3},
     {"lame_v4_mpeg25_stereo", "lame", Noise(11025, 2), {"-V", "4", "-m", "s", "--resample", "11.025"}, 3, 0},
     {"ffmpeg_q4_mpeg1_xing_frame_stereo", "ffmpeg", Noise(48000, 2), {"-c:a", "libmp3lame", "-q:a", "4"}, 1, 0},
 };
+// clang-format on
 
 class EncodedVbr : public testing::TestWithParam<TVbrCase> {};
 
@@ -232,13 +244,17 @@ TEST_P(EncodedVbr, AverageFromTheXingCount) {
   const uint16_t average = AverageBitrate(own, size);
   EXPECT_EQ(average, info.Bitrate());
   const int64_t audio = size - static_cast<int64_t>(own.first + own.framelength);
-  EXPECT_EQ(static_cast<int32_t>(std::nearbyint(static_cast<long double>(audio) * 8 / (average * 1000.0L))), info.Duration());
+  EXPECT_EQ(static_cast<int32_t>(
+                std::nearbyint(static_cast<long double>(audio) * 8 / (average * 1000.0L))),
+            info.Duration());
   // The encoder's own stated length, in whole seconds.
   EXPECT_NEAR(c.sound.seconds, info.Duration(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, EncodedVbr, testing::ValuesIn(kVbrCases),
-                         [](const testing::TestParamInfo<TVbrCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<TVbrCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // ---- LoadFromFile failures ----
 
@@ -277,11 +293,13 @@ TEST(MpegInfoFile, DISABLED_LoadAsUnprivilegedUser) {
 TEST(MpegInfoFile, UnreadableFileIsOpenError) {
   SKIP_WITHOUT_TOOL("ffmpeg");
   TTempFolder folder("mpeg_unreadable");
-  std::string path = EncodeWithFfmpeg(folder.File("locked.mp3"), Sound(44100, 2), {"-c:a", "libmp3lame", "-b:a", "128k"});
+  std::string path = EncodeWithFfmpeg(folder.File("locked.mp3"), Sound(44100, 2),
+                                      {"-c:a", "libmp3lame", "-b:a", "128k"});
   ASSERT_FALSE(path.empty());
   namespace fs = std::filesystem;
-  fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
   fs::permissions(path, fs::perms::none);
   TMpegInfo info;
   if (!std::ifstream(path).is_open()) {
@@ -291,7 +309,8 @@ TEST(MpegInfoFile, UnreadableFileIsOpenError) {
   // Root reads through the permission bits: ask an unprivileged user instead.
   SKIP_WITHOUT_TOOL("setpriv");
   const TToolRun run =
-      RunSelfAsNobody(platform::ProgramPath(), "MpegInfoFile.DISABLED_LoadAsUnprivilegedUser", {{kProbeVariable, path}});
+      RunSelfAsNobody(platform::ProgramPath(), "MpegInfoFile.DISABLED_LoadAsUnprivilegedUser",
+                      {{kProbeVariable, path}});
   EXPECT_EQ(0, run.status) << run.out;
   // The same file is fine for a reader who may read it.
   EXPECT_EQ(MP3ERR_None, info.LoadFromFile(path));

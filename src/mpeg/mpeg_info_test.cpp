@@ -45,6 +45,7 @@ TBytes BadThenGood(const THeaderBits& bad) {
   return b;
 }
 
+// clang-format off
 const TSearchCase kSearchCases[] = {
     {"cbr_at_first_byte", [] { TBytes b; b.Frames(kGood, kLen, 3); return b; }, 0},
     {"junk_before", [] { TBytes b; b.Junk(1000, 0x20).Frames(kGood, kLen, 3); return b; }, 1000},
@@ -96,6 +97,7 @@ const TSearchCase kSearchCases[] = {
     {"third_outside_window_missing",
      [] { TBytes b; b.Junk(400).Frames(Mpeg25Layer3_8k_8000(), kLen8k8000, 2).Junk(kLen8k8000); return b; }, kNone},
 };
+// clang-format on
 
 void PrintTo(const TSearchCase& c, std::ostream* os) { *os << c.name; }
 
@@ -113,7 +115,9 @@ TEST_P(SearchCase, FindsFirstConfirmedHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SearchCase, testing::ValuesIn(kSearchCases),
-                         [](const testing::TestParamInfo<TSearchCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<TSearchCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST(MpegInfo, JunkLengthsAroundTheWindowEdges) {
   for (size_t junk = 0; junk < 1100; ++junk) {
@@ -157,8 +161,8 @@ TEST(MpegInfo, ConstantBitRateFieldsAndTrailingTag) {
   EXPECT_EQ(1, info.Emphasis());
   EXPECT_FALSE(info.Vbr());
   const int64_t audio = 400 * kLen + 128;
-  EXPECT_EQ(audio / kLen, info.Frames());                 // 400
-  EXPECT_EQ(audio * 8 / 128000, info.Duration());         // 10 (10.4 truncated)
+  EXPECT_EQ(audio / kLen, info.Frames());          // 400
+  EXPECT_EQ(audio * 8 / 128000, info.Duration());  // 10 (10.4 truncated)
   EXPECT_EQ(info.Duration(), info.Dauer());
   EXPECT_EQ(100 + audio, info.Filesize());
 }
@@ -180,14 +184,15 @@ const THeaderBits k48 = Mpeg1Layer3_128k_48000();
 constexpr int kLen48 = kLen128k48000;
 
 // A Xing/Info frame, then `audio` bytes that begin with three frames.
-TBytes XingStream(const char* tag, uint32_t flags, uint32_t count, size_t audio, THeaderBits h = k48, size_t len = kLen48,
-                  size_t offset = 36) {
+TBytes XingStream(const char* tag, uint32_t flags, uint32_t count, size_t audio,
+                  THeaderBits h = k48, size_t len = kLen48, size_t offset = 36) {
   TBytes b;
   b.XingFrame(h, len, offset, tag, flags, count).Frames(h, len, 3);
   b.Junk(audio - 3 * len, 0x00);
   return b;
 }
 
+// clang-format off
 const TVbrCase kVbrCases[] = {
     // 48 * 40000 / (104 * 144) = 128.2; 40000 * 8 / 128000 = 2.5, ties to even: 2.
     {"xing_count", [] { return XingStream("Xing", 0x0F, 104, 40000); }, 0, 128, 104, 2, true},
@@ -222,6 +227,7 @@ const TVbrCase kVbrCases[] = {
     // A negative Xing count is neither found nor zero: the VBRI probe decides, then the frames.
     {"xing_negative_count_is_cbr", [] { return XingStream("Xing", 0x01, 0x80000000u, 40000); }, 0, 128, (40000 + kLen48) / kLen48, (40000 + kLen48) * 8 / 128000, false},
 };
+// clang-format on
 
 void PrintTo(const TVbrCase& c, std::ostream* os) { *os << c.name; }
 
@@ -239,7 +245,9 @@ TEST_P(VbrCase, AverageFromFrameCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VbrCase, testing::ValuesIn(kVbrCases),
-                         [](const testing::TestParamInfo<TVbrCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<TVbrCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST(MpegInfo, XingFrameReadOutsideTheWindow) {
   TBytes b;
@@ -273,9 +281,11 @@ TEST(MpegInfo, FailedSearchClearsOnlyValidityAndPosition) {
 // A stream whose reads fail after some bytes.
 class TFailingStream : public platform::TMemoryStream {
  public:
-  TFailingStream(std::vector<uint8_t> bytes, int64_t failFrom) : platform::TMemoryStream(std::move(bytes)), FFailFrom(failFrom) {}
+  TFailingStream(std::vector<uint8_t> bytes, int64_t failFrom)
+      : platform::TMemoryStream(std::move(bytes)), FFailFrom(failFrom) {}
   size_t Read(void* buffer, size_t count) override {
-    if (GetPosition() + static_cast<int64_t>(count) > FFailFrom) throw platform::EStreamError("read failed");
+    if (GetPosition() + static_cast<int64_t>(count) > FFailFrom)
+      throw platform::EStreamError("read failed");
     return platform::TMemoryStream::Read(buffer, count);
   }
 

@@ -12,11 +12,13 @@ namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the five the code page leaves undefined map
 // to the C1 control of the same value, as Windows' converter does.
+// clang-format off
 constexpr char16_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+// clang-format on
 
 void Decode1252(std::string_view bytes, std::string& out) {
   out.clear();
@@ -51,9 +53,11 @@ void Encode1252(std::string_view text, std::string& out) {
 std::string IconvName(uint32_t codePage) {
   if (codePage >= 1250 && codePage <= 1258) return "CP" + std::to_string(codePage);
   switch (codePage) {
+    // clang-format off
     case 437: case 737: case 775: case 850: case 852: case 855: case 857: case 860:
     case 861: case 862: case 863: case 864: case 865: case 866: case 869: case 874:
     case 932: case 936: case 949: case 950:
+      // clang-format on
       return "CP" + std::to_string(codePage);
     case 1200: return "UTF-16LE";
     case 1201: return "UTF-16BE";

@@ -5,9 +5,17 @@
 using namespace platform;
 
 TEST(CodePage, AnsiIsWindows1252) {
-  EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e", AnsiToUtf8("Gr\xFC\xDF" "e"));
+  EXPECT_EQ(
+      "Gr\xC3\xBC\xC3\x9F"
+      "e",
+      AnsiToUtf8("Gr\xFC\xDF"
+                 "e"));
   EXPECT_EQ("\xE2\x82\xAC", AnsiToUtf8("\x80"));  // euro sign
-  EXPECT_EQ("Gr\xFC\xDF" "e", Utf8ToAnsi("Gr\xC3\xBC\xC3\x9F" "e"));
+  EXPECT_EQ(
+      "Gr\xFC\xDF"
+      "e",
+      Utf8ToAnsi("Gr\xC3\xBC\xC3\x9F"
+                 "e"));
   EXPECT_EQ("\x80", Utf8ToAnsi("\xE2\x82\xAC"));
   EXPECT_EQ("?", Utf8ToAnsi("\xD0\x96"));  // Cyrillic Zhe has no counterpart
 }

@@ -14,9 +14,9 @@ struct TCase {
 
 TEST(CodePageWin32, DecodesAndEncodesByCodePageNumber) {
   const TCase cases[] = {
-      {1251, "\xC0\xE1", "\xD0\x90\xD0\xB1"},           // Cyrillic А б
+      {1251, "\xC0\xE1", "\xD0\x90\xD0\xB1"},  // Cyrillic А б
       {1252, "\xC4pfel \x80", "\xC3\x84pfel \xE2\x82\xAC"},
-      {850, "\x8E", "\xC3\x84"},                         // Ä in the DOS code page
+      {850, "\x8E", "\xC3\x84"},                              // Ä in the DOS code page
       {932, "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"},  // 日本 in Shift-JIS
       {65001, "\xC3\xBC", "\xC3\xBC"},
   };

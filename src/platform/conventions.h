@@ -16,10 +16,9 @@ constexpr bool kSwitchAnywhere = true;
 constexpr char kEncoderFileName[] = "ffmpeg.exe";
 constexpr char kPlatformName[] = "Windows";
 // Input and output folders of the three help examples.
-constexpr const char* kHelpExampleFolders[3][2] = {
-    {"c:\\Hörspiele\\", "d:\\HörspieleNeu\\"},
-    {"c:\\Hörserien\\", "d:\\HörserienNeu\\"},
-    {"c:\\Hörbücher\\", "d:\\HörbücherNeu\\"}};
+constexpr const char* kHelpExampleFolders[3][2] = {{"c:\\Hörspiele\\", "d:\\HörspieleNeu\\"},
+                                                   {"c:\\Hörserien\\", "d:\\HörserienNeu\\"},
+                                                   {"c:\\Hörbücher\\", "d:\\HörbücherNeu\\"}};
 #else
 constexpr char kSwitchChar = '-';
 constexpr bool kSwitchAnywhere = false;

@@ -39,8 +39,10 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
     std::string arg;
     bool quoted = false;
     for (; i < n && (quoted || !separator(line[i])); ++i) {
-      if (line[i] == '"') quoted = !quoted;
-      else arg += line[i];
+      if (line[i] == '"')
+        quoted = !quoted;
+      else
+        arg += line[i];
     }
     args.push_back(arg);
   }

@@ -18,7 +18,9 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-bool Graphical() { return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty(); }
+bool Graphical() {
+  return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
+}
 
 // A user's VISUAL or EDITOR may carry options of its own, so the shell reads
 // it; the file always arrives as the one argument "$1", never as command text.

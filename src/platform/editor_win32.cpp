@@ -84,7 +84,8 @@ std::string FindWordPad(const TEditorPlaces& places) {
   const std::string& registered = places.ProgramFilesDir;
   std::string folders = "c:\\Program Files (x86)\\Windows Nt\\Accessories\\;" + places.PathVariable;
   if (!registered.empty())
-    for (const char* sub : {"Windows Nt\\Zubeh\xC3\xB6r\\", "Windows Nt\\Accessories\\", "Zubeh\xC3\xB6r\\"})
+    for (const char* sub :
+         {"Windows Nt\\Zubeh\xC3\xB6r\\", "Windows Nt\\Accessories\\", "Zubeh\xC3\xB6r\\"})
       folders += ";" + registered + sub;
   return SearchAlong("WordPad.exe", folders);
 }
@@ -112,7 +113,8 @@ bool ToFront(HWND window) {
     ::BringWindowToTop(window);
     ::SetForegroundWindow(window);
     ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
-                            reinterpret_cast<void*>(static_cast<uintptr_t>(timeout)), SPIF_SENDCHANGE);
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(timeout)),
+                            SPIF_SENDCHANGE);
   }
   return ::GetForegroundWindow() == window;
 }
@@ -154,7 +156,8 @@ bool OpenInEditor(const std::string& file) {
   if (ShowInOpenEditor(file)) return true;
   TEditorCall call = ChooseEditor(file);
   if (call.Program.empty()) {
-    ::ShellExecuteW(nullptr, L"open", Widen(call.Parameters).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ::ShellExecuteW(nullptr, L"open", Widen(call.Parameters).c_str(), nullptr, nullptr,
+                    SW_SHOWNORMAL);
   } else {
     ::ShellExecuteW(nullptr, L"open", Widen(call.Program).c_str(), Widen(call.Parameters).c_str(),
                     nullptr, SW_SHOWNORMAL);

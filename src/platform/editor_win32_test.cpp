@@ -22,7 +22,8 @@ struct TEditorCase {
 
 TEST(EditorWin32, ChoosesWordPadThenNotepadThenTheAssociation) {
   const TEditorCase cases[] = {
-      {"WordPad under ProgramFiles", true, false, true, false, "Programme\\Windows NT\\Accessories\\wordpad.exe"},
+      {"WordPad under ProgramFiles", true, false, true, false,
+       "Programme\\Windows NT\\Accessories\\wordpad.exe"},
       {"WordPad on the path", false, true, true, false, "Werkzeug\\WordPad.exe"},
       {"only Notepad", false, false, true, false, "Win\\System32\\notepad.exe"},
       {"Notepad on the path", false, false, false, true, "Werkzeug\\notepad.exe"},
@@ -33,7 +34,8 @@ TEST(EditorWin32, ChoosesWordPadThenNotepadThenTheAssociation) {
     ASSERT_TRUE(ForceDirectories(dir.File("Programme\\Windows NT\\Accessories")));
     ASSERT_TRUE(ForceDirectories(dir.File("Win\\System32")));
     ASSERT_TRUE(ForceDirectories(dir.File("Werkzeug")));
-    if (c.wordpadInProgramFiles) WriteFileAt(dir.File("Programme\\Windows NT\\Accessories\\wordpad.exe"), "");
+    if (c.wordpadInProgramFiles)
+      WriteFileAt(dir.File("Programme\\Windows NT\\Accessories\\wordpad.exe"), "");
     if (c.wordpadOnPath) WriteFileAt(dir.File("Werkzeug\\WordPad.exe"), "");
     if (c.notepadInSystemRoot) WriteFileAt(dir.File("Win\\System32\\notepad.exe"), "");
     if (c.notepadOnPath) WriteFileAt(dir.File("Werkzeug\\notepad.exe"), "");
@@ -81,10 +83,8 @@ TEST(EditorWin32Display, AnOpenEditorIsFoundByItsWindowTitle) {
     const wchar_t* title;
     bool found;
   } cases[] = {
-      {L"lauf.log - WordPad", true},
-      {L"lauf.log - Editor", true},
-      {L"*lauf.log - Editor", true},
-      {L"lauf.log - Notizen", false},
+      {L"lauf.log - WordPad", true},    {L"lauf.log - Editor", true},
+      {L"*lauf.log - Editor", true},    {L"lauf.log - Notizen", false},
       {L"anders.log - WordPad", false},
   };
   for (const auto& c : cases) {

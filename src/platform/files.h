@@ -25,8 +25,8 @@ struct TFileFacts {
   uint32_t mode = 0;     // permission bits
   uint32_t owner = 0;
   uint32_t group = 0;
-  uint64_t device = 0;   // with `inode`: which file it is, under any name
-  uint64_t inode = 0;    // (on Windows the volume's serial number and the file index)
+  uint64_t device = 0;  // with `inode`: which file it is, under any name
+  uint64_t inode = 0;   // (on Windows the volume's serial number and the file index)
   // When its content was last written: comparable between files of one
   // system only (nanoseconds since 1970 here, 100-nanosecond steps since
   // 1601 on Windows).

@@ -93,7 +93,8 @@ bool DeleteFileAt(const std::string& path) { return ::DeleteFileW(ApiPath(path).
 
 int64_t FileSizeOf(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (path.empty() || !::GetFileAttributesExW(ApiPath(path).c_str(), GetFileExInfoStandard, &data) ||
+  if (path.empty() ||
+      !::GetFileAttributesExW(ApiPath(path).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return -1;
   return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -105,16 +106,18 @@ bool FileFactsOf(const std::string& path, TFileFacts& facts) {
   THandle h = OpenForQuery(path);
   BY_HANDLE_FILE_INFORMATION info;
   if (!h.Valid() || !::GetFileInformationByHandle(h.Get(), &info)) return false;
-  facts.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
-                  ::GetFileType(h.Get()) == FILE_TYPE_DISK;
+  facts.regular =
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
+      ::GetFileType(h.Get()) == FILE_TYPE_DISK;
   facts.links = info.nNumberOfLinks;
   facts.mode = info.dwFileAttributes;
   facts.owner = 0;
   facts.group = 0;
   facts.device = info.dwVolumeSerialNumber;
   facts.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  facts.modified = static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                                        info.ftLastWriteTime.dwLowDateTime);
+  facts.modified =
+      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime);
   return true;
 }
 
@@ -138,8 +141,7 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string& er
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(nameBytes);
     std::memcpy(info->FileName, target.data(), nameBytes);
-    if (::SetFileInformationByHandle(h.Get(), kRenameInfoEx, info,
-                                     static_cast<DWORD>(buf.size())))
+    if (::SetFileInformationByHandle(h.Get(), kRenameInfoEx, info, static_cast<DWORD>(buf.size())))
       return true;
     failure = ::GetLastError();
     h.Close();
@@ -203,8 +205,9 @@ std::string ProgramPath() {
 // file anew over an existing one.
 bool THeldFile::Create(const std::string& path) {
   Release();
-  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     FErrorCode = static_cast<int>(::GetLastError());
     return false;
@@ -281,11 +284,9 @@ bool FolderWritable(const std::string& folder) {
                            std::to_string(::GetTickCount64()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = stem + std::to_string(attempt);
-    THandle probe(::CreateFileW(ApiPath(dir + name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                CREATE_NEW,
-                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY |
-                                    FILE_FLAG_DELETE_ON_CLOSE,
-                                nullptr));
+    THandle probe(::CreateFileW(
+        ApiPath(dir + name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (probe.Valid()) return true;
     if (::GetLastError() != ERROR_FILE_EXISTS) return false;
   }

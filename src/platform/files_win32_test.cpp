@@ -40,10 +40,13 @@ TEST(FilesWin32, FoldersWithParentsAttributesAndDeletion) {
   EXPECT_TRUE(FolderExists(deep + "\\"));
   const std::string file = deep + "\\Kapitel \xC3\xBC.mp3";
   ASSERT_TRUE(WriteFileAt(file, "12345"));
-  ASSERT_TRUE(::SetFileAttributesW(Widen(file).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(
+      ::SetFileAttributesW(Widen(file).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   EXPECT_FALSE(DeleteFileAt(file));
   EXPECT_TRUE(MakeWritable(file));
-  EXPECT_EQ(::GetFileAttributesW(Widen(file).c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
+  EXPECT_EQ(
+      ::GetFileAttributesW(Widen(file).c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+      0u);
   EXPECT_EQ(FileSizeOf(file), 5);
   EXPECT_EQ(FileSizeOf(deep), -1);
   EXPECT_TRUE(DeleteFileAt(file));
@@ -54,7 +57,8 @@ TEST(FilesWin32, FoldersWithParentsAttributesAndDeletion) {
 TEST(FilesWin32, AbsolutePathsLongerThanMaxPath) {
   TWinTempFolder dir;
   std::string deep = dir.Path();
-  for (int i = 0; deep.size() < 400; ++i) deep += "Ordner mit langem Namen \xC3\xA4\xC3\xB6\xC3\xBC " + std::to_string(i) + "\\";
+  for (int i = 0; deep.size() < 400; ++i)
+    deep += "Ordner mit langem Namen \xC3\xA4\xC3\xB6\xC3\xBC " + std::to_string(i) + "\\";
   ASSERT_GT(deep.size(), static_cast<size_t>(MAX_PATH));
   ASSERT_TRUE(ForceDirectories(deep));
   EXPECT_TRUE(FolderExists(deep));
@@ -140,7 +144,8 @@ TEST(FilesWin32, RenameReplacesAReadOnlyFile) {
     f.WriteBuffer(text, 3);
   }
   ASSERT_TRUE(::SetFileAttributesW(Widen(to).c_str(), FILE_ATTRIBUTE_READONLY));
-  const TRenameCalls real = SetRenameCalls({::GetFileAttributesW, ::SetFileAttributesW, MoveAsNtfs});
+  const TRenameCalls real =
+      SetRenameCalls({::GetFileAttributesW, ::SetFileAttributesW, MoveAsNtfs});
   const bool renamed = RenameFile(from, to);
   SetRenameCalls(real);
   ASSERT_TRUE(renamed);
@@ -174,10 +179,11 @@ TEST(FilesWin32, HeldFileIsHiddenUntilReleased) {
 }
 
 TEST(FilesWin32, DeviceNames) {
-  for (const char* name : {"NUL", "nul.log", "CON", "con.txt", "c:\\logs\\COM1.log", "LPT9", "aux .log",
-                           "\\\\.\\COM3"})
+  for (const char* name : {"NUL", "nul.log", "CON", "con.txt", "c:\\logs\\COM1.log", "LPT9",
+                           "aux .log", "\\\\.\\COM3"})
     EXPECT_TRUE(IsDevice(name)) << name;
-  for (const char* name : {"null.log", "console.log", "c:\\nul\\x.log", "COM10.log", "LPT0", "log.nul", ""})
+  for (const char* name :
+       {"null.log", "console.log", "c:\\nul\\x.log", "COM10.log", "LPT0", "log.nul", ""})
     EXPECT_FALSE(IsDevice(name)) << name;
 }
 

@@ -13,7 +13,8 @@ std::string ParentFolder(const std::string& folder) {
   std::string without = folder;
   while (!without.empty() && without.back() == kPathDelimiter) without.pop_back();
   const std::string parent = ExtractFilePath(without);
-  const bool above = parent.size() < folder.size() && !parent.empty() && parent.back() == kPathDelimiter;
+  const bool above =
+      parent.size() < folder.size() && !parent.empty() && parent.back() == kPathDelimiter;
   return above ? parent : std::string();
 }
 
@@ -51,7 +52,8 @@ bool MatchesMp3(const std::string& name) {
 bool FolderWithinByIdentity(const std::string& path, const std::string& folder) {
   TFolderId target;
   if (!GetFolderId(folder, target)) return false;
-  for (std::string current = ResolvedFolder(path); !current.empty(); current = ParentFolder(current)) {
+  for (std::string current = ResolvedFolder(path); !current.empty();
+       current = ParentFolder(current)) {
     TFolderId id;
     if (GetFolderId(current, id) && id == target) return true;
   }

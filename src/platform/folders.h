@@ -85,5 +85,4 @@ bool TreeHoldsFile(const std::string& folder, const TFolderId& file);
 // True when both paths lead to the same existing file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
 
-
 }  // namespace platform

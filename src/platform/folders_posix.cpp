@@ -38,9 +38,9 @@ bool TFolder::Open(const std::string& path) {
 
 bool TFolder::OpenSub(const TFolder& parent, const std::string& name) {
   if (FHandle >= 0) ::close(FHandle);
-  FHandle = parent.FHandle < 0 ? -1
-                               : ::openat(parent.FHandle, name.c_str(),
-                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FHandle = parent.FHandle < 0
+                ? -1
+                : ::openat(parent.FHandle, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return FHandle >= 0;
 }
 
@@ -113,8 +113,8 @@ bool GetFileId(const std::string& path, TFolderId& id) {
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa;
   struct stat sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace platform

@@ -42,7 +42,8 @@ void TakeRecords(const uint8_t* buf, std::vector<TFolderEntry>& entries) {
   for (;;) {
     const auto* rec = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buf);
     const std::wstring_view name(rec->FileName, rec->FileNameLength / sizeof(wchar_t));
-    if (name != L"." && name != L"..") entries.push_back({Narrow(name), KindOf(rec->FileAttributes)});
+    if (name != L"." && name != L"..")
+      entries.push_back({Narrow(name), KindOf(rec->FileAttributes)});
     if (rec->NextEntryOffset == 0) return;
     buf += rec->NextEntryOffset;
   }

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "helpers/temp_folder_win32.h"
-#include "platform/folders.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -19,7 +19,8 @@ TEST(FoldersWin32, ListsUmlautNamesWithTheirKinds) {
   ASSERT_TRUE(WriteFileAt(dir.File("Kapitel ß.MP3"), "x"));
   ASSERT_TRUE(WriteFileAt(dir.File("notiz.txt"), "x"));
   ASSERT_TRUE(WriteFileAt(dir.File("versteckt.mp3"), "x"));
-  ASSERT_TRUE(::SetFileAttributesW(Widen(dir.File("versteckt.mp3")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(
+      ::SetFileAttributesW(Widen(dir.File("versteckt.mp3")).c_str(), FILE_ATTRIBUTE_HIDDEN));
 
   std::vector<TFolderEntry> entries;
   ASSERT_TRUE(ListFolder(dir.Path(), entries));
@@ -67,27 +68,45 @@ std::vector<std::string> SortedNames(const std::vector<TFolderEntry>& entries) {
 TEST(FoldersWin32, WalkOpensAndListsFoldersBeyondMaxPath) {
   TWinTempFolder dir;
   std::string deep = dir.Path();
-  while (deep.size() < 300) deep += "H\xC3\xB6rb\xC3\xBC" "cher und \xC3\x84rger\\";
-  const std::string sub = "\xC3\x9C" "berl\xC3\xA4nge";
+  while (deep.size() < 300)
+    deep +=
+        "H\xC3\xB6rb\xC3\xBC"
+        "cher und \xC3\x84rger\\";
+  const std::string sub =
+      "\xC3\x9C"
+      "berl\xC3\xA4nge";
   ASSERT_TRUE(ForceDirectories(deep + sub));
-  ASSERT_TRUE(WriteFileAt(deep + "St\xC3\xBC" "ck 1.mp3", "x"));
-  ASSERT_TRUE(WriteFileAt(deep + sub + "\\St\xC3\xBC" "ck 2.MP3", "x"));
+  ASSERT_TRUE(WriteFileAt(deep + "St\xC3\xBC"
+                                 "ck 1.mp3",
+                          "x"));
+  ASSERT_TRUE(WriteFileAt(deep + sub +
+                              "\\St\xC3\xBC"
+                              "ck 2.MP3",
+                          "x"));
 
   TFolder top;
   ASSERT_TRUE(top.Open(deep));
   std::vector<TFolderEntry> entries;
   ASSERT_TRUE(top.List(entries));
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(SortedNames(entries), (std::vector<std::string>{"St\xC3\xBC" "ck 1.mp3", sub}));
+  EXPECT_EQ(SortedNames(entries), (std::vector<std::string>{"St\xC3\xBC"
+                                                            "ck 1.mp3",
+                                                            sub}));
   for (const auto& e : entries)
     EXPECT_EQ(e.Kind, e.Name == sub ? TEntryKind::Folder : TEntryKind::File) << e.Name;
-  EXPECT_EQ(top.OpenablePath(deep + "St\xC3\xBC" "ck 1.mp3", "St\xC3\xBC" "ck 1.mp3"),
-            deep + "St\xC3\xBC" "ck 1.mp3");
+  EXPECT_EQ(top.OpenablePath(deep + "St\xC3\xBC"
+                                    "ck 1.mp3",
+                             "St\xC3\xBC"
+                             "ck 1.mp3"),
+            deep +
+                "St\xC3\xBC"
+                "ck 1.mp3");
 
   TFolder inner;
   ASSERT_TRUE(inner.OpenSub(top, sub));
   ASSERT_TRUE(inner.List(entries));
-  EXPECT_EQ(SortedNames(entries), (std::vector<std::string>{"St\xC3\xBC" "ck 2.MP3"}));
+  EXPECT_EQ(SortedNames(entries), (std::vector<std::string>{"St\xC3\xBC"
+                                                            "ck 2.MP3"}));
   ASSERT_TRUE(inner.List(entries));  // listed again from the start
   EXPECT_EQ(entries.size(), 1u);
 
@@ -103,7 +122,9 @@ TEST(FoldersWin32, WalkOpensAndListsFoldersBeyondMaxPath) {
   EXPECT_FALSE(none.List(entries));
   EXPECT_TRUE(entries.empty());
   EXPECT_FALSE(none.Id(held));
-  EXPECT_FALSE(none.OpenSub(top, "St\xC3\xBC" "ck 1.mp3"));  // a file is no folder
+  EXPECT_FALSE(none.OpenSub(top,
+                            "St\xC3\xBC"
+                            "ck 1.mp3"));  // a file is no folder
   EXPECT_FALSE(none.OpenSub(TFolder(), sub));
 }
 

@@ -35,8 +35,10 @@ TEST(RunAndWait, ReportsExitStatusSignalAndStartFailure) {
 // The way a user's VISUAL runs: the shell reads the variable's text, the file
 // arrives untouched as "$1" whatever it holds.
 TEST(RunAndWait, FileArgumentSurvivesTheShell) {
-  const std::string out = TempFolder() + "sondrel-launch-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
-  const std::vector<std::string> files = {"a b", "\"q\" $HOME `id` 'x' ; | & *", "-n", "zeile\nzwei"};
+  const std::string out = TempFolder() + "sondrel-launch-" +
+                          std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+  const std::vector<std::string> files = {"a b", "\"q\" $HOME `id` 'x' ; | & *", "-n",
+                                          "zeile\nzwei"};
   for (const std::string& file : files) {
     const std::string visual = "printf '%s|' -x";
     ASSERT_EQ(RunAndWait({"/bin/sh", "-c", visual + " \"$1\" > \"$2\"", "sh", file, out}), 0);
@@ -46,7 +48,8 @@ TEST(RunAndWait, FileArgumentSurvivesTheShell) {
 }
 
 TEST(StartDetached, StartsWithoutWaiting) {
-  const std::string mark = TempFolder() + "sondrel-detached-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+  const std::string mark = TempFolder() + "sondrel-detached-" +
+                           std::to_string(::testing::UnitTest::GetInstance()->random_seed());
   DeleteFileAt(mark);
   auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(StartDetached({"sh", "-c", "sleep 1; echo da > \"$1\"", "sh", mark}));

@@ -23,8 +23,10 @@ bool Launch(const std::vector<std::string>& argv, THandle* process) {
                         &pi))
     return false;
   ::CloseHandle(pi.hThread);
-  if (process) *process = THandle(pi.hProcess);
-  else ::CloseHandle(pi.hProcess);
+  if (process)
+    *process = THandle(pi.hProcess);
+  else
+    ::CloseHandle(pi.hProcess);
   return true;
 }
 

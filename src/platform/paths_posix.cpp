@@ -44,7 +44,8 @@ std::string FullPath(const std::string& path) {
     parts.push_back(part);
   }
   // A path ending in "." or ".." names a folder.
-  if (path == "." || path == ".." || (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0) ||
+  if (path == "." || path == ".." ||
+      (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0) ||
       (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0))
     trailing = true;
   std::string out;
@@ -67,7 +68,7 @@ std::string ResolvedFolder(const std::string& folder) {
   std::string rest;
   while (!existing.empty()) {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(existing.c_str(), nullptr),
-                                                     &std::free);
+                                                         &std::free);
     if (resolved) {
       std::string current = resolved.get();
       if (current.back() != '/') current += '/';
@@ -88,7 +89,7 @@ std::string ResolvedFilePath(const std::string& path) {
   std::string current = path;
   for (int i = 0; i < kMaxLinks; ++i) {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(current.c_str(), nullptr),
-                                                     &std::free);
+                                                         &std::free);
     if (resolved) return resolved.get();
     const size_t slash = current.rfind('/');
     const std::string parent = slash == std::string::npos ? "./" : current.substr(0, slash + 1);

@@ -24,8 +24,10 @@ std::string ResolvedPath(const std::string& path) {
                                         FILE_NAME_NORMALIZED);
   if (n == 0 || n >= buf.size()) return {};
   std::wstring final(buf.data(), n);
-  if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) final = L"\\\\" + final.substr(8);
-  else if (final.rfind(L"\\\\?\\", 0) == 0) final = final.substr(4);
+  if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    final = L"\\\\" + final.substr(8);
+  else if (final.rfind(L"\\\\?\\", 0) == 0)
+    final = final.substr(4);
   return Narrow(final);
 }
 

@@ -60,7 +60,7 @@ class TChildProcess {
  private:
   bool TryReap();  // true once the child has ended
   void CloseAll();
-  void Forget();   // the child is no longer killed by a terminating signal
+  void Forget();  // the child is no longer killed by a terminating signal
 
   int FPid = -1;
   int FCleanupSlot = -1;  // where a terminating signal finds the child
@@ -70,8 +70,8 @@ class TChildProcess {
   void* FError = nullptr;
 #else
   int FPidFd = -1;
-  int FInputFd = -1;   // write end of the child's standard input
-  int FErrorFd = -1;   // read end of the child's standard error
+  int FInputFd = -1;  // write end of the child's standard input
+  int FErrorFd = -1;  // read end of the child's standard error
 #endif
   std::atomic<bool> FEnded{false};
   int FExitCode = 0;

@@ -116,15 +116,15 @@ void TChildProcess::Wait(int sliceMs, const std::function<void()>& onWork) {
   while (!FEnded) {
     const auto sliceEnd = Clock::now() + std::chrono::milliseconds(sliceMs);
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            sliceEnd - Clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(sliceEnd - Clock::now()).count();
       if (FPidFd >= 0) {
         pollfd p{FPidFd, POLLIN, 0};
         if (::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0) > 0) TryReap();
       } else {
         if (!TryReap() && left > 0) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(
-              std::min<long long>(left, kFallbackPollMs)));
+          std::this_thread::sleep_for(
+              std::chrono::milliseconds(std::min<long long>(left, kFallbackPollMs)));
         }
       }
       if (FEnded || Clock::now() >= sliceEnd) break;

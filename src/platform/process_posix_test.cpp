@@ -58,7 +58,8 @@ TEST_F(ProcessTest, ExitStatusAndSignal) {
 }
 
 TEST_F(ProcessTest, ChildStartsWithDefaultSignals) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &old);
@@ -85,10 +86,11 @@ TEST_F(ProcessTest, StartFailureGivesErrno) {
 }
 
 TEST_F(ProcessTest, ArgumentsArriveUnchanged) {
-  const std::vector<std::string> odd = {
-      "with blank", "\"quoted\"", "it's", "$HOME", "`id`", "-leading-dash", "Hörspiel ß",
-      "a;b|c&d", "", "*.mp3", "back\\slash"};
-  std::vector<std::string> argv = {Script("echo-args", "for a in \"$@\"; do printf '%s\\n' \"$a\" >&2; done\n")};
+  const std::vector<std::string> odd = {"with blank", "\"quoted\"",    "it's",       "$HOME",
+                                        "`id`",       "-leading-dash", "Hörspiel ß", "a;b|c&d",
+                                        "",           "*.mp3",         "back\\slash"};
+  std::vector<std::string> argv = {
+      Script("echo-args", "for a in \"$@\"; do printf '%s\\n' \"$a\" >&2; done\n")};
   argv.insert(argv.end(), odd.begin(), odd.end());
   TChildProcess p;
   ASSERT_TRUE(p.Start(argv));

@@ -25,11 +25,12 @@ using testhelpers::TWinTempFolder;
 // Writes this process's id to the report file and keeps it open, as an
 // encoder keeps its output, then waits to be killed.
 TEST(ProcessWin32Helper, DISABLED_Sleeps) {
-  THandle report(::CreateFileW(Widen(ReportFile()).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  THandle report(::CreateFileW(Widen(ReportFile()).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   const std::string pid = std::to_string(::GetCurrentProcessId()) + "\n";
   DWORD put = 0;
-  if (report.Valid()) ::WriteFile(report.Get(), pid.data(), static_cast<DWORD>(pid.size()), &put, nullptr);
+  if (report.Valid())
+    ::WriteFile(report.Get(), pid.data(), static_cast<DWORD>(pid.size()), &put, nullptr);
   ::Sleep(kHelperLifeMs);
 }
 
@@ -44,16 +45,17 @@ TEST(ProcessWin32Helper, DISABLED_StartsASleeper) {
 // output discarded.
 THandle StartPlain(const std::vector<std::string>& args) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  THandle null(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             &inherit, OPEN_EXISTING, 0, nullptr));
+  THandle null(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                             nullptr));
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = si.hStdOutput = si.hStdError = null.Get();
   std::wstring line = Widen(CommandLineOf(args));
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &si, &pi))
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                        &pi))
     return THandle();
   ::CloseHandle(pi.hThread);
   return THandle(pi.hProcess);
@@ -84,11 +86,11 @@ TEST(ProcessWin32, ChildDiesWhenItsStarterIsKilled) {
 }
 
 TEST(ProcessWin32, EncoderCommandLineQuotesExactlyThePaths) {
-  EXPECT_EQ(CommandLineOf({"C:\\Program Files\\Sondrel\\ffmpeg.exe", "-i", "D:\\Hörspiele\\a b.mp3",
-                           "-ab", "128k", "-ar", "44100", "-acodec", "mp3",
-                           "E:\\Neu\\a b.mp3", "-y"}),
-            "\"C:\\Program Files\\Sondrel\\ffmpeg.exe\" -i \"D:\\Hörspiele\\a b.mp3\" -ab 128k "
-            "-ar 44100 -acodec mp3 \"E:\\Neu\\a b.mp3\" -y");
+  EXPECT_EQ(
+      CommandLineOf({"C:\\Program Files\\Sondrel\\ffmpeg.exe", "-i", "D:\\Hörspiele\\a b.mp3",
+                     "-ab", "128k", "-ar", "44100", "-acodec", "mp3", "E:\\Neu\\a b.mp3", "-y"}),
+      "\"C:\\Program Files\\Sondrel\\ffmpeg.exe\" -i \"D:\\Hörspiele\\a b.mp3\" -ab 128k "
+      "-ar 44100 -acodec mp3 \"E:\\Neu\\a b.mp3\" -y");
 }
 
 TEST(ProcessWin32, ExitCodeAndErrorOutputOfAChild) {
@@ -110,7 +112,8 @@ TEST(ProcessWin32, ExitCodeAndErrorOutputOfAChild) {
 TEST(ProcessWin32, InputReachesTheChild) {
   TChildProcess child;
   // The child ends when its input says so.
-  ASSERT_TRUE(child.Start({Cmd(), "/c", "set /p antwort=& if defined antwort (exit 7) else (exit 1)"}));
+  ASSERT_TRUE(
+      child.Start({Cmd(), "/c", "set /p antwort=& if defined antwort (exit 7) else (exit 1)"}));
   EXPECT_TRUE(child.WriteInput("q\r\n"));
   child.Wait(50, {});
   EXPECT_EQ(child.ExitCode(), 7);
@@ -121,7 +124,8 @@ TEST(ProcessWin32, StartFailureGivesTheSystemErrorCode) {
   TChildProcess child;
   EXPECT_FALSE(child.Start({"C:\\gibt\\es\\nicht\\ffmpeg.exe", "-y"}));
   EXPECT_FALSE(child.Started());
-  EXPECT_TRUE(child.ErrorCode() == ERROR_PATH_NOT_FOUND || child.ErrorCode() == ERROR_FILE_NOT_FOUND)
+  EXPECT_TRUE(child.ErrorCode() == ERROR_PATH_NOT_FOUND ||
+              child.ErrorCode() == ERROR_FILE_NOT_FOUND)
       << child.ErrorCode();
 }
 

@@ -112,8 +112,7 @@ bool CleanUpOnConsoleEvent(unsigned long event) {
       --s.handlersRunning;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return false;
 }

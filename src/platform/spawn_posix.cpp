@@ -182,8 +182,8 @@ int Spawn(const std::vector<std::string>& argv, const TSpawnPlan& plan, TSpawned
   if (plan.input == TChildStream::Pipe && !input.Open()) return errno;
   if (plan.error == TChildStream::Pipe && !error.Open()) return errno;
   TFd null;
-  const bool needsNull = plan.input == TChildStream::Null ||
-                         plan.output == TChildStream::Null || plan.error == TChildStream::Null;
+  const bool needsNull = plan.input == TChildStream::Null || plan.output == TChildStream::Null ||
+                         plan.error == TChildStream::Null;
   if (needsNull && (null.fd = ::open("/dev/null", O_RDWR | O_CLOEXEC)) < 0) return errno;
   const TChildFds fds{StreamFd(plan.input, input.ReadEnd(), null.fd),
                       StreamFd(plan.output, -1, null.fd),

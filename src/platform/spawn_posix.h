@@ -16,7 +16,7 @@ constexpr int kStatusUnknown = 255;
 enum class TChildStream { Inherit, Null, Pipe };
 
 struct TSpawnPlan {
-  bool searchPath = false;  // argv[0] without '/' is looked up on PATH
+  bool searchPath = false;      // argv[0] without '/' is looked up on PATH
   bool diesWithParent = false;  // killed when this process dies, however
   // A session of its own, and nobody's child here: a middle process starts
   // the program and ends at once, so no zombie is left behind.
@@ -30,9 +30,9 @@ struct TSpawnPlan {
 };
 
 struct TSpawned {
-  int pid = -1;       // the middle process for a detached start, reaped by then
-  int inputFd = -1;   // write end of the child's input when it is a pipe
-  int errorFd = -1;   // read end of the child's error output when it is a pipe
+  int pid = -1;      // the middle process for a detached start, reaped by then
+  int inputFd = -1;  // write end of the child's input when it is a pipe
+  int errorFd = -1;  // read end of the child's error output when it is a pipe
 };
 
 // The one way a program is started here. 0, or the error number of what

@@ -42,7 +42,8 @@ void TMemoryStream::SetPosition(int64_t position) {
 
 size_t TMemoryStream::Read(void* buffer, size_t count) {
   if (count == 0 || FPosition >= GetSize()) return 0;
-  size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), GetSize() - FPosition));
+  size_t n =
+      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), GetSize() - FPosition));
   std::memcpy(buffer, FData.data() + FPosition, n);
   FPosition += static_cast<int64_t>(n);
   return n;
@@ -80,7 +81,8 @@ void TStreamSlice::SetPosition(int64_t position) {
 
 size_t TStreamSlice::Read(void* buffer, size_t count) {
   if (count == 0 || FPosition >= FLength) return 0;
-  size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), FLength - FPosition));
+  size_t n =
+      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), FLength - FPosition));
   FBase.SetPosition(FOffset + FPosition);
   size_t got = FBase.Read(buffer, n);
   FPosition += static_cast<int64_t>(got);

@@ -107,7 +107,8 @@ bool TFileStream::SetModeAndOwner(uint32_t mode, uint32_t owner, uint32_t group)
   const bool ownerKept = ::fchown(FFd, owner, group) == 0;
   mode_t bits = mode & 07777;
   if (!ownerKept) bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-  if (::fchmod(FFd, bits) != 0) throw EStreamError(ErrorText("Cannot set the permissions of", FPath));
+  if (::fchmod(FFd, bits) != 0)
+    throw EStreamError(ErrorText("Cannot set the permissions of", FPath));
   return ownerKept;
 }
 

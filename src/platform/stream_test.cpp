@@ -75,7 +75,8 @@ TEST(FileStream, SmallReadAheadReturnsTheSameBytes) {
     TFileStream f(path, TFileMode::fmCreate);
     f.WriteBuffer(bytes.data(), bytes.size());
   }
-  for (const size_t readAhead : {size_t{1}, size_t{3}, size_t{4096}, TFileStream::kLargestReadAhead}) {
+  for (const size_t readAhead :
+       {size_t{1}, size_t{3}, size_t{4096}, TFileStream::kLargestReadAhead}) {
     TFileStream f(path, TFileMode::fmOpenRead, readAhead);
     // Straight through in odd pieces, some larger than the read-ahead.
     std::vector<uint8_t> seen;
@@ -87,12 +88,14 @@ TEST(FileStream, SmallReadAheadReturnsTheSameBytes) {
     }
     EXPECT_EQ(bytes, seen) << "read-ahead " << readAhead;
     // Jumps back and forth, past the end included.
-    for (const int64_t at : {int64_t{299990}, int64_t{10}, int64_t{4095}, int64_t{150000}, int64_t{300000}}) {
+    for (const int64_t at :
+         {int64_t{299990}, int64_t{10}, int64_t{4095}, int64_t{150000}, int64_t{300000}}) {
       f.SetPosition(at);
       uint8_t b[16] = {};
       const size_t got = f.Read(b, sizeof b);
       ASSERT_EQ(std::min<int64_t>(16, 300000 - at), static_cast<int64_t>(got)) << at;
-      for (size_t i = 0; i < got; ++i) EXPECT_EQ(bytes[static_cast<size_t>(at) + i], b[i]) << at + static_cast<int64_t>(i);
+      for (size_t i = 0; i < got; ++i)
+        EXPECT_EQ(bytes[static_cast<size_t>(at) + i], b[i]) << at + static_cast<int64_t>(i);
     }
   }
 }

@@ -51,8 +51,8 @@ class TTerminalPause {
 };
 
 struct TKey {
-  bool end = false;    // input closed or failed
-  char32_t ch = 0;     // 0: a key without character (arrow, function key)
+  bool end = false;  // input closed or failed
+  char32_t ch = 0;   // 0: a key without character (arrow, function key)
 };
 
 constexpr char32_t kKeyEscape = 27;

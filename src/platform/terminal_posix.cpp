@@ -89,7 +89,9 @@ int ReadByte(int timeoutMs) {
     return b;
   }
   for (;;) {
-    struct pollfd p {STDIN_FILENO, POLLIN, 0};
+    struct pollfd p {
+      STDIN_FILENO, POLLIN, 0
+    };
     int r = ::poll(&p, 1, timeoutMs);
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) return kTimeout;
@@ -239,7 +241,9 @@ TKey ReadKey() {
 bool KeyWaiting() {
   if (!StdinIsTerminal()) return false;
   if (!Pending().empty()) return true;
-  struct pollfd p {STDIN_FILENO, POLLIN, 0};
+  struct pollfd p {
+    STDIN_FILENO, POLLIN, 0
+  };
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 

@@ -33,7 +33,8 @@ TEST(ReadKey, DecodesCharactersAndSwallowsSequences) {
   };
   const Case cases[] = {
       {"ascii", "jn", {U'j', U'n'}},
-      {"CR, LF and CR LF are one Enter each", "\r\n\n\r\rx",
+      {"CR, LF and CR LF are one Enter each",
+       "\r\n\n\r\rx",
        {kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, U'x'}},
       {"UTF-8", "\xc3\xa4\xe2\x82\xac\xf0\x9f\x8e\xb5", {U'ä', U'€', 0x1F3B5}},
       {"lone Escape", "\x1b", {kKeyEscape}},
@@ -41,7 +42,10 @@ TEST(ReadKey, DecodesCharactersAndSwallowsSequences) {
       {"SS3 key", "\x1bOPy", {0, U'y'}},
       {"Alt+x is Escape then x", "\x1bx", {kKeyEscape, U'x'}},
       {"two Escapes", "\x1b\x1b", {kKeyEscape, kKeyEscape}},
-      {"malformed bytes", "\xff\x80" "a\xc3(", {0, 0, U'a', 0, U'('}},
+      {"malformed bytes",
+       "\xff\x80"
+       "a\xc3(",
+       {0, 0, U'a', 0, U'('}},
       {"overlong and surrogate", "\xe0\x80\xaf\xed\xa0\x80z", {0, 0, U'z'}},
       {"cut sequence at end", "\x1b[1;", {0}},
   };

@@ -77,7 +77,8 @@ TKey KeyFromConsole() {
     INPUT_RECORD low;
     if (::ReadConsoleInputW(In(), &low, 1, &got) && got == 1 && low.EventType == KEY_EVENT) {
       char32_t lo = low.Event.KeyEvent.uChar.UnicodeChar;
-      if (lo >= 0xDC00 && lo <= 0xDFFF) return TKey{false, 0x10000 + ((ch - 0xD800) << 10) + (lo - 0xDC00)};
+      if (lo >= 0xDC00 && lo <= 0xDFFF)
+        return TKey{false, 0x10000 + ((ch - 0xD800) << 10) + (lo - 0xDC00)};
     }
     return TKey{false, 0};
   }

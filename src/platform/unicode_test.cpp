@@ -62,10 +62,15 @@ TEST(Unicode, DecodesWellFormedSequencesOnly) {
 TEST(Unicode, ConversionsReplaceMalformedInput) {
   EXPECT_EQ(u"A\u00FC\U0001F600", Utf8ToUtf16("A\xC3\xBC\xF0\x9F\x98\x80"));
   EXPECT_EQ("A\xC3\xBC\xF0\x9F\x98\x80", Utf16ToUtf8(u"A\u00FC\U0001F600"));
-  EXPECT_EQ("\xEF\xBF\xBD" "A", Utf16ToUtf8(std::u16string{0xD800, u'A'}));
-  EXPECT_EQ(u"\uFFFDA", Utf8ToUtf16("\xC3" "A"));
+  EXPECT_EQ(
+      "\xEF\xBF\xBD"
+      "A",
+      Utf16ToUtf8(std::u16string{0xD800, u'A'}));
+  EXPECT_EQ(u"\uFFFDA", Utf8ToUtf16("\xC3"
+                                    "A"));
   EXPECT_EQ(u"\uFFFD\uFFFD", Utf8ToUtf16("\xE2\x82"));  // one per stray byte
-  EXPECT_EQ(U"\uFFFD\uFFFD\uFFFDa", Utf8ToUtf32("\xED\xA0\x80" "a"));
+  EXPECT_EQ(U"\uFFFD\uFFFD\uFFFDa", Utf8ToUtf32("\xED\xA0\x80"
+                                                "a"));
   EXPECT_EQ("Rock", TrimControl(std::string("  Rock\0", 7)));
 }
 
@@ -91,8 +96,8 @@ TEST(Unicode, UpperAndLowerCasePairs) {
 }
 
 TEST(Unicode, NonLettersAndCaselessLettersUnchanged) {
-  for (char32_t c : {U'1', U'-', U'\x1b', U'\r', U'×', U'÷', U'ß', U'µ', U'ĸ', U'ŉ', U'ſ',
-                     U'ς', char32_t{0x3A2}, U'€', char32_t{0x1F600}}) {
+  for (char32_t c : {U'1', U'-', U'\x1b', U'\r', U'×', U'÷', U'ß', U'µ', U'ĸ', U'ŉ', U'ſ', U'ς',
+                     char32_t{0x3A2}, U'€', char32_t{0x1F600}}) {
     SCOPED_TRACE(static_cast<uint32_t>(c));
     EXPECT_EQ(ToUpperCase(c), c);
     EXPECT_EQ(ToLowerCase(c), c);
@@ -118,7 +123,10 @@ TEST(Unicode, CaseMappingIsOneToOne) {
 
 TEST(Unicode, LowerCaseTextKeepsMalformedBytes) {
   EXPECT_EQ(LowerCaseUtf8("/Musik/HÖRSPIELE/ŸΣЁ"), "/musik/hörspiele/ÿσё");
-  EXPECT_EQ(LowerCaseUtf8("A\xff" "B\xc3"), "a\xff" "b\xc3");
+  EXPECT_EQ(LowerCaseUtf8("A\xff"
+                          "B\xc3"),
+            "a\xff"
+            "b\xc3");
   EXPECT_EQ(LowerCaseUtf8("\xc3\x28Ä"), "\xc3(ä");
   EXPECT_EQ(LowerCaseUtf8("\xC0\xC1\xED\xA0\x80"), "\xC0\xC1\xED\xA0\x80");
   EXPECT_EQ(LowerCaseUtf8(""), "");

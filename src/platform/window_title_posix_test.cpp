@@ -148,15 +148,20 @@ TEST(RunProgressPosix, ExactBytesOnATerminal) {
     progress.Show("sondrel – 2/2 – 100 %", 50);
     progress.Show("sondrel – 2/2 – 100 %", 250);
   });
-  EXPECT_EQ(run.bytes, kPush + kShown + "\x1b]0;sondrel – 2/2 – 100 %\x07" +
-                           "\x1b]9;4;1;100\x07" + kEnd);
+  EXPECT_EQ(run.bytes,
+            kPush + kShown + "\x1b]0;sondrel – 2/2 – 100 %\x07" + "\x1b]9;4;1;100\x07" + kEnd);
   EXPECT_TRUE(WIFEXITED(run.status));
 }
 
 TEST(RunProgressPosix, ControlCharactersNeverReachTheTerminal) {
   const TChildRun run = RunInChild(TOutput::Terminal, [] {
     TRunProgress progress;
-    progress.Show("a\x07" "b\x1b]0;c\xc2\x9b" "d\xff" "e", -5);
+    progress.Show(
+        "a\x07"
+        "b\x1b]0;c\xc2\x9b"
+        "d\xff"
+        "e",
+        -5);
   });
   EXPECT_EQ(run.bytes, kPush + "\x1b]0;ab]0;cde\x07\x1b]9;4;1;0\x07" + kEnd);
 }
@@ -172,20 +177,26 @@ TEST(RunProgressPosix, NothingWithoutATerminal) {
       {"dumb terminal", TOutput::Terminal, "dumb"},
   };
   for (const Case& f : cases) {
-    const TChildRun run = RunInChild(f.output, [] {
-      TRunProgress progress;
-      ShowHalf(progress);
-      WriteStdout("|");
-    }, 0, f.term);
+    const TChildRun run = RunInChild(
+        f.output,
+        [] {
+          TRunProgress progress;
+          ShowHalf(progress);
+          WriteStdout("|");
+        },
+        0, f.term);
     EXPECT_EQ(run.bytes, "|") << f.name;
   }
 }
 
 TEST(RunProgressPosix, WithoutTermTheSequencesAreWritten) {
-  const TChildRun run = RunInChild(TOutput::Terminal, [] {
-    TRunProgress progress;
-    ShowHalf(progress);
-  }, 0, nullptr);
+  const TChildRun run = RunInChild(
+      TOutput::Terminal,
+      [] {
+        TRunProgress progress;
+        ShowHalf(progress);
+      },
+      0, nullptr);
   EXPECT_EQ(run.bytes, kPush + kShown + kEnd);
 }
 
@@ -232,15 +243,18 @@ TEST(RunProgressPosix, TerminatingSignalsRestoreOnce) {
       {"SIGQUIT, terminal mode", SIGQUIT, true, false, false},
   };
   for (const Case& f : cases) {
-    const TChildRun run = RunInChild(TOutput::Terminal, [&f] {
-      std::unique_ptr<TTerminalMode> mode(f.terminalMode ? new TTerminalMode : nullptr);
-      std::unique_ptr<TSignalCleanup> first(f.cleanupFirst ? new TSignalCleanup : nullptr);
-      TRunProgress progress;
-      std::unique_ptr<TSignalCleanup> after(f.cleanupAfter ? new TSignalCleanup : nullptr);
-      ShowHalf(progress);
-      WriteStdout(kWaiting);
-      for (;;) ::pause();
-    }, f.signal);
+    const TChildRun run = RunInChild(
+        TOutput::Terminal,
+        [&f] {
+          std::unique_ptr<TTerminalMode> mode(f.terminalMode ? new TTerminalMode : nullptr);
+          std::unique_ptr<TSignalCleanup> first(f.cleanupFirst ? new TSignalCleanup : nullptr);
+          TRunProgress progress;
+          std::unique_ptr<TSignalCleanup> after(f.cleanupAfter ? new TSignalCleanup : nullptr);
+          ShowHalf(progress);
+          WriteStdout(kWaiting);
+          for (;;) ::pause();
+        },
+        f.signal);
     EXPECT_EQ(run.bytes, kPush + kShown + kWaiting + kCut + kEnd) << f.name;
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == f.signal) << f.name;
   }

@@ -126,8 +126,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
       TakeBack(s, taskbar);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return FALSE;  // the other handlers and the system's end follow
 }

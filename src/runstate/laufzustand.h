@@ -21,7 +21,7 @@ constexpr int32_t kOrdnerebeneVorgabe = 2;
 extern std::string Inordner;   // absolute, ends in '/'
 extern std::string Outordner;  // absolute, ends in '/'
 extern std::string Logdatei;
-extern int32_t Ordnerebene;    // 1..3
+extern int32_t Ordnerebene;  // 1..3
 extern std::string Konvertierungsprogramm;
 
 // At most this many conversions at once (-J:n).

@@ -29,9 +29,7 @@ TTagDeleteMode DeleteMode(TRemoveChoice choice) {
 
 TInfoProblem Failure(const char* what, TAudioError error) { return {AudioErrorName(error), what}; }
 
-bool CannotOpen(TAudioError error) {
-  return error == FileErr_NoFile || error == FileErr_FileOpenR;
-}
+bool CannotOpen(TAudioError error) { return error == FileErr_NoFile || error == FileErr_FileOpenR; }
 
 void ApplyFields(const TInfoOptions& o, TMP3File& file) {
   // A freshly made ID3v1 tag would otherwise claim genre 0 (Blues).
@@ -51,9 +49,9 @@ void ApplyFields(const TInfoOptions& o, TMP3File& file) {
 bool TouchesID3v2(const TInfoOptions& o, const TMP3File& file) {
   const bool removes = o.remove && *o.remove != TRemoveChoice::V1;
   const TWriteChoice write = o.write.value_or(TWriteChoice::Existing);
-  const bool writes = o.Writes() && write != TWriteChoice::V1 &&
-                      (write != TWriteChoice::Existing || file.ID3v2Tag().Exists() ||
-                       !file.ID3v1Tag().Exists());
+  const bool writes =
+      o.Writes() && write != TWriteChoice::V1 &&
+      (write != TWriteChoice::Existing || file.ID3v2Tag().Exists() || !file.ID3v1Tag().Exists());
   return removes || writes;
 }
 

@@ -176,13 +176,15 @@ std::string FrameContentText(const json& f) {
     return what + ", " + std::to_string(f["size"].get<int64_t>()) + " bytes";
   }
   if (kind == "text") return f["text"].get<std::string>();
-  if (kind == "user_text") return Quoted(f["text_description"]) + " = " + f["text"].get<std::string>();
+  if (kind == "user_text")
+    return Quoted(f["text_description"]) + " = " + f["text"].get<std::string>();
   if (kind == "comment" || kind == "lyrics") {
     return "[" + f["language"].get<std::string>() + "] " + Quoted(f["text_description"]) + ": " +
            f["text"].get<std::string>();
   }
   if (kind == "url") return f["url"].get<std::string>();
-  if (kind == "user_url") return Quoted(f["text_description"]) + " = " + f["url"].get<std::string>();
+  if (kind == "user_url")
+    return Quoted(f["text_description"]) + " = " + f["url"].get<std::string>();
   if (kind == "picture") {
     return f["mime_type"].get<std::string>() + ", type " +
            std::to_string(f["picture_type"].get<int>()) + " (" +

@@ -41,7 +41,8 @@ TParseResult ParseInfoCommandLine(int argc, char** argv, TInfoOptions& options) 
                                                          {"v2", TWriteChoice::V2},
                                                          {"existing", TWriteChoice::Existing}};
   app.add_option_function<std::string>(
-         "--write", [&options, writeChoices](const std::string& v) { options.write = writeChoices.at(v); },
+         "--write",
+         [&options, writeChoices](const std::string& v) { options.write = writeChoices.at(v); },
          "which tags to write: both, v1, v2 or existing (default: existing; a file "
          "without tags gets both)")
       ->check(CLI::IsMember({"both", "v1", "v2", "existing"}))

@@ -18,9 +18,7 @@ struct TInfoOptions {
   std::optional<TWriteChoice> write;  // given explicitly
   std::optional<TRemoveChoice> remove;
 
-  bool EditsFields() const {
-    return title || artist || album || year || track || genre || comment;
-  }
+  bool EditsFields() const { return title || artist || album || year || track || genre || comment; }
   bool Writes() const { return EditsFields() || write.has_value(); }
 };
 

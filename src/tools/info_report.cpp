@@ -66,12 +66,9 @@ json DescribeID3v2(const TID3v2Tag& tag) {
   t["version"] = "2." + std::to_string(v.Major) + "." + std::to_string(v.Minor);
   t["size"] = tag.Size();
   t["padding"] = tag.Padding();
-  t["flags"] = {{"unsynchronisation", tag.FlgUnsynch()},
-                {"compression", tag.FlgCompression()},
-                {"extended_header", tag.FlgExtended()},
-                {"experimental", tag.FlgExperimental()},
-                {"footer", tag.FlgFooterPresent()},
-                {"unknown", tag.FlgUnknown()}};
+  t["flags"] = {{"unsynchronisation", tag.FlgUnsynch()}, {"compression", tag.FlgCompression()},
+                {"extended_header", tag.FlgExtended()},  {"experimental", tag.FlgExperimental()},
+                {"footer", tag.FlgFooterPresent()},      {"unknown", tag.FlgUnknown()}};
   json frames = json::array();
   for (const auto& frame : tag.Frames) frames.push_back(DescribeFrame(*frame));
   t["frames"] = std::move(frames);
@@ -99,9 +96,8 @@ void WriteID3v1(const json& t, std::ostream& out) {
     return;
   }
   out << "  ID3v1:  version " << t["version"].get<std::string>() << "\n";
-  const char* const fields[][2] = {{"title", "Title"},     {"artist", "Artist"},
-                                   {"album", "Album"},     {"year", "Year"},
-                                   {"comment", "Comment"}, {"genre", "Genre"}};
+  const char* const fields[][2] = {{"title", "Title"}, {"artist", "Artist"},   {"album", "Album"},
+                                   {"year", "Year"},   {"comment", "Comment"}, {"genre", "Genre"}};
   for (const auto& field : fields) {
     out << "          " << field[1] << ": " << t[field[0]].get<std::string>() << "\n";
   }
@@ -118,8 +114,8 @@ void WriteID3v2(const json& t, std::ostream& out) {
     if (set.get<bool>()) flags += (flags.empty() ? "" : ", ") + name;
   }
   out << "  ID3v2:  version " << t["version"].get<std::string>() << ", " << t["size"].get<int64_t>()
-      << " bytes, padding " << t["padding"].get<int64_t>() << " bytes, flags: "
-      << (flags.empty() ? "none" : flags) << "\n";
+      << " bytes, padding " << t["padding"].get<int64_t>()
+      << " bytes, flags: " << (flags.empty() ? "none" : flags) << "\n";
   for (const auto& f : t["frames"]) {
     out << "          " << f["id"].get<std::string>() << "  " << f["description"].get<std::string>()
         << ": " << FrameContentText(f) << "\n";

@@ -39,8 +39,9 @@ bool ClearUpAfterInterruptedWrites(const std::string& path) {
   for (const auto& left : rillwerk::ClearUpTagTemporaries(path)) {
     std::cerr << "sondrel-info: " << path << ": ";
     if (!left.error.empty()) {
-      std::cerr << "\"" << left.path << "\", left by an interrupted write, could not be cleared up: "
-                << left.error << std::endl;
+      std::cerr << "\"" << left.path
+                << "\", left by an interrupted write, could not be cleared up: " << left.error
+                << std::endl;
       ok = false;
     } else if (left.finished) {
       std::cerr << "finished an interrupted write: its new version \"" << left.path
@@ -80,7 +81,8 @@ bool HandleFile(const std::string& path, const TInfoOptions& options) {
   }
   std::cout.flush();
   if (!file.Valid()) {
-    ReportProblem(path, {rillwerk::AudioErrorName(rillwerk::MP3ERR_NoMpegFrame), "holds no MPEG audio"});
+    ReportProblem(path,
+                  {rillwerk::AudioErrorName(rillwerk::MP3ERR_NoMpegFrame), "holds no MPEG audio"});
     return false;
   }
   return !problem && cleared;

@@ -20,7 +20,9 @@ std::string LavfiSource(const TSoundSpec& recipe) {
   return s.str();
 }
 
-std::string IfWritten(const std::string& path, bool ok) { return ok && fs::exists(path) ? path : std::string(); }
+std::string IfWritten(const std::string& path, bool ok) {
+  return ok && fs::exists(path) ? path : std::string();
+}
 
 std::string EncodeWave(const char* encoder, const std::string& path, const TSoundSpec& recipe,
                        const std::vector<std::string>& args) {
@@ -39,25 +41,38 @@ std::string EncodeWave(const char* encoder, const std::string& path, const TSoun
 }  // namespace
 
 std::string MakeWave(const std::string& path, const TSoundSpec& recipe) {
-  const bool ok = RunTool({"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i", LavfiSource(recipe),
-                           "-ac", std::to_string(recipe.channels), "-c:a", "pcm_s16le", path})
-                      .status == 0;
+  const bool ok =
+      RunTool({"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i", LavfiSource(recipe),
+               "-ac", std::to_string(recipe.channels), "-c:a", "pcm_s16le", path})
+          .status == 0;
   return IfWritten(path, ok);
 }
 
-std::string EncodeWithFfmpeg(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i", LavfiSource(recipe),
-                                   "-ac", std::to_string(recipe.channels)};
+std::string EncodeWithFfmpeg(const std::string& path, const TSoundSpec& recipe,
+                             const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"ffmpeg",
+                                   "-nostdin",
+                                   "-y",
+                                   "-v",
+                                   "error",
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   LavfiSource(recipe),
+                                   "-ac",
+                                   std::to_string(recipe.channels)};
   argv.insert(argv.end(), args.begin(), args.end());
   argv.push_back(path);
   return IfWritten(path, RunTool(argv).status == 0);
 }
 
-std::string EncodeWithLame(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args) {
+std::string EncodeWithLame(const std::string& path, const TSoundSpec& recipe,
+                           const std::vector<std::string>& args) {
   return EncodeWave("lame", path, recipe, args);
 }
 
-std::string EncodeWithTwolame(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args) {
+std::string EncodeWithTwolame(const std::string& path, const TSoundSpec& recipe,
+                              const std::vector<std::string>& args) {
   return EncodeWave("twolame", path, recipe, args);
 }
 

@@ -25,10 +25,13 @@ std::string MakeWave(const std::string& path, const TSoundSpec& recipe);
 // Each returns `path` once the encoder has written it, or "" when it failed.
 // `args` are the encoder's own options (bit rate, mode, ...).
 // ffmpeg -f lavfi -i <sound> -ac <channels> <args> <path>
-std::string EncodeWithFfmpeg(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args);
+std::string EncodeWithFfmpeg(const std::string& path, const TSoundSpec& recipe,
+                             const std::vector<std::string>& args);
 // lame --quiet <args> <wave> <path>
-std::string EncodeWithLame(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args);
+std::string EncodeWithLame(const std::string& path, const TSoundSpec& recipe,
+                           const std::vector<std::string>& args);
 // twolame --quiet <args> <wave> <path>
-std::string EncodeWithTwolame(const std::string& path, const TSoundSpec& recipe, const std::vector<std::string>& args);
+std::string EncodeWithTwolame(const std::string& path, const TSoundSpec& recipe,
+                              const std::vector<std::string>& args);
 
 }  // namespace testhelpers

@@ -36,8 +36,9 @@ inline std::vector<std::string> HelperArgs(const std::string& test) {
 }
 
 inline std::string ReadSmallFile(const std::string& path) {
-  platform::THandle h(::CreateFileW(platform::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_EXISTING, 0, nullptr));
+  platform::THandle h(::CreateFileW(platform::Widen(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                    nullptr));
   char buf[64];
   DWORD got = 0;
   if (!h.Valid() || !::ReadFile(h.Get(), buf, sizeof buf, &got, nullptr)) return {};

@@ -26,18 +26,35 @@ struct THeaderBits {
   std::array<uint8_t, 4> Bytes() const {
     return {0xFF, static_cast<uint8_t>(0xE0 | version << 3 | layer << 1 | (crc ? 0 : 1)),
             static_cast<uint8_t>(bitrate << 4 | samplerate << 2 | (padding ? 2 : 0)),
-            static_cast<uint8_t>(mode << 6 | extension << 4 | (copyright ? 8 : 0) | (original ? 4 : 0) | emphasis)};
+            static_cast<uint8_t>(mode << 6 | extension << 4 | (copyright ? 8 : 0) |
+                                 (original ? 4 : 0) | emphasis)};
   }
 };
 
 // Common headers with their frame lengths.
 inline THeaderBits Mpeg1Layer3_128k_44100() { return {}; }  // 417 bytes
 constexpr int kLen128k44100 = 417;
-inline THeaderBits Mpeg1Layer3_128k_48000() { THeaderBits h; h.samplerate = 1; return h; }  // 384
+inline THeaderBits Mpeg1Layer3_128k_48000() {
+  THeaderBits h;
+  h.samplerate = 1;
+  return h;
+}  // 384
 constexpr int kLen128k48000 = 384;
-inline THeaderBits Mpeg2Layer3_64k_24000() { THeaderBits h; h.version = 2; h.bitrate = 8; h.samplerate = 1; return h; }  // 192
+inline THeaderBits Mpeg2Layer3_64k_24000() {
+  THeaderBits h;
+  h.version = 2;
+  h.bitrate = 8;
+  h.samplerate = 1;
+  return h;
+}  // 192
 constexpr int kLen64k24000 = 192;
-inline THeaderBits Mpeg25Layer3_8k_8000() { THeaderBits h; h.version = 0; h.bitrate = 1; h.samplerate = 2; return h; }  // 72
+inline THeaderBits Mpeg25Layer3_8k_8000() {
+  THeaderBits h;
+  h.version = 0;
+  h.bitrate = 1;
+  h.samplerate = 2;
+  return h;
+}  // 72
 constexpr int kLen8k8000 = 72;
 
 class TBytes {
@@ -63,8 +80,8 @@ class TBytes {
     return *this;
   }
   // A frame carrying a "Xing"/"Info" tag at `offset` with the given flags and count.
-  TBytes& XingFrame(const THeaderBits& h, size_t length, size_t offset, const char* tag, uint32_t flags,
-                    uint32_t count) {
+  TBytes& XingFrame(const THeaderBits& h, size_t length, size_t offset, const char* tag,
+                    uint32_t flags, uint32_t count) {
     size_t at = FBytes.size();
     Frame(h, length);
     std::memcpy(&FBytes[at + offset], tag, 4);

@@ -7,7 +7,8 @@ namespace testhelpers {
 TStdinFeed::TStdinFeed(const std::string& bytes) {
   int p[2];
   if (::pipe(p) != 0) return;
-  const bool written = ::write(p[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  const bool written =
+      ::write(p[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   ::close(p[1]);
   const int saved = written ? ::dup(STDIN_FILENO) : -1;
   if (saved >= 0 && ::dup2(p[0], STDIN_FILENO) >= 0) {

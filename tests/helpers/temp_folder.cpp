@@ -12,7 +12,8 @@ TTempFolder::TTempFolder(const std::string& prefix) {
   std::random_device random;
   std::mt19937_64 gen((uint64_t{random()} << 32) | random());
   for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
-    const fs::path p = fs::temp_directory_path() / (prefix + "-" + std::to_string(gen() % 1000000000));
+    const fs::path p =
+        fs::temp_directory_path() / (prefix + "-" + std::to_string(gen() % 1000000000));
     std::error_code ec;
     if (fs::create_directory(p, ec)) FPath = p.string();
   }

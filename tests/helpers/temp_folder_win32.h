@@ -35,8 +35,8 @@ class TWinTempFolder {
 
 // Creates `path` with `content`; false when that fails.
 inline bool WriteFileAt(const std::string& path, const std::string& content) {
-  platform::THandle h(::CreateFileW(platform::ApiPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  platform::THandle h(::CreateFileW(platform::ApiPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD put = 0;
   return h.Valid() &&
          ::WriteFile(h.Get(), content.data(), static_cast<DWORD>(content.size()), &put, nullptr) &&

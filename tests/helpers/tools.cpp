@@ -54,8 +54,9 @@ TToolRun RunSelfAsNobody(const std::string& program, const std::string& testFilt
                          const TEnvironment& environment) {
   std::vector<std::string> argv = {"env"};
   for (const auto& [name, value] : environment) argv.push_back(name + "=" + value);
-  argv.insert(argv.end(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", program,
-                           "--gtest_also_run_disabled_tests", "--gtest_filter=" + testFilter});
+  argv.insert(argv.end(),
+              {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", program,
+               "--gtest_also_run_disabled_tests", "--gtest_filter=" + testFilter});
   return RunTool(argv, TErrors::WithOutput);
 }
 

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   {
     platform::TRunProgress progress;
     progress.Show(args[0], std::stoi(args[1]));
-    if (args.size() > 2) platform::RunAndWait(std::vector<std::string>(args.begin() + 2, args.end()));
+    if (args.size() > 2)
+      platform::RunAndWait(std::vector<std::string>(args.begin() + 2, args.end()));
     platform::WriteStdout("bereit\r\n");
     platform::ReadKey();
   }

@@ -72,15 +72,17 @@ DWORD WINAPI RelayInput(void* file) {
 }
 
 HANDLE OpenShared(const std::string& path, DWORD access, DWORD disposition) {
-  return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(Wide(path).c_str(), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Passes on what ffmpeg has added to its error file since the last call.
 void RelayErrors(HANDLE errFile, HANDLE err) {
   char buf[4096];
   DWORD got = 0, put = 0;
-  while (errFile != INVALID_HANDLE_VALUE && ::ReadFile(errFile, buf, sizeof buf, &got, nullptr) && got > 0)
+  while (errFile != INVALID_HANDLE_VALUE && ::ReadFile(errFile, buf, sizeof buf, &got, nullptr) &&
+         got > 0)
     ::WriteFile(err, buf, got, &put, nullptr);
 }
 
@@ -95,8 +97,9 @@ int main() {
   ::GetTempPathW(MAX_PATH + 1, temp);
   // Wine reuses process ids, and an encoder left running by a killed run
   // writes its status late: the time keeps the names apart.
-  const std::string base = Utf8(temp) + "sondrel-standin-" + std::to_string(::GetCurrentProcessId()) +
-                           "-" + std::to_string(::GetTickCount64());
+  const std::string base = Utf8(temp) + "sondrel-standin-" +
+                           std::to_string(::GetCurrentProcessId()) + "-" +
+                           std::to_string(::GetTickCount64());
   HANDLE inFile = OpenShared(base + ".in", GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE errFile = OpenShared(base + ".err", GENERIC_READ, CREATE_ALWAYS);
   const std::string s = UnixPath(base);
@@ -116,7 +119,8 @@ int main() {
   si.cb = sizeof si;
   std::wstring wide = Wide(command);
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+  if (!::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
     return 127;
   ::CloseHandle(pi.hThread);
   ::CloseHandle(pi.hProcess);
