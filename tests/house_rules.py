@@ -10,13 +10,17 @@
   above the library beside the program. Nothing points up: the batch and its
   queue work on plain conversion records that the inventory's plan makes;
 - one member prefix: a data member of a class is named with "F" in front
-  (FName), as the names of the specification are (their "f" fields keep
-  theirs); a name with a trailing underscore (name_) is not used.
+  (FName), as the program's established names are (their "f" fields keep
+  theirs); a name with a trailing underscore (name_) is not used;
+- the C++ files are formatted as .clang-format says (clang-format -i FILE
+  puts a file right).
 
 Usage: house_rules.py [SOURCE_DIR]; exit status 1 when a rule is broken."""
 
 import os
 import re
+import shutil
+import subprocess
 import sys
 
 PROGRAM = ["app", "inventory", "convert", "console", "runstate"]
@@ -95,11 +99,33 @@ def check_file(rel, text):
     return problems
 
 
+# Debian 12's clang-format, which formatted the tree; another version
+# formats a few constructs differently.
+CLANG_FORMATS = ("clang-format-14", "clang-format")
+
+
+def formatting_problems(root, rels):
+    """One line for each file that clang-format would change."""
+    tool = next((t for t in CLANG_FORMATS if shutil.which(t)), None)
+    if tool is None:
+        return ["clang-format is not installed (scripts/setup.sh installs it)"]
+    unformatted = {}
+    for i in range(0, len(rels), 100):
+        res = subprocess.run([tool, "--dry-run", "--Werror", "--style=file"] + rels[i:i + 100],
+                             cwd=root, capture_output=True, text=True)
+        for line in res.stderr.splitlines():
+            m = re.match(r"(.+?):(\d+):\d+: (error|warning): ", line)
+            if m and m.group(1) not in unformatted:
+                unformatted[m.group(1)] = m.group(2)
+    return ["%s:%s: not formatted as .clang-format says (clang-format -i %s)" % (f, n, f)
+            for f, n in sorted(unformatted.items())]
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                            os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     problems = []
-    checked = 0
+    checked = []
     for top in ("src", "tests", "fuzz", "bench"):
         for folder, _, files in os.walk(os.path.join(root, top)):
             for name in sorted(files):
@@ -109,13 +135,14 @@ def main():
                 rel = os.path.relpath(path, root).replace(os.sep, "/")
                 with open(path, encoding="utf-8", errors="replace") as f:
                     problems += check_file(rel, f.read())
-                checked += 1
-    for p in problems:
-        print(p)
-    if checked == 0:
+                checked.append(rel)
+    if not checked:
         print("no source files found below " + root)
         return 1
-    print("%d files checked, %d problems" % (checked, len(problems)))
+    problems += formatting_problems(root, checked)
+    for p in problems:
+        print(p)
+    print("%d files checked, %d problems" % (len(checked), len(problems)))
     return 1 if problems else 0
 
 
