@@ -9,8 +9,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import (CORPUS_TARGET, digests, ffmpeg_converts, files_below, id3_frames,  # noqa: E402
-                         install_copy, make_corpus, rates, read_log, run, summary, temp_folder,
-                         text_of)
+                         install_copy, make_corpus, rates, read_log, run_with_jobs, summary,
+                         temp_folder)
 
 
 class CorpusTest(unittest.TestCase):
@@ -22,13 +22,9 @@ class CorpusTest(unittest.TestCase):
         self.assertEqual(set(odd) - convertible, set(), "ffmpeg alone fails on these")
         prog = install_copy(os.path.join(root, "prog"))
         results = {}
-        for jobs in ("-J:1", None):
-            out = os.path.join(root, "out" + (jobs or ""))
-            os.makedirs(out)
-            log = os.path.join(root, "log" + (jobs or "") + ".txt")
-            text = text_of(run([inp, out, "-E:" + log] + ([jobs] if jobs else []), exe=prog, timeout=600))
-            lines = read_log(log) if os.path.exists(log) else []
-            results[jobs] = (summary(text), lines, digests(out))
+        for jobs in (1, None):
+            text, out, log = run_with_jobs(prog, inp, root, jobs, timeout=600)
+            results[jobs] = (summary(text), read_log(log, missing_ok=True), digests(out))
             with self.subTest(jobs=jobs):
                 self.assertEqual(set(files_below(out)), convertible)
                 self.assertEqual(summary(text), (3 * len(odd), len(convertible), 0), text)
@@ -37,7 +33,7 @@ class CorpusTest(unittest.TestCase):
                     self.assertEqual(rates(copy), CORPUS_TARGET, rel)
                     self.assertEqual(id3_frames(copy), id3_frames(os.path.join(inp, rel)),
                                      f"{rel}: {odd[rel]}")
-        self.assertEqual(results["-J:1"], results[None])
+        self.assertEqual(results[1], results[None])
         # What the tag step could not carry is named, one line each.
         shown = os.path.join(inp, "Kaputt", "ueber-das-ende.mp3")
         self.assertIn(f'Die Tags der Datei "{shown}" konnten nicht vollständig übernommen werden: TPE1!',

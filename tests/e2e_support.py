@@ -162,8 +162,11 @@ def summary(text):
     return tuple(int(x) for x in m.groups())
 
 
-def read_log(path):
-    """The log's lines; every line ends in CR LF."""
+def read_log(path, missing_ok=False):
+    """The log's lines; every line ends in CR LF. With `missing_ok`, no lines
+    when the run wrote no log."""
+    if missing_ok and not os.path.exists(path):
+        return []
     with open(path, "rb") as f:
         data = f.read().decode("utf-8")
     assert data.endswith("\r\n") or data == "", repr(data[-20:])
@@ -278,6 +281,11 @@ def rates(path):
     return int(values["bit_rate"]) // 1000, int(values["sample_rate"])
 
 
+def rates_below(root):
+    """{relative path: rates} of every file below root."""
+    return {rel: rates(os.path.join(root, rel)) for rel in files_below(root)}
+
+
 def small_book(root):
     """One book of three files, one of them at other rates: (input folder,
     relative path of the file to convert, target rates)."""
@@ -305,6 +313,18 @@ def install_copy(folder, encoder=True):
     elif encoder:
         write_executable(enc, encoder)
     return exe
+
+
+def run_with_jobs(prog, inp, root, jobs=None, timeout=300):
+    """A run of `prog` from `inp` into a new output folder below `root`, with
+    -J:`jobs` (None: as many at once as the program chooses): its text, the
+    output folder and the log's path, both named for `jobs`."""
+    name = "J%d" % jobs if jobs else "default"
+    out = os.path.join(root, "out-" + name)
+    os.makedirs(out)
+    log = os.path.join(root, "log-%s.txt" % name)
+    switches = ["-J:%d" % jobs] if jobs else []
+    return text_of(run([inp, out, "-E:" + log] + switches, exe=prog, timeout=timeout)), out, log
 
 
 def install_windows(folder, encoder=True):
@@ -481,16 +501,6 @@ class Tmux:
     def dead(self):
         return self._format("#{pane_dead}") == "1"
 
-    def exit_status(self, timeout=10):
-        """The ended command's exit status; tmux learns it a moment after the
-        pane's output has closed."""
-        end = time.time() + timeout
-        while True:
-            status = self._format("#{pane_dead_status}")
-            if status or time.time() > end:
-                return int(status) if status else None
-            time.sleep(0.05)
-
     def wait_for(self, predicate, timeout=40, what="screen"):
         """Polls until `predicate(screen_text)` is true; fails with the screen."""
         end = time.time() + timeout
@@ -508,6 +518,14 @@ class Tmux:
     def wait_match(self, pattern, timeout=40):
         """Waits for the regular expression `pattern` to match the screen text."""
         return self.wait_for(lambda t: re.search(pattern, t), timeout, repr(pattern))
+
+    def wait_first_figure_past(self, percent, timeout=40):
+        """Waits until the figure of the first file stands past `percent`:
+        its conversion goes on."""
+        def past(text):
+            shown = re.findall(r"1 \((\d+)%\)", text)
+            return shown and int(shown[-1]) > percent
+        return self.wait_for(past, timeout, "the figure past %d%%" % percent)
 
     def wait_dead(self, timeout=40):
         end = time.time() + timeout

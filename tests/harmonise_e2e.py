@@ -306,10 +306,7 @@ class TerminalTest(BookTest):
         self.term.wait_match(r"Soll die Bearbeitung wirklich abgebrochen werden, \(J/N\): N")
         self.term.send("Enter")  # N: go on
         screen = self.term.wait_match(r"\(J/N\): N\s*\n\s*Bearbeite 1 Datei .*: 1 \(\d+%\)\.\.\.")
-        before = int(re.findall(r"1 \((\d+)%\)", screen)[-1])
-        time.sleep(1.2)
-        after = int(re.findall(r"1 \((\d+)%\)", self.term.text())[-1])
-        self.assertGreater(after, before)
+        self.term.wait_first_figure_past(int(re.findall(r"1 \((\d+)%\)", screen)[-1]))
         self.term.cancel_run()
         screen = self.term.wait_dead()
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)

@@ -11,8 +11,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import (Tmux, base_env, files_below, install_copy, make_mp3,  # noqa: E402
-                         progress_standin, rates, read_log, run, standin, summary, temp_folder,
-                         text_of)
+                         progress_standin, rates, rates_below, read_log, run, run_with_jobs,
+                         standin, summary, temp_folder, text_of)
 
 # Several groups; in each the odd ones out are converted.
 TREE = {
@@ -66,14 +66,9 @@ class SameResults(unittest.TestCase):
         prog = install_copy(os.path.join(root, "prog"))
         results = {}
         for jobs in (1, 4):
-            out = os.path.join(root, f"out{jobs}")
-            os.makedirs(out)
-            log = os.path.join(root, f"log{jobs}.txt")
-            text = text_of(run([inp, out, "-E:" + log, f"-J:{jobs}"], exe=prog))
+            text, out, log = run_with_jobs(prog, inp, root, jobs)
             self.assertIn(f"Gleichzeitig: {jobs}", text)
-            outputs = {rel: rates(os.path.join(out, rel)) for rel in files_below(out)}
-            log_lines = read_log(log) if os.path.exists(log) else []
-            results[jobs] = (summary(text), outputs, log_lines)
+            results[jobs] = (summary(text), rates_below(out), read_log(log, missing_ok=True))
         self.assertEqual(results[4], results[1])
         self.assertEqual(results[1][0], (14, 5, 0))
         self.assertEqual(set(results[1][1]), {"A/f2.mp3", "A/f3.mp3", "B/f3.mp3", "B/f4.mp3",

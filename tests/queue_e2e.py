@@ -15,8 +15,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import (FFMPEG, FIGURE, Tmux, base_env, digests, files_below,  # noqa: E402
-                         install_copy, make_mp3, progress_standin, rates, read_log, run, standin,
-                         summary, temp_folder, text_of)
+                         install_copy, make_mp3, progress_standin, rates, rates_below, read_log,
+                         run, run_with_jobs, standin, summary, temp_folder, text_of)
 
 
 def slow_names_standin(seconds):
@@ -50,19 +50,14 @@ class ManySmallGroups(unittest.TestCase):
         make_library(inp)
         prog = install_copy(os.path.join(root, "prog"))
         results = {}
-        for jobs in ("-J:1", None):
-            name = jobs or "default"
-            out = os.path.join(root, "out-" + name)
-            os.makedirs(out)
-            log = os.path.join(root, f"log-{name}.txt")
-            text = text_of(run([inp, out, "-E:" + log] + ([jobs] if jobs else []), exe=prog))
-            outputs = {rel: rates(os.path.join(out, rel)) for rel in files_below(out)}
+        for jobs in (1, None):
+            text, out, log = run_with_jobs(prog, inp, root, jobs)
             # The screen's story without the figures, whose steps depend on timing.
             story = [FIGURE.sub("", l).replace(log, "LOG") for l in text.splitlines()
                      if not l.startswith(("Outordner", "Gleichzeitig"))]
-            results[name] = (summary(text), outputs, read_log(log), story)
-        self.assertEqual(results["default"], results["-J:1"])
-        found, done, failed = results["-J:1"][0]
+            results[jobs] = (summary(text), rates_below(out), read_log(log), story)
+        self.assertEqual(results[None], results[1])
+        found, done, failed = results[1][0]
         self.assertEqual((found, done, failed), (39, 12, 3))
         # Two to one: the odd one out is brought to 64/22050; two to two: the
         # higher pair, 96/32000, is the target.
@@ -72,8 +67,8 @@ class ManySmallGroups(unittest.TestCase):
                 expected[f"Buch{b:02d}/u0.mp3"] = (64, 22050)
             if b % 3 == 2:
                 expected.update({f"Buch{b:02d}/t{i}.mp3": (96, 32000) for i in range(2)})
-        self.assertEqual(results["-J:1"][1], expected)
-        self.assertEqual(len(results["-J:1"][2]), 3)
+        self.assertEqual(results[1][1], expected)
+        self.assertEqual(len(results[1][2]), 3)
 
 
 def previewed(text, inp):
@@ -118,8 +113,7 @@ class Preview(unittest.TestCase):
         # The run that follows converts exactly these, to these rates.
         text = text_of(run([inp, out, "-E:" + log], exe=prog, stdin=b"j\r"))
         self.assertEqual(summary(text), (39, 12, 3))
-        self.assertEqual({rel: rates(os.path.join(out, rel)) for rel in files_below(out)},
-                         planned)
+        self.assertEqual(rates_below(out), planned)
 
 
 # Stand-in encoder: notes each input it is given, then hands the work to the
@@ -138,7 +132,8 @@ class Resume(unittest.TestCase):
             if b % 2:
                 make_mp3(os.path.join(inp, f"Buch{b}", "y.mp3"), 96, 32000, seconds=20.0)
         calls = os.path.join(root, "calls")
-        env = {"CALLS": calls, "FFMPEG_REAL": FFMPEG}
+        env = base_env(CALLS=calls, FFMPEG_REAL=FFMPEG)
+        log = os.path.join(root, "log")
         prog = install_copy(os.path.join(root, "prog"), NOTING)
 
         def noted():
@@ -152,7 +147,7 @@ class Resume(unittest.TestCase):
         reference = os.path.join(root, "ref")
         os.makedirs(reference)
         start = time.monotonic()
-        text = text_of(run([inp, reference, "-E:" + os.path.join(root, "log")], exe=prog, env=base_env(**env)))
+        text = text_of(run([inp, reference, "-E:" + log], exe=prog, env=env))
         took = time.monotonic() - start
         expected = digests(reference)
         counts = summary(text)
@@ -167,20 +162,21 @@ class Resume(unittest.TestCase):
             with self.subTest(trial=n, signal=sig.name, seed=seed):
                 out = os.path.join(root, f"out{n}")
                 os.makedirs(out)
-                p = subprocess.Popen([prog, inp, out, "-E:" + os.path.join(root, "log")],
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, env=base_env(**env))
+                p = subprocess.Popen([prog, inp, out, "-E:" + log], stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
                 time.sleep(rng.uniform(0.05, took))
                 p.send_signal(sig)
                 p.wait(timeout=30)
                 noted()
                 done = {rel for rel in files_below(out) if rel in expected}
                 # The preview names what is missing, and the run converts that.
-                text = text_of(run([inp, out, "-E:" + os.path.join(root, "log"), "-V", "-F"], exe=prog, env=base_env(**env)))
+                text = text_of(run([inp, out, "-E:" + log, "-V", "-F"], exe=prog, env=env))
                 self.assertEqual(set(previewed(text, inp)[0]), set(expected) - done)
                 if done:
                     self.assertIn("Schon fertig: %d Datei" % len(done), text)
-                text = text_of(run([inp, out, "-E:" + os.path.join(root, "log"), "-F"], exe=prog, env=base_env(**env)))
+                else:
+                    self.assertNotIn("Schon fertig", text)
+                text = text_of(run([inp, out, "-E:" + log, "-F"], exe=prog, env=env))
                 # Only what was missing is converted; the tree is that of one run.
                 converted = {os.path.relpath(i, inp) for i in noted()}
                 self.assertEqual(converted, set(expected) - done)

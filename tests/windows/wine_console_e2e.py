@@ -88,10 +88,7 @@ class Console(unittest.TestCase):
         self.wait_for(r"Soll die Bearbeitung wirklich abgebrochen werden, \(J/N\): N")
         self.keys("Enter")  # N: go on
         screen = self.wait_for(r"\(J/N\): N\s*\n\s*Bearbeite 1 Datei .*: 1 \(\d+%\)\.\.\.")
-        before = int(re.findall(r"1 \((\d+)%\)", screen)[-1])
-        time.sleep(1.5)
-        after = int(re.findall(r"1 \((\d+)%\)", self.pane.text())[-1])
-        self.assertGreater(after, before)
+        self.pane.wait_first_figure_past(int(re.findall(r"1 \((\d+)%\)", screen)[-1]), timeout=60)
         self.keys("Escape")
         self.wait_for(r"abgebrochen werden, \(J/N\): N\s*$")
         self.keys("j", "Enter")
