@@ -169,31 +169,27 @@ class Redirected(unittest.TestCase):
                 self.assertIn('Soll der Outordner "%s/" angelegt werden, (J/N)? J' % out, text)
                 self.assertFalse(os.path.exists(out), "the question was declined")
 
-    def _link(self, name):
+    def _made(self, name, make):
+        """`name` in the test's folder, made by `make(path)`."""
         p = os.path.join(self.d, name)
-        os.symlink(os.path.join(self.d, "Musik", "Sub"), p)
-        os.makedirs(os.path.join(self.d, "Musik", "Sub"), exist_ok=True)
+        make(p)
         return p
+
+    def _link(self, name):
+        os.makedirs(os.path.join(self.d, "Musik", "Sub"), exist_ok=True)
+        return self._symlink(name, os.path.join(self.d, "Musik", "Sub"))
 
     def _symlink(self, name, target):
-        p = os.path.join(self.d, name)
-        os.symlink(target, p)
-        return p
+        return self._made(name, lambda p: os.symlink(target, p))
 
     def _fifo(self, name):
-        p = os.path.join(self.d, name)
-        os.mkfifo(p)
-        return p
+        return self._made(name, os.mkfifo)
 
     def _hardlink(self, name, target):
-        p = os.path.join(self.d, name)
-        os.link(target, p)
-        return p
+        return self._made(name, lambda p: os.link(target, p))
 
     def _file(self, name):
-        p = os.path.join(self.d, name)
-        open(p, "w").close()
-        return p
+        return self._made(name, lambda p: open(p, "w").close())
 
     def test_runs_that_start(self):
         d, inp, out = self.d, self.inp, self.out
