@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from convert_crash_trials import SONDREL, duration, encoders_in, tone
+from convert_crash_trials import SONDREL, duration, encoders_in, is_temporary, tone
 
 N = int(sys.argv[1]) if len(sys.argv) > 1 else 18
 SECONDS = 300.0  # long enough that a conversion takes seconds
@@ -50,7 +50,7 @@ def trial(work, inp, jobs, sig):
     temporaries = cut = 0
     book = os.path.join(out, "Buch")
     for name in os.listdir(book) if os.path.isdir(book) else []:
-        if not name.endswith(".mp3") or name.startswith(".") or name.startswith("TagTemp"):
+        if not name.endswith(".mp3") or is_temporary(name):
             temporaries += 1
         elif duration(os.path.join(book, name)) < duration(os.path.join(inp, "Buch", name)) - 0.5:
             cut += 1
