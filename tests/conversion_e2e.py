@@ -134,10 +134,13 @@ class TemporaryTest(unittest.TestCase):
         with open(leftover, "w") as f:
             f.write("left by a killed run")
         marks = {"MARK_A": os.path.join(self.root, "a.done"), "MARK_B": os.path.join(self.root, "b.done")}
+        # A's encoder fails when B's never came: A's temporary would not
+        # have been there to be spared.
         prog = install_copy(os.path.join(self.root, "prog"), standin(
             'cp "$IN" "$OUT"\n'
             'case "$IN" in */x.mp3) touch "$MARK_A"\n'
-            '  for i in $(seq 300); do [ -e "$MARK_B" ] && break; sleep 0.05; done;;\n'
+            '  for i in $(seq 1200); do [ -e "$MARK_B" ] && break; sleep 0.05; done\n'
+            '  [ -e "$MARK_B" ] || exit 1;;\n'
             '*) touch "$MARK_B";; esac\n'))
         env = base_env(**marks)
         a = subprocess.Popen([prog, inp_a, out, "-E:" + os.path.join(self.root, "a.log")],
