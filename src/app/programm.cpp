@@ -128,8 +128,7 @@ void ZeigeEinstellungen() {
 void Hauptablauf() {
   ZeigeEinstellungen();
   TLaufAufraeumer aufraeumer;
-  LogListe = std::make_unique<std::vector<std::string>>();
-  AusgabenDesLaufs.Dateien.clear();
+  BeginneLauf();
   if (Vorschau) {
     ZeigeVorschau();
     return;

@@ -94,12 +94,8 @@ class BatchTest : public ::testing::Test {
     fs::create_directories(Inordner + "A");
     Konvertierungsprogramm = FWurzel + "/ffmpeg";
     Encoder("cp \"$IN\" \"$OUT\"\n");
-    LogListe = std::make_unique<std::vector<std::string>>();
-    AnzBearbeitet = 0;
-    AnzFehler = 0;
-    Abbruch = false;
+    BeginneLauf();
     Gleichzeitig = 1;
-    AusgabenDesLaufs.Dateien.clear();
   }
   void TearDown() override {
     SetzeFreierSpeicherAbfrage(FVorher);

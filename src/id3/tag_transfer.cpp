@@ -82,6 +82,38 @@ void ReadSourceID3v2(const std::string& source, TID3v2Tag& tag, TTransferResult&
   result.notCarried.push_back("ID3v2");
 }
 
+bool HasFrame(const TID3v2Tag& tag, const std::string& id) {
+  return std::any_of(tag.Frames.begin(), tag.Frames.end(),
+                     [&id](const auto& frame) { return frame->FrameIDString() == id; });
+}
+
+// Some taggers put a new tag in front of the old one instead of replacing
+// it, and readers that see both take from the second what the first lacks.
+// Those frames join the first tag; a second tag of another version, or one
+// that cannot be read whole, is named instead.
+void AddSecondID3v2(const std::string& source, TID3v2Tag& tag, TTransferResult& result) {
+  if (!tag.Exists()) return;
+  try {
+    platform::TFileStream file(source, platform::TFileMode::fmOpenRead);
+    const int64_t behind = int64_t{tag.Size()};
+    if (file.GetSize() <= behind) return;
+    platform::TStreamSlice rest(file, behind, file.GetSize() - behind);
+    TID3v2Tag second;
+    const TMP3Error read = second.ReadFromStream(rest);
+    if (!second.Exists()) return;
+    if (read != MP3ERR_None || second.Version().Major != tag.Version().Major) {
+      result.notCarried.push_back("ID3v2");
+      return;
+    }
+    for (auto& frame : second.Frames) {
+      if (!HasFrame(tag, frame->FrameIDString())) tag.Frames.push_back(std::move(frame));
+    }
+  } catch (const std::exception& e) {
+    result.notCarried.push_back("ID3v2");
+    result.messages.push_back(e.what());
+  }
+}
+
 std::optional<TID3v1Bytes> ReadSourceID3v1(const std::string& source, TTransferResult& result) {
   try {
     platform::TFileStream file(source, platform::TFileMode::fmOpenRead);
@@ -144,6 +176,7 @@ TTransferResult TransferTags(const std::string& source, const std::string& targe
   }
   TID3v2Tag tag;
   ReadSourceID3v2(source, tag, result);
+  AddSecondID3v2(source, tag, result);
   const std::optional<TID3v1Bytes> v1 = ReadSourceID3v1(source, result);
   DropAudioPositions(tag);
   result.written = WriteTags(tag, v1, target);

@@ -239,6 +239,22 @@ TEST_F(TransferTest, PlainSizedVersion4FramesAreReadWhole) {
   EXPECT_EQ(Transferred(expected), expected + kOtherAudio);
 }
 
+// A second tag right behind the first (a tagger that put a new tag in front
+// of the old one): what the first lacks is carried from it, what the first
+// has stays the first's. One of another version is named, not mixed in.
+TEST_F(TransferTest, SecondTagAddsWhatTheFirstLacks) {
+  const TBuffer first = Frame(3, "TIT2", Text("Erster")) + Frame(3, "TPE1", Text("Sprecher"));
+  const TBuffer album = Frame(3, "TALB", Text("Album2"));
+  const TBuffer second = Tag(3, Frame(3, "TIT2", Text("Zweiter")) + album);
+  EXPECT_EQ(Transferred(Tag(3, first) + second), Tag(3, first + album) + kOtherAudio);
+
+  WriteBytes(FSource, Tag(3, first) + Tag(4, Frame(4, "TALB", Text("Album4"))) + kAudio);
+  const TTransferResult result = TransferTags(FSource, Target());
+  EXPECT_EQ(result.written, MP3ERR_None);
+  EXPECT_EQ(result.notCarried, std::vector<std::string>{"ID3v2"});
+  EXPECT_EQ(ReadBytes(FTarget), Tag(3, first) + kOtherAudio);
+}
+
 // A copy that cannot be written fails, and the reason stays with the
 // result: nothing is shown on standard error.
 TEST_F(TransferTest, WriteFailureIsToldToTheCallerOnly) {

@@ -43,13 +43,8 @@ class PlanRunTest : public ::testing::Test {
     Outordner = FOrdner.Folder() + "out/";
     Konvertierungsprogramm = FOrdner.Folder() + "ffmpeg";
     testhelpers::WriteScript(Konvertierungsprogramm, kEncoder);
-    LogListe = std::make_unique<std::vector<std::string>>();
-    AnzGefunden = 0;
-    AnzBearbeitet = 0;
-    AnzFehler = 0;
-    Abbruch = false;
+    BeginneLauf();
     Gleichzeitig = 1;
-    AusgabenDesLaufs.Dateien.clear();
   }
   void TearDown() override {
     SetzeFreierSpeicherAbfrage(FVorher);

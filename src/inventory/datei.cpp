@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "mpeg/mp3_file.h"
-#include "platform/files.h"
 
 namespace sondrel {
 
@@ -26,14 +25,15 @@ void TDatei::Clear() {
 bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,
                      const std::string& aOutordner, const std::string& aLesepfad) {
   const std::string& lesepfad = aLesepfad.empty() ? aFilename : aLesepfad;
-  if (!platform::FileExists(lesepfad)) return false;
   int32_t bitrate = 0;
   int32_t samplerate = 0;
   int32_t dauer = 0;
   int64_t groesse = 0;
   try {
     rillwerk::TMP3File mp3;
-    mp3.ProbeFile(lesepfad);  // Valid tells all the record needs
+    // Valid tells all the record needs, a missing file included: the probe
+    // looks for the file before it opens it.
+    mp3.ProbeFile(lesepfad);
     if (!mp3.Valid()) return false;
     bitrate = mp3.Bitrate();
     samplerate = mp3.Samplerate();

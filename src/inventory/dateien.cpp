@@ -1,5 +1,7 @@
 #include "inventory/dateien.h"
 
+#include <algorithm>
+
 #include "console/konsole.h"
 #include "console/sichtbar.h"
 #include "platform/folders.h"
@@ -50,13 +52,12 @@ void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolde
 
 void TDateien::ClearBestBitSampleFiles() {
   const TCounterRec best = FCounter.GetBestBitSample();
-  for (size_t i = 0; i < FList.size();) {
-    if (FList[i]->BitSampleString() == best.BitSampleString) {
-      FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
-  }
+  // In one pass: erasing one by one moves the rest of a large group each time.
+  FList.erase(std::remove_if(FList.begin(), FList.end(),
+                             [&best](const std::unique_ptr<TDatei>& datei) {
+                               return datei->BitSampleString() == best.BitSampleString;
+                             }),
+              FList.end());
   if (FList.empty()) FCounter.Clear();
 }
 

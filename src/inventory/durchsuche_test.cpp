@@ -27,11 +27,8 @@ class PlanWalkTest : public ::testing::Test {
     Inordner = FOrdner.Folder() + "in/";
     Outordner = FOrdner.Folder() + "out/";
     fs::create_directories(Inordner);
-    LogListe = std::make_unique<std::vector<std::string>>();
+    BeginneLauf();
     Dateien = std::make_unique<TDateien>();
-    AnzGefunden = 0;
-    AnzFehler = 0;
-    Abbruch = false;
     Ordnerebene = 2;
   }
   void TearDown() override {

@@ -28,12 +28,8 @@ TAuftrag Auftrag(const std::string& indatei, int32_t quellBitrate, int32_t dauer
 
 class PreviewTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    AnzGefunden = 0;
-    AnzBearbeitet = 0;
-    AnzFehler = 0;
-    Abbruch = false;
-  }
+  void SetUp() override { BeginneLauf(); }
+  void TearDown() override { LogListe.reset(); }
   static std::string Zeige(const TPlan& plan) {
     ::testing::internal::CaptureStdout();
     ZeigePlan(plan);

@@ -27,8 +27,7 @@ constexpr int64_t kApeHeaderSize = 32;
 // of it or at the end.
 int64_t AudioEnd(platform::TStream& stream) {
   int64_t end = stream.GetSize();
-  TID3v1Tag v1;
-  if (v1.ReadFromStream(stream) == MP3ERR_None && v1.Exists()) end -= TID3v1Tag::kSize;
+  if (TID3v1Tag::SeekToTag(stream)) end -= TID3v1Tag::kSize;
   if (end < static_cast<int64_t>(kApeFooterSize)) return end;
   std::array<uint8_t, kApeFooterSize> footer{};
   stream.SetPosition(end - static_cast<int64_t>(kApeFooterSize));

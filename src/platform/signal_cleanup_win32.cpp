@@ -97,23 +97,14 @@ void ForgetChild(int slot) {
 }
 
 bool CleanUpOnConsoleEvent(unsigned long event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: {
-      TCleanupSlots& s = Slots();
-      std::unique_lock<std::mutex> guard(s.lock);
-      s.ending = true;
-      ++s.handlersRunning;
-      KillChildren(s);
-      RemoveFiles(s, guard);
-      --s.handlersRunning;
-      break;
-    }
-    default: break;
-  }
+  if (!EndsTheProcess(event)) return false;
+  TCleanupSlots& s = Slots();
+  std::unique_lock<std::mutex> guard(s.lock);
+  s.ending = true;
+  ++s.handlersRunning;
+  KillChildren(s);
+  RemoveFiles(s, guard);
+  --s.handlersRunning;
   return false;
 }
 

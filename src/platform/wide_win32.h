@@ -62,4 +62,18 @@ THandle OpenForQuery(const std::string& path);
 // The system's message text for an error number, without its line end.
 std::string SystemMessage(DWORD error);
 
+// True for the console events after which the system ends the process
+// (Ctrl+C, Ctrl+Break, closing the window, logoff, shutdown): those on
+// which the program's console handlers tidy up.
+inline bool EndsTheProcess(DWORD consoleEvent) {
+  switch (consoleEvent) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: return true;
+    default: return false;
+  }
+}
+
 }  // namespace platform

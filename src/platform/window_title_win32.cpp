@@ -113,20 +113,12 @@ void TakeBack(TShown& s, TTaskbar& taskbar) {
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: {
-      TShown& s = Shown();
-      std::lock_guard<std::mutex> guard(s.lock);
-      // The main thread's taskbar object belongs to its apartment.
-      TTaskbar taskbar(s.showing ? s.window : nullptr);
-      TakeBack(s, taskbar);
-      break;
-    }
-    default: break;
+  if (EndsTheProcess(event)) {
+    TShown& s = Shown();
+    std::lock_guard<std::mutex> guard(s.lock);
+    // The main thread's taskbar object belongs to its apartment.
+    TTaskbar taskbar(s.showing ? s.window : nullptr);
+    TakeBack(s, taskbar);
   }
   return FALSE;  // the other handlers and the system's end follow
 }

@@ -28,4 +28,13 @@ std::unique_ptr<std::vector<std::string>> LogListe;
 
 TAusgabenDesLaufs AusgabenDesLaufs;
 
+void BeginneLauf() {
+  AnzGefunden = 0;
+  AnzBearbeitet = 0;
+  AnzFehler = 0;
+  Abbruch = false;
+  LogListe = std::make_unique<std::vector<std::string>>();
+  AusgabenDesLaufs.Dateien.clear();
+}
+
 }  // namespace sondrel

@@ -55,4 +55,8 @@ struct TAusgabenDesLaufs {
 };
 extern TAusgabenDesLaufs AusgabenDesLaufs;
 
+// A run begins: nothing counted, no cancel, an empty log list, no output
+// written yet. Called by the main thread while no worker runs.
+void BeginneLauf();
+
 }  // namespace sondrel
