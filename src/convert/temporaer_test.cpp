@@ -56,7 +56,9 @@ TEST(Temporaer, ExclusiveNamesAndLeftoversRemoved) {
   EXPECT_TRUE(fs::exists(ordner + "eins.mp3"));
   EXPECT_TRUE(fs::exists(ordner + ".sondrel-7.tmp.mp3"));
 
-  EntferneReste(ordner + "fehlt/");  // no folder, nothing to do
+  // No folder: nothing to do, and none is made.
+  EXPECT_NO_THROW(EntferneReste(ordner + "fehlt/"));
+  EXPECT_FALSE(fs::exists(ordner + "fehlt"));
 }
 
 // A run killed during the tag step also left the new version the tag
