@@ -1,4 +1,4 @@
-# Parts of a test run, for test.sh and scripts/windows_test.sh (sourced).
+# Parts of a test run, for test.sh (sourced).
 #
 #   step NAME COMMAND...   runs COMMAND with its output shown as it goes; when it
 #                          fails, says so with its exit status and its last lines
