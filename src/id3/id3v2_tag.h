@@ -147,7 +147,12 @@ class TID3v2Tag {
   void SetGenre(const std::string& value);
   std::string Track() const { return GetText(IDv2_TRACK); }
   void SetTrack(const std::string& v) { SetText(IDv2_TRACK, v); }
-  std::string Year() const { return GetText(IDv2_YEAR); }
+  // A year or an ISO 8601 time stamp (yyyy-MM-ddTHH:mm:ss as far as known);
+  // in versions 2.2 and 2.3 the year frame with the date and time frames.
+  std::string Year() const;
+  // Stores a year or time stamp of ParseTimestamp in the frames of the
+  // version (version 2.3: TYER, TDAT, TIME as far as they go); any other
+  // text removes them.
   void SetYear(const std::string& value);
   std::string Composer() const { return GetText(IDv2_COMPOSER); }
   void SetComposer(const std::string& v) { SetText(IDv2_COMPOSER, v); }

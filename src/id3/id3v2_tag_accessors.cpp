@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "id3/id3_genres.h"
+#include "id3/id3_timestamp.h"
 #include "id3/id3v2_tag.h"
 #include "platform/unicode.h"
 
@@ -20,9 +21,8 @@ constexpr size_t kLanguageLength = 3;
 constexpr char kDefaultPictureMime[] = "image/jpeg";
 constexpr int64_t kUnchanged = -1;
 constexpr int kNotFound = -1;
-constexpr int kYearMin = 1;
-constexpr int kYearMax = 9999;
-constexpr size_t kYearDigits = 4;
+// The version whose year frame holds the whole time stamp.
+constexpr uint8_t kStampInOneFrame = 4;
 constexpr long kGenreNotANumber = 255;
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
@@ -475,15 +475,25 @@ void TID3v2Tag::SetGenre(const std::string& value) {
   SetText(IDv2_GENRE, index >= 0 ? "(" + std::to_string(index) + ")" + value : value);
 }
 
+// The year stands for the whole recording time: in version 2.4 one time
+// stamp, in the older versions the year, date and time frames together, so a
+// new value replaces or removes all three.
 void TID3v2Tag::SetYear(const std::string& value) {
-  std::string year = platform::TrimControl(value);
-  long number = 0;
-  if (!ParseDecimal(year, number)) number = 0;
-  if (number < kYearMin || number > kYearMax)
-    year.clear();
-  else if (year.size() < kYearDigits)
-    year.insert(0, kYearDigits - year.size(), '0');
-  SetText(IDv2_YEAR, year);
+  const std::optional<TID3Timestamp> stamp = ParseTimestamp(value);
+  if (fVersion.Major == kStampInOneFrame) {
+    SetText(IDv2_YEAR, stamp ? stamp->Text() : std::string());
+    return;
+  }
+  SetText(IDv2_YEAR, stamp ? stamp->YearText() : std::string());
+  SetText(IDv2_DATE, stamp ? stamp->DateText() : std::string());
+  SetText(IDv2_TIME, stamp ? stamp->TimeText() : std::string());
+}
+
+std::string TID3v2Tag::Year() const {
+  // Version 2.4 has no date and time frames: its year frame is read as it is.
+  const std::string year = GetText(IDv2_YEAR);
+  const auto stamp = TimestampFromParts(year, GetText(IDv2_DATE), GetText(IDv2_TIME));
+  return stamp ? stamp->Text() : year;
 }
 
 }  // namespace rillwerk

@@ -25,6 +25,12 @@ std::vector<std::string> IDs(const std::vector<TID3v2Frame*>& frames) {
 
 std::vector<std::string> IDs(const TID3v2Tag& tag) { return IDs(tag.GetAllFrames()); }
 
+std::vector<std::string> Texts(const TID3v2Tag& tag) {
+  std::vector<std::string> texts;
+  for (const auto& f : tag.Frames) texts.push_back(f->GetText());
+  return texts;
+}
+
 }  // namespace
 
 TEST(TagAccessors, TextPropertiesUseTheVersionsIDs) {
@@ -62,14 +68,74 @@ TEST(TagAccessors, YearRules) {
   struct Case {
     const char* value;
     const char* stored;  // "" = no year frame
-  } cases[] = {{"2020", "2020"}, {" 7 ", "0007"}, {"99", "0099"},   {"abcd", ""},
-               {"0", ""},        {"12345", ""},   {"9999", "9999"}, {"-5", ""}};
+  } cases[] = {{"2020", "2020"}, {" 7 ", "0007"},  {"99", "0099"}, {"abcd", ""},     {"0", ""},
+               {"12345", ""},    {"9999", "9999"}, {"-5", ""},     {"ca. 1950", ""}, {"", ""}};
+  for (const auto& c : cases) {
+    for (uint8_t major : {2, 3, 4}) {
+      auto tag = EmptyTag(major);
+      tag->SetYear("1999-01-02T03:04");
+      tag->SetYear(c.value);
+      EXPECT_EQ(c.stored, tag->Year()) << c.value << " in version " << int{major};
+      // The date and time of the old value go with it.
+      EXPECT_EQ(*c.stored ? 1u : 0u, tag->Frames.size()) << c.value << " in version " << int{major};
+    }
+  }
+}
+
+TEST(TagAccessors, TimestampsAreKeptInTheFramesOfTheVersion) {
+  struct Case {
+    const char* value;
+    std::vector<std::string> v4;  // TDRC
+    std::vector<std::string> v3;  // TYER, TDAT, TIME (TYE, TDA, TIM in version 2.2)
+    const char* readsInOlder;     // what is left of the value in versions 2.3 and 2.2
+  } cases[] = {
+      {"2021-05-03", {"2021-05-03"}, {"2021", "0305"}, "2021-05-03"},
+      {"2021-05-03T14:30:15",
+       {"2021-05-03T14:30:15"},
+       {"2021", "0305", "1430"},
+       "2021-05-03T14:30"},
+      {"2021-05-03T14", {"2021-05-03T14"}, {"2021", "0305"}, "2021-05-03"},
+      {"2021-05", {"2021-05"}, {"2021"}, "2021"},
+      {" 812-01-09T08:00", {}, {}, ""},
+  };
+  for (const auto& c : cases) {
+    auto v4 = EmptyTag(4);
+    v4->SetYear(c.value);
+    EXPECT_EQ(c.v4, Texts(*v4)) << c.value;
+    EXPECT_EQ(std::string(c.v4.empty() ? "" : c.v4[0]), v4->Year()) << c.value;
+    EXPECT_EQ((std::vector<std::string>(c.v4.size(), "TDRC")), IDs(*v4)) << c.value;
+
+    const std::pair<uint8_t, std::vector<std::string>> older[] = {{3, {"TYER", "TDAT", "TIME"}},
+                                                                  {2, {"TYE", "TDA", "TIM"}}};
+    for (const auto& [major, ids] : older) {
+      auto tag = EmptyTag(major);
+      tag->SetYear(c.value);
+      EXPECT_EQ(c.v3, Texts(*tag)) << c.value << " in version " << int{major};
+      EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + c.v3.size()), IDs(*tag))
+          << c.value << " in version " << int{major};
+      EXPECT_EQ(c.readsInOlder, tag->Year()) << c.value << " in version " << int{major};
+    }
+  }
+}
+
+TEST(TagAccessors, YearOfAnOlderVersionReadsItsDateAndTimeFramesWhenTheyAreValid) {
+  struct Case {
+    const char *year, *date, *time;
+    const char* reads;
+  } cases[] = {
+      {"2004", "2412", "2015", "2004-12-24T20:15"},
+      {"2004", "2412", "", "2004-12-24"},
+      {"2004", "3102", "2015", "2004"},
+      {"2004", "", "2015", "2004"},
+      {"ca. 2004", "2412", "", "ca. 2004"},
+      {"", "2412", "", ""},
+  };
   for (const auto& c : cases) {
     auto tag = EmptyTag(3);
-    tag->SetYear("1999");
-    tag->SetYear(c.value);
-    EXPECT_EQ(c.stored, tag->Year()) << c.value;
-    EXPECT_EQ(*c.stored ? 1u : 0u, tag->Frames.size()) << c.value;
+    tag->SetText(IDv2_YEAR, c.year);
+    tag->SetText(IDv2_DATE, c.date);
+    tag->SetText(IDv2_TIME, c.time);
+    EXPECT_EQ(c.reads, tag->Year()) << c.year << " " << c.date << " " << c.time;
   }
 }
 
