@@ -103,7 +103,8 @@ void TID3v1Tag::Clear() {
   for (String30* field : {&FTitle, &FArtist, &FAlbum, &FComment}) field->AssignPadded({});
   FYear.AssignPadded({});
   FTrack = 0;
-  FGenre = 0;
+  // Genre 0 is Blues: a tag made from nothing claims no genre.
+  FGenre = kNoID3v1Genre;
   FVersion = 0;
   FExists = false;
 }
@@ -227,13 +228,22 @@ void TID3v1Tag::SetGenre(std::string_view name) {
 std::string TID3v1Tag::Track() const { return std::to_string(FTrack); }
 
 void TID3v1Tag::SetTrack(std::string_view text) {
+  // "4/12", the track and the count of tracks as ID3v2 writes them, is track 4.
+  std::string_view track = text;
+  const size_t slash = text.find('/');
+  if (slash != std::string_view::npos) {
+    const std::string_view count = text.substr(slash + 1);
+    const bool countIsDigits =
+        !count.empty() && count.find_first_not_of("0123456789") == std::string_view::npos;
+    track = countIsDigits ? text.substr(0, slash) : std::string_view();
+  }
   // from_chars takes a '-' but no '+'.
-  std::string_view digits = text;
+  std::string_view digits = track;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   int32_t number = 0;
   const char* last = digits.data() + digits.size();
   const bool signOk =
-      text.empty() || text.front() != '+' || digits.empty() || digits.front() != '-';
+      track.empty() || track.front() != '+' || digits.empty() || digits.front() != '-';
   const auto [end, error] = std::from_chars(digits.data(), last, number);
   if (!signOk || error != std::errc() || end != last) number = 0;
   FTrack = static_cast<uint8_t>(number & 0xFF);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "id3/code_page.h"
+#include "id3/id3_genres.h"
 #include "id3/mp3_error.h"
 #include "platform/stream.h"
 
@@ -55,7 +56,7 @@ class TID3v1Tag {
 
   TID3v1Tag();
 
-  // Empties every field; the code-page settings stay.
+  // Empties every field (no genre: 255); the code-page settings stay.
   void Clear();
 
   TMP3Error ReadFromStream(platform::TStream& stream);
@@ -93,7 +94,8 @@ class TID3v1Tag {
   void SetGenre(std::string_view name);
   // The track number as decimal text, "0" for none.
   std::string Track() const;
-  // Stores the low 8 bits of a decimal integer; any other text stores 0.
+  // Stores the low 8 bits of a decimal integer, also of one followed by
+  // "/" and the count of tracks; any other text stores 0.
   void SetTrack(std::string_view text);
   // The stored year bytes, unaltered.
   std::string Year() const { return std::string(FYear.View()); }
@@ -118,7 +120,7 @@ class TID3v1Tag {
   String30 FComment;
   uint8_t FTrack = 0;
   String4 FYear;
-  uint8_t FGenre = 0;
+  uint8_t FGenre = kNoID3v1Genre;
   bool FExists = false;
   uint8_t FVersion = 0;
   bool fAutoCorrectCodepage = false;

@@ -71,8 +71,25 @@ TEST(ID3v1TagTest, StreamWithoutTagGivesNoTagAndClearedFields) {
   EXPECT_EQ("", tag.Album());
   EXPECT_EQ("", tag.Comment());
   EXPECT_EQ("0", tag.Track());
-  EXPECT_EQ("Blues", tag.Genre());
+  EXPECT_EQ("", tag.Genre());
   EXPECT_EQ(std::string(4, '\0'), tag.Year());
+}
+
+TEST(ID3v1TagTest, TagMadeFromNothingIsWrittenWithoutAGenre) {
+  TID3v1Tag made;
+  made.SetTitle("T");
+  platform::TMemoryStream stream(Audio());
+  ASSERT_EQ(MP3ERR_None, made.WriteToStream(stream));
+  EXPECT_EQ(255, LastBlock(stream)[127]);
+
+  // Nor does a tag emptied by a read that found none.
+  TID3v1Tag read;
+  platform::TMemoryStream rock = StreamWith(Block({"", "", "", "", "", 0, 0, 17}));
+  ASSERT_EQ(MP3ERR_None, read.ReadFromStream(rock));
+  platform::TMemoryStream none(Audio());
+  ASSERT_EQ(ID3ERR_NoTag, read.ReadFromStream(none));
+  ASSERT_EQ(MP3ERR_None, read.WriteToStream(none));
+  EXPECT_EQ(255, LastBlock(none)[127]);
 }
 
 TEST(ID3v1TagTest, MarkerIsCaseSensitive) {
@@ -94,7 +111,7 @@ TEST(ID3v1TagTest, FailedReadLeavesNothingOfAnEarlierTag) {
   EXPECT_FALSE(tag.Exists());
   EXPECT_EQ("", tag.Title());
   EXPECT_EQ("0", tag.Track());
-  EXPECT_EQ("Blues", tag.Genre());
+  EXPECT_EQ("", tag.Genre());
 
   platform::TMemoryStream empty;
   EXPECT_EQ(MP3ERR_SRead, tag.ReadFromStream(empty));
@@ -200,7 +217,10 @@ TEST(ID3v1TagTest, TrackTextDecidesTrackByteAndLayout) {
   };
   for (const Case& c : {Case{"7", 7}, Case{"300", 44}, Case{"+3", 3}, Case{"256", 0},
                         Case{"-1", 255}, Case{"abc", 0}, Case{"12x", 0}, Case{" 5", 0},
-                        Case{"+-5", 0}, Case{"", 0}, Case{"99999999999", 0}}) {
+                        Case{"+-5", 0}, Case{"", 0}, Case{"99999999999", 0},
+                        // With the count of tracks, as ID3v2 tags hold it.
+                        Case{"4/12", 4}, Case{"300/400", 44}, Case{"+4/12", 4}, Case{"4/", 0},
+                        Case{"/12", 0}, Case{"4/x", 0}, Case{"4/12/13", 0}, Case{"4 /12", 0}}) {
     TID3v1Tag tag;
     tag.SetComment(comment);
     tag.SetTrack(c.text);

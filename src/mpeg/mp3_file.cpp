@@ -1,10 +1,13 @@
 #include "mpeg/mp3_file.h"
 
 #include <exception>
+#include <optional>
 
+#include "id3/id3_timestamp.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/stream.h"
+#include "platform/unicode.h"
 
 namespace rillwerk {
 
@@ -15,6 +18,13 @@ constexpr size_t kProbeReadAhead = 4096;
 
 std::string Either(const std::string& v2Value, const std::string& v1Value) {
   return v2Value.empty() ? v1Value : v2Value;
+}
+
+// The ID3v1 tag's four year bytes: the year of a time stamp, nothing for a
+// text that is none (the ID3v2 tag drops it too).
+std::string ID3v1Year(const std::string& value) {
+  const std::optional<TID3Timestamp> stamp = ParseTimestamp(value);
+  return stamp ? platform::Utf8ToAnsi(stamp->YearText()) : std::string();
 }
 
 }  // namespace
@@ -91,7 +101,7 @@ void TMP3File::SetAlbum(const std::string& value) {
   fID3v2Tag.SetAlbum(value);
 }
 void TMP3File::SetYear(const std::string& value) {
-  fID3v1Tag.SetYear(platform::Utf8ToAnsi(value));
+  fID3v1Tag.SetYear(ID3v1Year(value));
   fID3v2Tag.SetYear(value);
 }
 void TMP3File::SetTrack(const std::string& value) {
@@ -110,16 +120,37 @@ void TMP3File::SetComment(const std::string& value) {
 uint32_t TMP3File::ID3v1TagSize() const { return fID3v1Tag.Exists() ? TID3v1Tag::kSize : 0; }
 uint32_t TMP3File::ID3v2TagSize() const { return fID3v2Tag.Exists() ? fID3v2Tag.Size() : 0; }
 
+// An ID3v1 tag the file does not have yet would hold only the fields set
+// through this object: it takes what it can hold of the ID3v2 tag where it
+// has nothing of its own.
+void TMP3File::FillNewID3v1() {
+  if (fID3v1Tag.Exists()) return;
+  if (fID3v1Tag.Title().empty()) fID3v1Tag.SetTitle(fID3v2Tag.Title());
+  if (fID3v1Tag.Artist().empty()) fID3v1Tag.SetArtist(fID3v2Tag.Artist());
+  if (fID3v1Tag.Album().empty()) fID3v1Tag.SetAlbum(fID3v2Tag.Album());
+  if (platform::TrimControl(fID3v1Tag.Year()).empty())
+    fID3v1Tag.SetYear(ID3v1Year(fID3v2Tag.Year()));
+  if (fID3v1Tag.Comment().empty()) fID3v1Tag.SetComment(fID3v2Tag.Comment());
+  if (fID3v1Tag.Track() == "0") fID3v1Tag.SetTrack(fID3v2Tag.Track());
+  if (fID3v1Tag.Genre().empty()) fID3v1Tag.SetGenre(fID3v2Tag.Genre());
+}
+
+TMP3Error TMP3File::WriteID3v1(const std::string& aFilename) {
+  FillNewID3v1();
+  return fID3v1Tag.WriteToFile(aFilename);
+}
+
 // Both tags go into one new version of the file, put in its place when
 // complete: a stop or a full disk leaves both old or both new, never a mix.
 TMP3Error TMP3File::WriteBoth(const std::string& aFilename) {
+  FillNewID3v1();
   return fID3v2Tag.WriteToFileWithID3v1(aFilename, fID3v1Tag);
 }
 
 TMP3Error TMP3File::WriteExisting(const std::string& aFilename) {
   if (!fID3v1Tag.Exists() && !fID3v2Tag.Exists()) {
     switch (fTagDefaultMode) {
-      case id3_def_v1: return fID3v1Tag.WriteToFile(aFilename);
+      case id3_def_v1: return WriteID3v1(aFilename);
       case id3_def_v2: return fID3v2Tag.WriteToFile(aFilename);
       case id3_def_both: break;
     }
@@ -133,7 +164,7 @@ TAudioError TMP3File::WriteToFile(const std::string& aFilename) {
   TMP3Error result = MP3ERR_None;
   switch (fTagWriteMode) {
     case id3_both: result = WriteBoth(aFilename); break;
-    case id3_v1: result = fID3v1Tag.WriteToFile(aFilename); break;
+    case id3_v1: result = WriteID3v1(aFilename); break;
     case id3_v2: result = fID3v2Tag.WriteToFile(aFilename); break;
     case id3_existing: result = WriteExisting(aFilename); break;
   }

@@ -45,7 +45,8 @@ class TMP3File : public TBaseAudioFile {
   std::string Genre() const override;
   std::string Comment() const;
 
-  // Setting a text field sets it in both tags, ID3v1 first.
+  // Setting a text field sets it in both tags, ID3v1 first. The ID3v1 tag
+  // gets the year of a time stamp, nothing for a text that is no year.
   void SetTitle(const std::string& value) override;
   void SetArtist(const std::string& value) override;
   void SetAlbum(const std::string& value) override;
@@ -67,6 +68,10 @@ class TMP3File : public TBaseAudioFile {
   // fails to read goes unnoticed (FileErr_None where ReadFromFile tells
   // MP3ERR_StreamRead or Mp3ERR_Unclassified).
   TAudioError ProbeFile(const std::string& aFilename);
+  // An ID3v1 tag that the file did not have is first filled from the ID3v2
+  // tag, field by field where it holds nothing, as far as each field holds:
+  // "4/12" is track 4, a time stamp gives its year, a genre that ID3v1 has
+  // no number for is none.
   TAudioError WriteToFile(const std::string& aFilename) override;
   TAudioError RemoveFromFile(const std::string& aFilename) override;
 
@@ -88,6 +93,8 @@ class TMP3File : public TBaseAudioFile {
  private:
   void ClearNumbers();
   TAudioError Read(const std::string& aFilename, bool withFrames);
+  void FillNewID3v1();
+  TMP3Error WriteID3v1(const std::string& aFilename);
   TMP3Error WriteBoth(const std::string& aFilename);
   TMP3Error WriteExisting(const std::string& aFilename);
 

@@ -108,7 +108,7 @@ TEST_F(MP3FileTest, FileWithoutTagsHasTheClearedFieldValues) {
   EXPECT_EQ(file.Album(), "");
   EXPECT_EQ(file.Comment(), "");
   EXPECT_EQ(file.Track(), "0");
-  EXPECT_EQ(file.Genre(), "Blues");
+  EXPECT_EQ(file.Genre(), "");
   EXPECT_EQ(file.Year(), std::string(4, '\0'));
 }
 
