@@ -2,6 +2,7 @@
 tagged by mid3v2, eyeD3, id3v2 and mutagen, with its output read back and
 its edits checked with mutagen."""
 
+import base64
 import hashlib
 import json
 import os
@@ -57,6 +58,17 @@ def id3v2_of(path):
         return mutagen.id3.ID3(path, load_v1=False)
     except mutagen.id3.ID3NoHeaderError:
         return None
+
+
+def frame_text(path, frame_id):
+    """The text of the first frame `frame_id` of the file's ID3v2 tag, as it
+    stands (a tag without unsynchronisation, text in ISO-8859-1)."""
+    data = read_bytes(path)
+    at = data.index(frame_id.encode(), 10)
+    size = int.from_bytes(data[at + 4:at + 8], "big")
+    body = data[at + 10:at + 10 + size]
+    assert body[0] == 0, frame_id
+    return body[1:].rstrip(b"\0").decode("latin-1")
 
 
 def v1_field(block, offset, length=30):
@@ -267,6 +279,113 @@ class InfoCommand(unittest.TestCase):
         self.assertEqual(info("--title", "T", "--write", "v1", path).returncode, 0)
         self.assertEqual(id3v1_block(path)[127], 255)
 
+    def v23_file(self, name, *frames):
+        """A copy of the plain audio with an ID3v2.3 tag holding `frames` as they are."""
+        path = self.copy(name)
+        tags = mutagen.id3.ID3()
+        for frame in frames:
+            tags.add(frame)
+        tags.save(path, v2_version=3, v1=0)
+        return path
+
+    def test_year_takes_a_date_and_time_in_the_frames_of_the_tag(self):
+        old_date = [mutagen.id3.TYER(encoding=0, text="1999"),
+                    mutagen.id3.TDAT(encoding=0, text="2412"),
+                    mutagen.id3.TIME(encoding=0, text="2015")]
+        cases = [
+            # (ID3v2 version, year given, frames as they stand, as mutagen reads the file)
+            (4, "2021-05-03", {"TDRC": "2021-05-03"}, "2021-05-03"),
+            (4, "2021-05-03T14:30:15", {"TDRC": "2021-05-03T14:30:15"}, "2021-05-03 14:30:15"),
+            (4, "2021-05", {"TDRC": "2021-05"}, "2021-05"),
+            (3, "2021-05-03T14:30:15", {"TYER": "2021", "TDAT": "0305", "TIME": "1430"},
+             "2021-05-03 14:30:00"),
+            (3, "2021-05-03", {"TYER": "2021", "TDAT": "0305"}, "2021-05-03"),
+            # The old value's date and time go with it.
+            (3, "1987", {"TYER": "1987"}, "1987"),
+        ]
+        for version, year, frames, read in cases:
+            with self.subTest(version=version, year=year):
+                if version == 4:
+                    path = self.copy("year.mp3")
+                    tool("mid3v2", "-y", "1999", path)
+                else:
+                    path = self.v23_file("year.mp3", *old_date)
+                result = info("--year", year, "--write", "both", path)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                raw = mutagen.id3.ID3(path, translate=False, load_v1=False)
+                self.assertEqual(raw.version[1], version)
+                # mutagen shows a time stamp with a blank for the "T".
+                dates = {k: frame_text(path, k) for k in ("TDRC", "TYER", "TDAT", "TIME")
+                         if k in raw}
+                self.assertEqual(dates, frames)
+                self.assertEqual(str(id3v2_of(path)["TDRC"]), read)
+                self.assertEqual(v1_field(id3v1_block(path), 93, 4), year[:4])
+        # eyeD3 reads the stamp of a version 2.4 tag (it cannot read the
+        # TDAT frames of version 2.3 tags, not even those it writes itself).
+        path = self.copy("year-eyed3.mp3")
+        tool("mid3v2", "-t", "T", path)
+        self.assertEqual(info("--year", "2021-05-03T14:30", path).returncode, 0)
+        read = subprocess.run(
+            [sys.executable, "-c", "import sys, eyed3\n"
+             "print(eyed3.load(sys.argv[1]).tag.recording_date, end='')", path],
+            capture_output=True, text=True, check=True)
+        self.assertEqual(read.stdout, "2021-05-03T14:30")
+
+    def test_year_no_tag_can_hold_is_refused_and_nothing_changes(self):
+        path = self.copy("bad-year.mp3")
+        tool("mid3v2", "-y", "1999", path)
+        other = self.copy("bad-year-other.mp3")
+        before = read_bytes(path), read_bytes(other)
+        for year in ("ca. 1950", "2021-13-01", "2021-02-30", "12345", "0", "2021-05-03 14:30"):
+            with self.subTest(year=year):
+                result = info("--year", year, "--title", "Neu", path, other)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f'--year "{year}"', result.stderr)
+                self.assertIn("yyyy-MM-dd", result.stderr)
+                self.assertEqual(len(result.stderr.splitlines()), 1)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual((read_bytes(path), read_bytes(other)), before)
+        # An empty year clears it on purpose.
+        result = info("--year", "", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("TDRC", id3v2_of(path))
+
+    def test_new_id3v1_tag_takes_the_fields_of_the_id3v2_tag(self):
+        long_title = "Ein Titel, der länger ist als dreißig Bytes"
+        cases = [
+            # (mid3v2 arguments, fields of the ID3v1 tag: title, artist, album, year,
+            #  comment, track, genre byte)
+            (["-t", long_title, "-a", "Die Band", "-A", "Das Album", "-y", "2004-06-01",
+              "-T", "4/12", "-g", "Jazz", "-c", "Ein Kommentar"],
+             (long_title.encode("cp1252")[:30].decode("cp1252").rstrip(), "Die Band", "Das Album",
+              "2004", "Ein Kommentar", 4, 8)),
+            # A genre ID3v1 has no number for is none.
+            (["-t", "Nur Titel", "-g", "Hörspiel"], ("Nur Titel", "", "", "", "", 0, 255)),
+        ]
+        for tagging, expected in cases:
+            with self.subTest(tagging=tagging):
+                path = self.copy("fill-v1.mp3")
+                tool("mid3v2", *tagging, path)
+                before = {k: str(v) for k, v in id3v2_of(path).items()}
+                self.assertIsNone(id3v1_block(path))
+                result = info("--album", expected[2] or "Neu", "--write", "both", path)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                block = id3v1_block(path)
+                self.assertIsNotNone(block)
+                self.assertEqual(
+                    (v1_field(block, 3), v1_field(block, 33), v1_field(block, 63),
+                     v1_field(block, 93, 4), v1_field(block, 97, 28), block[126], block[127]),
+                    expected[:2] + (expected[2] or "Neu",) + expected[3:])
+                # mutagen reads the same from the ID3v1 tag.
+                v1 = mutagen.id3.ParseID3v1(block)
+                self.assertEqual(str(v1["TIT2"]), expected[0])
+                if expected[5]:
+                    self.assertEqual(str(v1["TRCK"]), str(expected[5]))
+                # The ID3v2 tag is as it was, but for the album.
+                after = {k: str(v) for k, v in id3v2_of(path).items()}
+                before["TALB"] = expected[2] or "Neu"
+                self.assertEqual(after, before)
+
     def test_remove_modes(self):
         audio = read_bytes(self.plain)
         cases = [("v1", False, True), ("v2", True, False), ("both", False, False)]
@@ -290,6 +409,38 @@ class InfoCommand(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIsNone(id3v1_block(path))
         self.assertEqual(str(id3v2_of(path)["TIT2"]), "Neu")
+
+    def test_json_carries_paths_that_are_not_utf8(self):
+        folder = os.fsencode(self.tmp) + b"/json-bytes-\xe4"
+        os.makedirs(folder)
+        # Names of every length modulo 3, for each padding of base64.
+        names = [b"caf\xe9.mp3", b"a\xff.mp3", b"ab\xff.mp3", "Grüße.mp3".encode()]
+        for name in names:
+            shutil.copyfile(self.mono, folder + b"/" + name)
+        missing = folder + b"/fehlt-\xfc.mp3"
+        result = run(["--json", missing, folder, self.mono], exe=INFO)
+        self.assertEqual(result.returncode, 1)
+        lines = [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+
+        def path_of(line):
+            """What a script reads the path as, following the manual page."""
+            if "path_base64" in line:
+                return base64.b64decode(line["path_base64"], validate=True)
+            return line["path"].encode("utf-8")
+
+        found = [folder + b"/" + name for name in sorted(names)]
+        self.assertEqual([path_of(line) for line in lines],
+                         [missing] + found + [os.fsencode(self.mono)])
+        self.assertEqual(lines[0]["error"]["code"], "FileErr_NoFile")
+        for line in lines[1:]:
+            self.assertTrue(os.path.isfile(path_of(line)))
+            self.assertTrue(line["valid"])
+        # For people each byte that is not UTF-8 shows as U+FFFD; a path in
+        # UTF-8 stands alone.
+        self.assertEqual([line["path"] for line in lines[:-1]],
+                         [p.decode("utf-8", "replace") for p in [missing] + found])
+        self.assertEqual(list(lines[-1])[:2], ["path", "file_size"])
+        self.assertEqual(lines[-1]["path"], self.mono)
 
     # --- errors ---
 

@@ -32,8 +32,6 @@ TInfoProblem Failure(const char* what, TAudioError error) { return {AudioErrorNa
 bool CannotOpen(TAudioError error) { return error == FileErr_NoFile || error == FileErr_FileOpenR; }
 
 void ApplyFields(const TInfoOptions& o, TMP3File& file) {
-  // A freshly made ID3v1 tag would otherwise claim genre 0 (Blues).
-  if (!file.ID3v1Tag().Exists()) file.ID3v1Tag().SetGenre("");
   if (o.title) file.SetTitle(*o.title);
   if (o.artist) file.SetArtist(*o.artist);
   if (o.album) file.SetAlbum(*o.album);

@@ -2,13 +2,24 @@
 
 #include <CLI/CLI.hpp>
 
+#include <iostream>
 #include <map>
+
+#include "id3/id3_timestamp.h"
+#include "platform/unicode.h"
 
 namespace sondrel {
 
 namespace {
 
 constexpr int kUsageExit = 2;
+constexpr int kValueExit = 1;
+
+// A year the tags cannot hold would remove the year frame; an empty one
+// clears it on purpose.
+bool YearCanBeStored(const std::optional<std::string>& year) {
+  return !year || platform::TrimControl(*year).empty() || rillwerk::ParseTimestamp(*year);
+}
 
 void AddField(CLI::App& app, const char* name, const char* what,
               std::optional<std::string>& target) {
@@ -31,7 +42,9 @@ TParseResult ParseInfoCommandLine(int argc, char** argv, TInfoOptions& options) 
   AddField(app, "--title", "set the title", options.title);
   AddField(app, "--artist", "set the artist", options.artist);
   AddField(app, "--album", "set the album", options.album);
-  AddField(app, "--year", "set the year", options.year);
+  AddField(app, "--year",
+           "set the year: yyyy, or the date yyyy-MM-dd with the time THH:mm:ss as far as known",
+           options.year);
   AddField(app, "--track", "set the track number", options.track);
   AddField(app, "--genre", "set the genre", options.genre);
   AddField(app, "--comment", "set the comment", options.comment);
@@ -63,6 +76,13 @@ TParseResult ParseInfoCommandLine(int argc, char** argv, TInfoOptions& options) 
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return {TParseOutcome::Exit, kUsageExit};
+  }
+  if (!YearCanBeStored(options.year)) {
+    std::cerr << "sondrel-info: --year \"" << *options.year
+              << "\": not a year or date a tag can hold; give yyyy, yyyy-MM, yyyy-MM-dd, "
+                 "yyyy-MM-ddTHH, yyyy-MM-ddTHH:mm or yyyy-MM-ddTHH:mm:ss (no file was changed)"
+              << std::endl;
+    return {TParseOutcome::Exit, kValueExit};
   }
   return {};
 }

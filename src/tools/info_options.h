@@ -26,10 +26,13 @@ enum class TParseOutcome { Run, Exit };
 
 struct TParseResult {
   TParseOutcome outcome = TParseOutcome::Run;
-  int exitCode = 0;  // for Exit: 0 after --help/--version, 2 after a usage error
+  // For Exit: 0 after --help/--version, 2 after a usage error, 1 for a
+  // field value no tag can hold.
+  int exitCode = 0;
 };
 
-// Parses argv; help, version and usage errors are written out here.
+// Parses argv; help, version, usage errors and values that cannot be stored
+// are written out here.
 TParseResult ParseInfoCommandLine(int argc, char** argv, TInfoOptions& options);
 
 }  // namespace sondrel

@@ -1,7 +1,10 @@
 #include "tools/info_report.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <string_view>
 
 #include "platform/codepage.h"
 #include "platform/unicode.h"
@@ -13,6 +16,31 @@ using json = nlohmann::ordered_json;
 using namespace rillwerk;
 
 namespace {
+
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Standard base64 with padding, as base64(1) and Python's base64 module read it.
+std::string Base64(std::string_view bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t count = std::min<size_t>(3, bytes.size() - i);
+    uint32_t group = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      group = group << 8 | (k < count ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    }
+    for (size_t k = 0; k < 4; ++k) {
+      text += k <= count ? kBase64Digits[group >> (18 - 6 * k) & 0x3F] : '=';
+    }
+  }
+  return text;
+}
+
+// JSON text is Unicode, a path is bytes: one that is not UTF-8 is shown with
+// U+FFFD and carried exactly in "path_base64".
+void PutPath(json& report, const std::string& path) {
+  report["path"] = path;
+  if (!platform::IsValidUtf8(path)) report["path_base64"] = Base64(path);
+}
 
 const char* const kChannelModes[] = {"stereo", "joint stereo", "dual channel", "single channel"};
 const char* const kLayerNames[] = {"", "I", "II", "III"};
@@ -134,7 +162,7 @@ std::string FormatDuration(int64_t seconds) {
 
 json DescribeFile(const std::string& path, const TMP3File& file) {
   json r;
-  r["path"] = path;
+  PutPath(r, path);
   r["file_size"] = file.FileSize();
   r["valid"] = file.Valid();
   r["mpeg"] = DescribeStream(file);
@@ -145,7 +173,7 @@ json DescribeFile(const std::string& path, const TMP3File& file) {
 
 json DescribeProblem(const std::string& path, const std::string& code, const std::string& message) {
   json r;
-  r["path"] = path;
+  PutPath(r, path);
   r["error"] = {{"code", code.empty() ? json(nullptr) : json(code)}, {"message", message}};
   return r;
 }

@@ -13,6 +13,8 @@ namespace sondrel {
 
 // Everything known about a file that was read: path, size, stream
 // information ("mpeg", null without audio) and both tags (null when absent).
+// Here and in DescribeProblem a path that is not UTF-8 also has its bytes in
+// "path_base64".
 nlohmann::ordered_json DescribeFile(const std::string& path, const rillwerk::TMP3File& file);
 
 // A path that could not be read (or changed): {"path", "error": {"code",
