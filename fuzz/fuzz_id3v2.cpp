@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& frame : tag.Frames) QueryFrame(*frame);
   platform::TMemoryStream sink;
   (void)tag.Genre();
+  (void)tag.Year();
   (void)tag.Comment();
   (void)tag.Rating();
   (void)tag.GetPicture(sink, "*");
