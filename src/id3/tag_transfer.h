@@ -11,10 +11,12 @@
 
 namespace rillwerk {
 
-// True when the frame locates something in the audio by byte position or by
-// MPEG frame count, which a new encoding no longer matches: MLLT, SEEK,
-// ASPI, AENC, TSIZ (and their version 2 forms), RBUF with an offset to the
-// next tag, and ETCO, SYTC, SYLT, POSS counting in MPEG frames. Those that
+// True when the frame locates something in the audio by byte position, by
+// MPEG frame count or by sample, which a new encoding no longer matches:
+// MLLT, SEEK, ASPI, AENC, TSIZ (and their version 2 forms), RBUF with an
+// offset to the next tag, ETCO, SYTC, SYLT, POSS counting in MPEG frames,
+// and the iTunes gapless note (a comment or user text described "iTunSMPB":
+// the old encoder's delay and padding, and its sample count). Those that
 // count in milliseconds stay; one whose unit cannot be read (compressed,
 // encrypted, cut short) is taken to count in frames.
 bool PointsIntoAudio(const TID3v2Frame& frame);
