@@ -3,7 +3,8 @@ one at a time and several at once on many small groups, the figure of a
 group while later files finish, a cancel with conversions of two groups
 running, the preview against the run that follows, a VBR target made at a
 rate the encoder makes and settled by -F, and a run stopped at random
-moments and resumed with -F against one uninterrupted run."""
+moments and resumed with -F against one uninterrupted run, its log
+included."""
 
 import os
 import random
@@ -16,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (FFMPEG, FIGURE, Tmux, base_env, digests,  # noqa: E402
+from e2e_support import (FFMPEG, FIGURE, Tmux, _frame_past_the_end, base_env, digests,  # noqa: E402
                          files_below, install_copy, make_mp3, make_vbr_mp3, program,
                          progress_standin, rates, rates_below, read_log, run, run_with_jobs,
                          standin, summary, temp_folder, text_of)
@@ -178,6 +179,15 @@ class VbrTarget(unittest.TestCase):
                 self.assertFalse(os.path.exists(calls))
 
 
+# Stand-in encoder: with $HOLD there, every conversion after the first waits
+# (and marks $HELD) until it is stopped; otherwise the real encoder works.
+HOLDING = standin('if [ -e "$HOLD" ]; then\n'
+                  '  if [ -e "$FIRST" ]; then touch "$HELD"; sleep 60; exit 1; fi\n'
+                  '  touch "$FIRST"\n'
+                  'fi\n'
+                  'exec "$FFMPEG_REAL" "$@"\n')
+
+
 class Resume(unittest.TestCase):
     def test_stopped_at_any_moment_then_resumed_equals_one_run(self):
         root = temp_folder(self.addCleanup, mode=0o755)
@@ -239,6 +249,52 @@ class Resume(unittest.TestCase):
                 self.assertEqual(converted, set(expected) - done)
                 self.assertEqual(digests(out), expected)
                 self.assertEqual(summary(text), counts)
+
+
+    def test_log_after_a_stop_and_resume_equals_that_of_one_run(self):
+        # Each odd file's tag is carried only in part, which the log tells:
+        # also of the copy that -F keeps.
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp = os.path.join(root, "in")
+        for i in range(4):
+            make_mp3(os.path.join(inp, "Buch", f"k{i}.mp3"), 128, 44100)
+        for i in range(3):
+            _frame_past_the_end(os.path.join(inp, "Buch", f"t{i}.mp3"))
+        marks = {k: os.path.join(root, k.lower()) for k in ("HOLD", "FIRST", "HELD")}
+        env = base_env(FFMPEG_REAL=FFMPEG, **marks)
+        prog = install_copy(os.path.join(root, "prog"), HOLDING)
+        reference = os.path.join(root, "ref")
+        os.makedirs(reference)
+        text = text_of(run([inp, reference, "-E:" + os.path.join(root, "ref.log")], exe=prog, env=env))
+        counts = summary(text)
+        expected = read_log(os.path.join(root, "ref.log"))
+        self.assertEqual(len(expected), 3, expected)
+        for line in expected:
+            self.assertRegex(line, r'^Die Tags der Datei ".*/Buch/t\d\.mp3" konnten nicht '
+                                   r'vollständig übernommen werden: TPE1!$')
+        for jobs in ("-J:1", "-J:3"):
+            with self.subTest(jobs):
+                for mark in marks.values():
+                    if os.path.exists(mark):
+                        os.remove(mark)
+                open(marks["HOLD"], "w").close()
+                out = os.path.join(root, "out" + jobs[3:])
+                log = os.path.join(root, "log" + jobs[3:] + ".txt")
+                os.makedirs(out)
+                p = subprocess.Popen([prog, inp, out, "-E:" + log, "-J:1"], stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+                deadline = time.monotonic() + 60
+                while not os.path.exists(marks["HELD"]):
+                    self.assertLess(time.monotonic(), deadline)
+                    time.sleep(0.05)
+                p.send_signal(signal.SIGINT)
+                p.wait(timeout=30)
+                self.assertEqual(len(files_below(out)), 1)
+                os.remove(marks["HOLD"])
+                text = text_of(run([inp, out, "-E:" + log, "-F", jobs], exe=prog, env=env))
+                self.assertEqual(summary(text), counts)
+                self.assertEqual(read_log(log), expected)
+                self.assertEqual(digests(out), digests(reference))
 
 
 class InATerminal(unittest.TestCase):

@@ -186,6 +186,20 @@ void DropAudioPositions(TID3v2Tag& tag) {
   for (auto& frame : frames) ForgetChapterOffsets(*frame);
 }
 
+namespace {
+
+// The source's tags as they go onto a target; what cannot be read is noted
+// in `result`.
+void ReadSourceTags(const std::string& source, TID3v2Tag& tag, std::optional<TID3v1Bytes>& v1,
+                    TTransferResult& result) {
+  ReadSourceID3v2(source, tag, result);
+  AddSecondID3v2(source, tag, result);
+  v1 = ReadSourceID3v1(source, result);
+  DropAudioPositions(tag);
+}
+
+}  // namespace
+
 TTransferResult TransferTags(const std::string& source, const std::string& target) {
   TTransferResult result;
   TReportCollector reports;
@@ -194,11 +208,19 @@ TTransferResult TransferTags(const std::string& source, const std::string& targe
     return result;
   }
   TID3v2Tag tag;
-  ReadSourceID3v2(source, tag, result);
-  AddSecondID3v2(source, tag, result);
-  const std::optional<TID3v1Bytes> v1 = ReadSourceID3v1(source, result);
-  DropAudioPositions(tag);
+  std::optional<TID3v1Bytes> v1;
+  ReadSourceTags(source, tag, v1, result);
   result.written = WriteTags(tag, v1, target);
+  for (const std::string& message : reports.Messages()) result.messages.push_back(message);
+  return result;
+}
+
+TTransferResult CheckTransfer(const std::string& source) {
+  TTransferResult result;
+  TReportCollector reports;
+  TID3v2Tag tag;
+  std::optional<TID3v1Bytes> v1;
+  ReadSourceTags(source, tag, v1, result);
   for (const std::string& message : reports.Messages()) result.messages.push_back(message);
   return result;
 }

@@ -49,4 +49,9 @@ struct TTransferResult {
 // for a file just made that nobody else sees yet.
 TTransferResult TransferTags(const std::string& source, const std::string& target);
 
+// What TransferTags finds of `source` on its way, written nothing: its
+// notCarried and messages for a target it writes whole. For a copy made
+// earlier from the same source.
+TTransferResult CheckTransfer(const std::string& source);
+
 }  // namespace rillwerk

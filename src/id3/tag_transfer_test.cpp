@@ -253,7 +253,14 @@ TEST_F(TransferTest, UnreadablePartsAreLeftOutAndNamed) {
     EXPECT_EQ(result.written, MP3ERR_None);
     EXPECT_EQ(result.notCarried, c.notCarried);
     EXPECT_EQ(ReadBytes(FTarget), c.expected);
+    // Told again without a target, for a copy made earlier.
+    const TTransferResult checked = CheckTransfer(FSource);
+    EXPECT_EQ(checked.written, MP3ERR_None);
+    EXPECT_EQ(checked.notCarried, result.notCarried);
+    EXPECT_EQ(checked.messages, result.messages);
   }
+  WriteBytes(FSource, Tag(3, title + album) + kAudio);
+  EXPECT_TRUE(CheckTransfer(FSource).notCarried.empty());
 }
 
 // Version 2.4 frames with plain sizes: TPE1 and the whole picture arrive,
