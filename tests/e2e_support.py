@@ -271,6 +271,18 @@ def make_mp3(path, bitrate, samplerate, seconds=1.0):
                     "-y", path], check=True)
 
 
+def make_vbr_mp3(path, quality, samplerate, seconds=3.0):
+    """A VBR MP3 made by lame (-V `quality`) from pink noise: its average bit
+    rate is in general no Layer III rate."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    wav = path + ".wav"
+    subprocess.run([FFMPEG, "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                    f"anoisesrc=color=pink:amplitude=0.3:seed=3:duration={seconds}",
+                    "-ar", str(samplerate), "-ac", "2", "-y", wav], check=True)
+    subprocess.run(["lame", "--quiet", "-V", str(quality), wav, path], check=True)
+    os.remove(wav)
+
+
 def rates(path):
     """(bit rate in kbit/s, sample rate in Hz) of the file's audio stream."""
     out = subprocess.run([FFPROBE, "-v", "error", "-select_streams", "a:0",

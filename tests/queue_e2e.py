@@ -1,12 +1,15 @@
 """End-to-end tests of the run as one queue across groups: the same result
 one at a time and several at once on many small groups, the figure of a
 group while later files finish, a cancel with conversions of two groups
-running, the preview against the run that follows, and a run stopped at
-random moments and resumed with -F against one uninterrupted run."""
+running, the preview against the run that follows, a VBR target made at a
+rate the encoder makes and settled by -F, and a run stopped at random
+moments and resumed with -F against one uninterrupted run, its log
+included."""
 
 import os
 import random
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -14,9 +17,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (FFMPEG, FIGURE, Tmux, base_env, digests, files_below,  # noqa: E402
-                         install_copy, make_mp3, progress_standin, rates, rates_below, read_log,
-                         run, run_with_jobs, standin, summary, temp_folder, text_of)
+from e2e_support import (FFMPEG, FIGURE, Tmux, _frame_past_the_end, base_env, digests,  # noqa: E402
+                         files_below, install_copy, make_mp3, make_vbr_mp3, program,
+                         progress_standin, rates, rates_below, read_log, run, run_with_jobs,
+                         standin, summary, temp_folder, text_of)
 
 
 def slow_names_standin(seconds):
@@ -120,6 +124,69 @@ class Preview(unittest.TestCase):
 # real encoder.
 NOTING = standin('echo "$IN" >> "$CALLS"\nexec "$FFMPEG_REAL" "$@"\n')
 
+# The Layer III bit rates in kbit/s: MPEG-1 (32000 to 48000 Hz), MPEG-2
+# (16000 to 24000 Hz).
+LAYER_III = {1: [32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320],
+             2: [8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160]}
+
+
+def vbr_average(path):
+    """The bit rate sondrel-info reads of a VBR file: its average."""
+    text = text_of(run([path], exe=program("sondrel-info")))
+    return int(re.search(r"Layer III, (\d+) kbit/s VBR", text).group(1))
+
+
+class VbrTarget(unittest.TestCase):
+    def test_a_vbr_target_is_made_at_a_rate_the_encoder_makes_and_settled_by_resume(self):
+        # Two chapters of one VBR encoding make the target, their average
+        # (107 and 68 kbit/s with this lame); the encoder makes no such rate.
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp = os.path.join(root, "in")
+        expected, status = {}, []
+        for book, samplerate, version, other in (("Buch44", 44100, 1, 128), ("Buch22", 22050, 2, 64)):
+            folder = os.path.join(inp, book)
+            make_vbr_mp3(os.path.join(folder, "a.mp3"), 2, samplerate)
+            shutil.copy(os.path.join(folder, "a.mp3"), os.path.join(folder, "b.mp3"))
+            average = vbr_average(os.path.join(folder, "a.mp3"))
+            self.assertNotIn(average, LAYER_III[version])
+            target = min(r for r in LAYER_III[version] if r >= average)
+            make_mp3(os.path.join(folder, "c.mp3"), other, samplerate)
+            # Already at the rate a conversion would make: left as it is.
+            make_mp3(os.path.join(folder, "d.mp3"), target, samplerate)
+            expected[f"{book}/c.mp3"] = (target, samplerate)
+            status.append(f"Bearbeite 1 Datei ({target} Bit/{samplerate} Sample): ")
+        prog = install_copy(os.path.join(root, "prog"))
+        text = text_of(run([inp, os.path.join(root, "nie"), "-V"], exe=prog))
+        self.assertEqual(previewed(text, inp)[0], expected)
+
+        calls = os.path.join(root, "calls")
+        noting = install_copy(os.path.join(root, "noting"), NOTING)
+        env = base_env(CALLS=calls, FFMPEG_REAL=FFMPEG)
+        for jobs in (1, None):
+            with self.subTest(jobs=jobs):
+                text, out, log = run_with_jobs(prog, inp, root, jobs)
+                for line in status:
+                    self.assertIn(line, text)
+                self.assertEqual(summary(text), (8, 2, 0))
+                self.assertEqual(rates_below(out), expected)
+                # Nothing is left to do, and -F does nothing.
+                text = text_of(run([inp, out, "-E:" + log, "-V", "-F"], exe=noting, env=env))
+                self.assertEqual(previewed(text, inp)[0], {})
+                self.assertIn("Es würde nichts bearbeitet.", text)
+                self.assertIn("Schon fertig: 2 Dateien.", text)
+                text = text_of(run([inp, out, "-E:" + log, "-F"], exe=noting, env=env))
+                self.assertEqual(summary(text), (8, 2, 0))
+                self.assertFalse(os.path.exists(calls))
+
+
+# Stand-in encoder: with $HOLD there, every conversion after the first waits
+# (and marks $HELD) until it is stopped; otherwise the real encoder works.
+HOLDING = standin('if [ -e "$HOLD" ]; then\n'
+                  '  if [ -e "$FIRST" ]; then touch "$HELD"; sleep 60; exit 1; fi\n'
+                  '  touch "$FIRST"\n'
+                  'fi\n'
+                  'exec "$FFMPEG_REAL" "$@"\n')
+
 
 class Resume(unittest.TestCase):
     def test_stopped_at_any_moment_then_resumed_equals_one_run(self):
@@ -182,6 +249,52 @@ class Resume(unittest.TestCase):
                 self.assertEqual(converted, set(expected) - done)
                 self.assertEqual(digests(out), expected)
                 self.assertEqual(summary(text), counts)
+
+
+    def test_log_after_a_stop_and_resume_equals_that_of_one_run(self):
+        # Each odd file's tag is carried only in part, which the log tells:
+        # also of the copy that -F keeps.
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp = os.path.join(root, "in")
+        for i in range(4):
+            make_mp3(os.path.join(inp, "Buch", f"k{i}.mp3"), 128, 44100)
+        for i in range(3):
+            _frame_past_the_end(os.path.join(inp, "Buch", f"t{i}.mp3"))
+        marks = {k: os.path.join(root, k.lower()) for k in ("HOLD", "FIRST", "HELD")}
+        env = base_env(FFMPEG_REAL=FFMPEG, **marks)
+        prog = install_copy(os.path.join(root, "prog"), HOLDING)
+        reference = os.path.join(root, "ref")
+        os.makedirs(reference)
+        text = text_of(run([inp, reference, "-E:" + os.path.join(root, "ref.log")], exe=prog, env=env))
+        counts = summary(text)
+        expected = read_log(os.path.join(root, "ref.log"))
+        self.assertEqual(len(expected), 3, expected)
+        for line in expected:
+            self.assertRegex(line, r'^Die Tags der Datei ".*/Buch/t\d\.mp3" konnten nicht '
+                                   r'vollständig übernommen werden: TPE1!$')
+        for jobs in ("-J:1", "-J:3"):
+            with self.subTest(jobs):
+                for mark in marks.values():
+                    if os.path.exists(mark):
+                        os.remove(mark)
+                open(marks["HOLD"], "w").close()
+                out = os.path.join(root, "out" + jobs[3:])
+                log = os.path.join(root, "log" + jobs[3:] + ".txt")
+                os.makedirs(out)
+                p = subprocess.Popen([prog, inp, out, "-E:" + log, "-J:1"], stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+                deadline = time.monotonic() + 60
+                while not os.path.exists(marks["HELD"]):
+                    self.assertLess(time.monotonic(), deadline)
+                    time.sleep(0.05)
+                p.send_signal(signal.SIGINT)
+                p.wait(timeout=30)
+                self.assertEqual(len(files_below(out)), 1)
+                os.remove(marks["HOLD"])
+                text = text_of(run([inp, out, "-E:" + log, "-F", jobs], exe=prog, env=env))
+                self.assertEqual(summary(text), counts)
+                self.assertEqual(read_log(log), expected)
+                self.assertEqual(digests(out), digests(reference))
 
 
 class InATerminal(unittest.TestCase):

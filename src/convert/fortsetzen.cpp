@@ -3,6 +3,7 @@
 #include <exception>
 #include <mutex>
 
+#include "convert/taguebernahme.h"
 #include "mpeg/frame_walk.h"
 #include "mpeg/mp3_file.h"
 #include "platform/files.h"
@@ -50,6 +51,8 @@ int32_t KonvertiereFallsNoetig(TThreadParams& params) {
   if (AusgabeFertig(params.Indatei, params.Outdatei, params.Bitrate, params.Samplerate) &&
       NimmAlsAusgabeDesLaufs(params.Outdatei)) {
     params.Behalten = true;
+    // The log tells of a kept copy what it told when the copy was made.
+    params.Hinweis = HinweisZurKopie(params.Indatei);
     return 0;
   }
   return KonvertiereDatei(params);

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include "convert/taguebernahme.h"
 #include "helpers/files.h"
+#include "helpers/id3v2_frame_bytes.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
 #include "runstate/laufzustand.h"
@@ -93,6 +95,47 @@ TEST_F(FortsetzenTest, AKeptOutputIsNotConvertedAgainAndBelongsToOneInput) {
   TThreadParams zweite(auftrag, ende);
   EXPECT_EQ(KonvertiereFallsNoetig(zweite), 1);  // the encoder's exit status
   EXPECT_TRUE(fs::exists(marke));
+}
+
+// A kept copy is logged as it was when it was made: what of its source's
+// tags the tag step could not carry (here a frame running past the end of
+// its tag), and nothing for a source whose tags it carried whole.
+TEST_F(FortsetzenTest, AKeptCopyTellsWhatTheTagStepTold) {
+  using rillwerk::frametest::Hex;
+  using rillwerk::frametest::Raw;
+  using rillwerk::frametest::operator+;
+  const auto audio = Frames(tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000, 20);
+  const auto titel = Raw("TIT2") + Hex("00 00 00 06 00 00 00") + Raw("Titel");
+  const auto kaputt = Raw("TPE1") + Hex("00 00 00 C8 00 00 00") + Raw("Band");  // claims 200 bytes
+  auto tag = [](const std::vector<uint8_t>& rahmen) {
+    return Raw("ID3") + Hex("03 00 00 00 00 00") + std::vector<uint8_t>{uint8_t(rahmen.size())} +
+           rahmen;
+  };
+  Inordner = FOrdner.Folder() + "nirgends/";
+  TEndeSignal ende;
+  TAuftrag auftrag;
+  auftrag.Indatei = FEin;
+  auftrag.Outdatei = FAus;
+  auftrag.Bitrate = 128;
+  auftrag.Samplerate = 44100;
+  const std::string kopie = FOrdner.File("kopie.mp3");
+  for (const auto& quelle : {tag(titel + kaputt) + audio, tag(titel) + audio}) {
+    AusgabenDesLaufs.Dateien.clear();
+    testhelpers::WriteBytes(FEin, quelle);
+    testhelpers::WriteBytes(kopie, Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20));
+    const TTagErgebnis gemacht = UebertrageTags(FEin, kopie);
+    ASSERT_TRUE(gemacht.Geschrieben);
+    Ausgabe(testhelpers::ReadBytes(kopie), std::chrono::milliseconds(10));
+    TThreadParams behalten(auftrag, ende);
+    EXPECT_EQ(KonvertiereFallsNoetig(behalten), 0);
+    ASSERT_TRUE(behalten.Behalten);
+    EXPECT_EQ(behalten.Hinweis, gemacht.Hinweis);
+  }
+  EXPECT_EQ(UebertrageTags(FEin, kopie).Hinweis, "");
+  testhelpers::WriteBytes(FEin, tag(titel + kaputt) + audio);
+  EXPECT_EQ(
+      UebertrageTags(FEin, kopie).Hinweis,
+      "Die Tags der Datei \"" + FEin + "\" konnten nicht vollständig übernommen werden: TPE1!");
 }
 
 }  // namespace

@@ -15,6 +15,17 @@ std::string Aufzaehlung(const std::vector<std::string>& teile) {
   return text;
 }
 
+// The one log line of what of `quelle`'s tags a copy lacks; empty when it
+// lacks nothing.
+std::string Hinweis(const std::string& quelle, const rillwerk::TTransferResult& uebertragen) {
+  if (uebertragen.notCarried.empty()) return std::string();
+  std::string was = Aufzaehlung(uebertragen.notCarried);
+  if (!uebertragen.messages.empty())
+    was += " (" + Sichtbar(Aufzaehlung(uebertragen.messages)) + ")";
+  return "Die Tags der Datei \"" + Sichtbar(quelle) +
+         "\" konnten nicht vollständig übernommen werden: " + was + "!";
+}
+
 }  // namespace
 
 TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel) {
@@ -25,14 +36,12 @@ TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel) 
   const rillwerk::TTransferResult uebertragen = rillwerk::TransferTags(quelle, ziel);
   TTagErgebnis ergebnis;
   ergebnis.Geschrieben = uebertragen.written == rillwerk::MP3ERR_None;
-  if (ergebnis.Geschrieben && !uebertragen.notCarried.empty()) {
-    std::string was = Aufzaehlung(uebertragen.notCarried);
-    if (!uebertragen.messages.empty())
-      was += " (" + Sichtbar(Aufzaehlung(uebertragen.messages)) + ")";
-    ergebnis.Hinweis = "Die Tags der Datei \"" + Sichtbar(quelle) +
-                       "\" konnten nicht vollständig übernommen werden: " + was + "!";
-  }
+  if (ergebnis.Geschrieben) ergebnis.Hinweis = Hinweis(quelle, uebertragen);
   return ergebnis;
+}
+
+std::string HinweisZurKopie(const std::string& quelle) {
+  return Hinweis(quelle, rillwerk::CheckTransfer(quelle));
 }
 
 }  // namespace sondrel

@@ -17,4 +17,8 @@ struct TTagErgebnis {
 // Replaces the tags the encoder wrote into `ziel` by those of `quelle`.
 TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel);
 
+// The Hinweis of a copy of `quelle` that an earlier run made and this run
+// keeps: what UebertrageTags told when it made it.
+std::string HinweisZurKopie(const std::string& quelle);
+
 }  // namespace sondrel

@@ -12,6 +12,7 @@ namespace rillwerk {
 namespace {
 
 constexpr uint8_t kTimestampInFrames = 1;
+constexpr const char* kGaplessNote = "iTunSMPB";
 using TID3v1Bytes = TID3v1Tag::TBlock;
 
 struct TPositionRule {
@@ -48,6 +49,24 @@ TBuffer BodyOf(const TID3v2Frame& frame) {
 bool HasNextTagOffset(const TID3v2Frame& frame) {
   const bool buffer = frame.FrameIDString() == (frame.Version() == 2 ? "BUF" : "RBUF");
   return buffer && (!Readable(frame) || frame.DataSize() >= 8);
+}
+
+// iTunes notes the encoder delay, the padding and the sample count of the
+// encoding in a comment of this description; other programs put the same
+// note in a user text frame, and ffmpeg reads either. A frame that cannot
+// be read is taken for one of the user's.
+bool IsGaplessNote(const TID3v2Frame& frame) {
+  const bool v2 = frame.Version() == 2;
+  const std::string& id = frame.FrameIDString();
+  if (!Readable(frame)) return false;
+  std::string description;
+  if (id == (v2 ? "COM" : "COMM")) {
+    std::string language;
+    frame.GetCommentsLyrics(language, description);
+  } else if (id == (v2 ? "TXX" : "TXXX")) {
+    frame.GetUserText(description);
+  }
+  return description == kGaplessNote;
 }
 
 // CHAP: element ID, NUL, start and end time, start and end byte offset.
@@ -150,7 +169,7 @@ TMP3Error WriteTags(TID3v2Tag& tag, const std::optional<TID3v1Bytes>& v1,
 }  // namespace
 
 bool PointsIntoAudio(const TID3v2Frame& frame) {
-  if (HasNextTagOffset(frame)) return true;
+  if (HasNextTagOffset(frame) || IsGaplessNote(frame)) return true;
   const TPositionRule* rule = RuleOf(frame);
   if (rule == nullptr) return false;
   if (rule->formatAt < 0) return true;
@@ -167,6 +186,20 @@ void DropAudioPositions(TID3v2Tag& tag) {
   for (auto& frame : frames) ForgetChapterOffsets(*frame);
 }
 
+namespace {
+
+// The source's tags as they go onto a target; what cannot be read is noted
+// in `result`.
+void ReadSourceTags(const std::string& source, TID3v2Tag& tag, std::optional<TID3v1Bytes>& v1,
+                    TTransferResult& result) {
+  ReadSourceID3v2(source, tag, result);
+  AddSecondID3v2(source, tag, result);
+  v1 = ReadSourceID3v1(source, result);
+  DropAudioPositions(tag);
+}
+
+}  // namespace
+
 TTransferResult TransferTags(const std::string& source, const std::string& target) {
   TTransferResult result;
   TReportCollector reports;
@@ -175,11 +208,19 @@ TTransferResult TransferTags(const std::string& source, const std::string& targe
     return result;
   }
   TID3v2Tag tag;
-  ReadSourceID3v2(source, tag, result);
-  AddSecondID3v2(source, tag, result);
-  const std::optional<TID3v1Bytes> v1 = ReadSourceID3v1(source, result);
-  DropAudioPositions(tag);
+  std::optional<TID3v1Bytes> v1;
+  ReadSourceTags(source, tag, v1, result);
   result.written = WriteTags(tag, v1, target);
+  for (const std::string& message : reports.Messages()) result.messages.push_back(message);
+  return result;
+}
+
+TTransferResult CheckTransfer(const std::string& source) {
+  TTransferResult result;
+  TReportCollector reports;
+  TID3v2Tag tag;
+  std::optional<TID3v1Bytes> v1;
+  ReadSourceTags(source, tag, v1, result);
   for (const std::string& message : reports.Messages()) result.messages.push_back(message);
   return result;
 }

@@ -11,10 +11,12 @@
 
 namespace rillwerk {
 
-// True when the frame locates something in the audio by byte position or by
-// MPEG frame count, which a new encoding no longer matches: MLLT, SEEK,
-// ASPI, AENC, TSIZ (and their version 2 forms), RBUF with an offset to the
-// next tag, and ETCO, SYTC, SYLT, POSS counting in MPEG frames. Those that
+// True when the frame locates something in the audio by byte position, by
+// MPEG frame count or by sample, which a new encoding no longer matches:
+// MLLT, SEEK, ASPI, AENC, TSIZ (and their version 2 forms), RBUF with an
+// offset to the next tag, ETCO, SYTC, SYLT, POSS counting in MPEG frames,
+// and the iTunes gapless note (a comment or user text described "iTunSMPB":
+// the old encoder's delay and padding, and its sample count). Those that
 // count in milliseconds stay; one whose unit cannot be read (compressed,
 // encrypted, cut short) is taken to count in frames.
 bool PointsIntoAudio(const TID3v2Frame& frame);
@@ -46,5 +48,10 @@ struct TTransferResult {
 // changed in place, its audio moved within it, without a second copy: meant
 // for a file just made that nobody else sees yet.
 TTransferResult TransferTags(const std::string& source, const std::string& target);
+
+// What TransferTags finds of `source` on its way, written nothing: its
+// notCarried and messages for a target it writes whole. For a copy made
+// earlier from the same source.
+TTransferResult CheckTransfer(const std::string& source);
 
 }  // namespace rillwerk

@@ -118,6 +118,15 @@ struct TDropCase {
   bool dropped;
 };
 
+// A gapless note's text: encoder delay, padding, sample count, ...
+const TBuffer kSmpb = Hex("00") + Raw(" 00000000 00000210 000003C0 000000000021B400");
+
+TBuffer Utf16(const std::string& ascii) {
+  TBuffer bytes;
+  for (char c : ascii) bytes.insert(bytes.end(), {uint8_t(c), 0});
+  return bytes;
+}
+
 TEST_F(TransferTest, FramesThatCountInTheOldAudioAreDropped) {
   const TBuffer ms = Hex("02");
   const TBuffer frames = Hex("01");
@@ -146,6 +155,30 @@ TEST_F(TransferTest, FramesThatCountInTheOldAudioAreDropped) {
       {"v2 ETC ms", 2, FrameV2("ETC", ms + Hex("03 00 00 00 10")), false},
       {"v2 SLT frames", 2, FrameV2("SLT", sylt + frames + Hex("01 00")), true},
       {"v2 TSI", 2, FrameV2("TSI", Text("1")), true},
+      // The iTunes gapless note counts the old encoding's samples, as a
+      // comment or a user text; other comments and user texts stay.
+      {"COMM iTunSMPB", 3, Frame(3, "COMM", Hex("00") + Raw("eng") + Raw("iTunSMPB") + kSmpb),
+       true},
+      {"COMM iTunSMPB UTF-16", 3,
+       Frame(3, "COMM",
+             Hex("01") + Raw("eng") + Hex("FF FE") + Utf16("iTunSMPB") + Hex("00 00") +
+                 Hex("FF FE") + Utf16(" 00000000")),
+       true},
+      {"COMM iTunSMPB UTF-8", 4, Frame(4, "COMM", Hex("03") + Raw("eng") + Raw("iTunSMPB") + kSmpb),
+       true},
+      {"v2 COM iTunSMPB", 2, FrameV2("COM", Hex("00") + Raw("eng") + Raw("iTunSMPB") + kSmpb),
+       true},
+      {"COMM iTunNORM", 3, Frame(3, "COMM", Hex("00") + Raw("eng") + Raw("iTunNORM") + kSmpb),
+       false},
+      {"COMM plain", 3, Frame(3, "COMM", Hex("00") + Raw("deu") + Hex("00") + Raw("Gelesen")),
+       false},
+      {"COMM text iTunSMPB", 3,
+       Frame(3, "COMM", Hex("00") + Raw("eng") + Text("") + Raw("iTunSMPB")), false},
+      {"COMM compressed", 3, Frame(3, "COMM", Hex("00 00 00 20 78 9C 01"), 0, 0x80), false},
+      {"TXXX iTunSMPB", 3, Frame(3, "TXXX", Text("iTunSMPB") + kSmpb), true},
+      {"v2 TXX iTunSMPB", 2, FrameV2("TXX", Text("iTunSMPB") + kSmpb), true},
+      {"TXXX other", 4, Frame(4, "TXXX", Text("iTunNORM") + kSmpb), false},
+      {"PRIV iTunSMPB", 3, Frame(3, "PRIV", Raw("iTunSMPB") + kSmpb), false},
   };
   for (const TDropCase& c : cases) {
     const TBuffer title =
@@ -220,7 +253,14 @@ TEST_F(TransferTest, UnreadablePartsAreLeftOutAndNamed) {
     EXPECT_EQ(result.written, MP3ERR_None);
     EXPECT_EQ(result.notCarried, c.notCarried);
     EXPECT_EQ(ReadBytes(FTarget), c.expected);
+    // Told again without a target, for a copy made earlier.
+    const TTransferResult checked = CheckTransfer(FSource);
+    EXPECT_EQ(checked.written, MP3ERR_None);
+    EXPECT_EQ(checked.notCarried, result.notCarried);
+    EXPECT_EQ(checked.messages, result.messages);
   }
+  WriteBytes(FSource, Tag(3, title + album) + kAudio);
+  EXPECT_TRUE(CheckTransfer(FSource).notCarried.empty());
 }
 
 // Version 2.4 frames with plain sizes: TPE1 and the whole picture arrive,

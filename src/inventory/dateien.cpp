@@ -4,6 +4,7 @@
 
 #include "console/konsole.h"
 #include "console/sichtbar.h"
+#include "convert/encoderrate.h"
 #include "platform/folders.h"
 #include "runstate/laufzustand.h"
 
@@ -50,12 +51,22 @@ void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolde
   }
 }
 
+TCounterRec TDateien::Ziel() const {
+  TCounterRec ziel = FCounter.GetBestBitSample();
+  if (ziel.BitSampleString.empty()) return ziel;
+  ziel.Bitrate = EncoderBitrate(ziel.Bitrate, ziel.Samplerate);
+  ziel.BitSampleString = std::to_string(ziel.Bitrate) + " " + std::to_string(ziel.Samplerate);
+  return ziel;
+}
+
 void TDateien::ClearBestBitSampleFiles() {
-  const TCounterRec best = FCounter.GetBestBitSample();
+  const std::string best = FCounter.GetBestBitSample().BitSampleString;
+  const std::string ziel = Ziel().BitSampleString;
   // In one pass: erasing one by one moves the rest of a large group each time.
   FList.erase(std::remove_if(FList.begin(), FList.end(),
-                             [&best](const std::unique_ptr<TDatei>& datei) {
-                               return datei->BitSampleString() == best.BitSampleString;
+                             [&](const std::unique_ptr<TDatei>& datei) {
+                               return datei->BitSampleString() == best ||
+                                      datei->BitSampleString() == ziel;
                              }),
               FList.end());
   if (FList.empty()) FCounter.Clear();

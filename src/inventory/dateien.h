@@ -35,7 +35,11 @@ class TDateien {
   // to `plan`.
   void ReadMp3sFromPath(const std::string& aPath, const platform::TFolder& ordner,
                         const std::vector<platform::TFolderEntry>& eintraege, TPlan& plan);
-  // Drops every record that already has the group's target combination.
+  // The group's target: its most common combination, with the bit rate the
+  // encoder makes of it (convert/encoderrate.h). Empty for an empty counter.
+  TCounterRec Ziel() const;
+  // Drops every record that already has the group's most common combination
+  // or the target: converting it would only cost quality.
   void ClearBestBitSampleFiles();
 
  private:

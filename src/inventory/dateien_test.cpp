@@ -114,6 +114,20 @@ TEST_F(InventarTest, ClearBestBitSampleFilesEmptiesAConformingGroup) {
   EXPECT_TRUE(leer.Counter().List().empty());
 }
 
+// The target keeps the most common combination's sample rate and count,
+// its bit rate one the encoder makes; an empty group has none.
+TEST_F(InventarTest, ZielIsTheMostCommonCombinationAtARateTheEncoderMakes) {
+  TDateien dateien;
+  for (const char* key : {"107 44100", "112 44100", "107 44100"}) dateien.Counter().Add(key);
+  const TCounterRec ziel = dateien.Ziel();
+  EXPECT_EQ(ziel.BitSampleString, "112 44100");
+  EXPECT_EQ(ziel.Bitrate, 112);
+  EXPECT_EQ(ziel.Samplerate, 44100);
+  EXPECT_EQ(ziel.Count, 2);
+  EXPECT_EQ(TDateien().Ziel().BitSampleString, "");
+  EXPECT_EQ(TDateien().Ziel().Bitrate, 0);
+}
+
 TEST(PfadebeneTest, LevelBelowBase) {
   struct Fall {
     const char* pfad;

@@ -58,7 +58,7 @@ void Gruppenschritt(TPlan& plan) {
     plan.SchliesseGruppe(TAusgang::AlleOk);
     return;
   }
-  const TCounterRec best = Dateien->Counter().GetBestBitSample();
+  const TCounterRec best = Dateien->Ziel();
   TPlanGruppe& gruppe = plan.Gruppe();
   gruppe.Ziel = best;
   gruppe.Statusmeldung = Statusmeldung(Dateien->Count(), best);

@@ -102,6 +102,36 @@ TEST_F(PlanWalkTest, EachGroupWithItsStoryAndConversions) {
   EXPECT_EQ(Dateien->Count(), 0);
 }
 
+// A target the encoder cannot make (here the Layer II rate 384) becomes the
+// Layer III rate it makes instead, wherever the target goes; a file that
+// already has that rate is left as it is.
+TEST_F(PlanWalkTest, TheTargetIsARateTheEncoderMakes) {
+  tf::THeaderBits layer2;
+  layer2.layer = 2;
+  layer2.bitrate = 14;  // 384 kbit/s
+  layer2.samplerate = 1;
+  tf::THeaderBits hoch;
+  hoch.bitrate = 14;  // 320 kbit/s
+  hoch.samplerate = 1;
+  Mp3("E/eins.mp3", layer2, 1152);
+  Mp3("E/zwei.mp3", layer2, 1152);
+  Mp3("E/schon.mp3", hoch, 960);
+  Mp3("E/anders.mp3", tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);
+
+  TPlan plan;
+  DurchsucheOrdner(Inordner, plan);
+  ASSERT_EQ(plan.Gruppen().size(), 1u);
+  const TPlanGruppe& e = plan.Gruppen()[0];
+  EXPECT_EQ(e.Statusmeldung, "Bearbeite 1 Datei (320 Bit/48000 Sample): ");
+  EXPECT_EQ(e.Ziel.BitSampleString, "320 48000");
+  EXPECT_EQ(e.Ziel.Bitrate, 320);
+  ASSERT_EQ(plan.Auftraege().size(), 1u);
+  const TAuftrag& anders = plan.Auftraege()[0];
+  EXPECT_EQ(anders.Indatei, Inordner + "E/anders.mp3");
+  EXPECT_EQ(anders.Bitrate, 320);
+  EXPECT_EQ(anders.Samplerate, 48000);
+}
+
 // Lines logged while no group is open go with the next group, and those
 // behind the last group get a place of their own.
 TEST(PlanTest, LinesOutsideGroupsKeepTheirPlace) {

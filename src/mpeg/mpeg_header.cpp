@@ -165,4 +165,18 @@ TVbrHeaderInfo ProbeVbriHeader(const TMpegFrameHeader& header, TByteView bytes, 
   return info;
 }
 
+uint8_t VersionOfSamplerate(int32_t samplerate) {
+  for (uint8_t version : {kMpeg1, kMpeg2, kMpeg25}) {
+    for (int32_t rate : kSamplerates[version - 1])
+      if (rate != 0 && rate == samplerate) return version;
+  }
+  return kMpegVersionReserved;
+}
+
+std::vector<int32_t> LayerIIIBitrates(uint8_t version) {
+  if (version != kMpeg1 && version != kMpeg2 && version != kMpeg25) return {};
+  const TBitrateRow& row = BitrateRow(version, 3);
+  return std::vector<int32_t>(row.begin() + 1, row.end());
+}
+
 }  // namespace rillwerk

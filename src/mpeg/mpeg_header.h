@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace rillwerk {
 
@@ -62,5 +63,13 @@ TVbrHeaderInfo ProbeVbriHeader(const TMpegFrameHeader& header, TByteView bytes, 
 
 // Offset of the "Xing"/"Info" tag from the frame's first header byte.
 size_t XingOffset(int version, int channelmode);
+
+// The MPEG version whose sample rates include `samplerate` (kMpeg1, kMpeg2,
+// kMpeg25); kMpegVersionReserved for a rate of none.
+uint8_t VersionOfSamplerate(int32_t samplerate);
+
+// The Layer III bit rates of `version` in kbit/s, ascending, free format
+// left out; none for a reserved version.
+std::vector<int32_t> LayerIIIBitrates(uint8_t version);
 
 }  // namespace rillwerk

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "helpers/mpeg_frames.h"
 
 using namespace rillwerk;
@@ -112,6 +114,38 @@ TEST(DecodeHeader, ReadsFlagsAndModeBitsAtPosition) {
 TEST(FrameByteLength, SampleRateZeroIsInvalid) {
   EXPECT_LT(FrameByteLength(1, 3, false, 0, 128), 1);
   EXPECT_LT(FrameByteLength(1, 1, true, 0, 448), 1);
+}
+
+// Each sample rate belongs to one version, and the Layer III rates of a
+// version are those its headers decode to, in index order.
+TEST(LayerIIIBitrates, AreTheRatesTheHeadersOfTheSampleRatesVersionCarry) {
+  const struct {
+    int32_t samplerate;
+    uint8_t version;
+    int versionBits;
+  } cases[] = {
+      {44100, kMpeg1, 3},  {48000, kMpeg1, 3},  {32000, kMpeg1, 3},
+      {22050, kMpeg2, 2},  {24000, kMpeg2, 2},  {16000, kMpeg2, 2},
+      {11025, kMpeg25, 0}, {12000, kMpeg25, 0}, {8000, kMpeg25, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.samplerate);
+    EXPECT_EQ(VersionOfSamplerate(c.samplerate), c.version);
+    const std::vector<int32_t> rates = LayerIIIBitrates(c.version);
+    ASSERT_EQ(rates.size(), 14u);
+    for (int index = 1; index <= 14; ++index) {
+      THeaderBits bits;
+      bits.version = c.versionBits;
+      bits.bitrate = index;
+      EXPECT_EQ(rates[static_cast<size_t>(index - 1)], DecodeHeader(bits.Bytes().data(), 0).bitrate)
+          << index;
+    }
+  }
+  EXPECT_EQ(LayerIIIBitrates(kMpeg1).back(), 320);
+  EXPECT_EQ(LayerIIIBitrates(kMpeg25).back(), 160);
+  for (int32_t odd : {0, 44000, 96000, 11024})
+    EXPECT_EQ(VersionOfSamplerate(odd), kMpegVersionReserved) << odd;
+  EXPECT_TRUE(LayerIIIBitrates(kMpegVersionReserved).empty());
 }
 
 // ---- VBR header probes ----
