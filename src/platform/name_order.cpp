@@ -227,16 +227,6 @@ std::array<char16_t, kUnits> UpcaseTable() {
   return table;
 }
 
-void AppendUnits(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out += static_cast<char16_t>(cp);
-    return;
-  }
-  cp -= 0x10000;
-  out += static_cast<char16_t>(0xD800 + (cp >> 10));
-  out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-}
-
 }  // namespace
 
 char16_t UpcaseUnit(char16_t unit) {
@@ -250,7 +240,7 @@ std::u16string NameUnits(std::string_view name) {
   for (size_t i = 0; i < name.size();) {
     char32_t cp;
     if (DecodeUtf8(name, i, cp)) {
-      AppendUnits(units, cp);
+      AppendUtf16(units, cp);
     } else {
       units += static_cast<char16_t>(kEscapedByte + static_cast<unsigned char>(name[i]));
       ++i;
