@@ -10,6 +10,7 @@
 #     the preview (-V, the plan alone), a run, and the earlier build's run;
 #     then the preview of the same tree with 49,000 files to convert (the
 #     plan at its largest); peak memory of each.
+#  d. The same files in one folder, whose names the walk sorts at once.
 # Usage: bench/bench_queue.sh [build dir] [earlier sondrel]
 #        (default build dir: build, Release; RUNS=n runs of a and b, best kept)
 set -euo pipefail
@@ -136,3 +137,14 @@ done
 plan "the plan alone (-V) with 49,000 files to convert" "$sondrel" -V
 grep -aq "Würde 49.000 Dateien bearbeiten" "$work/plan.txt" ||
   { echo "the preview did not plan 49,000 conversions" >&2; exit 1; }
+
+echo "== d. the same 100,000 files in one folder: its names sorted at once =="
+rm -rf "$work/in"; mkdir -p "$work/in/Buch"
+python3 - "$work" <<'PY'
+import os, sys
+work = sys.argv[1]
+for b in range(1, 1001):
+    for t in sorted(os.listdir(f"{work}/quelle")):
+        os.link(f"{work}/quelle/{t}", f"{work}/in/Buch/Teil{b:04d}-{t}")
+PY
+plan "the plan alone (-V), one folder" "$sondrel" -V

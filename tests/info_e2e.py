@@ -220,7 +220,8 @@ class InfoCommand(unittest.TestCase):
         os.symlink(root, os.path.join(root, "b", "loop"))
         result, lines = self.json_lines(root)
         self.assertEqual(result.returncode, 0, result.stderr)
-        expected = [os.path.join(root, n) for n in ["a/x.Mp3", "b/Y.MP3", "b/deep/z.mp3", "c.mp3"]]
+        # In sondrel's order, letters without regard to case: "deep" before "Y".
+        expected = [os.path.join(root, n) for n in ["a/x.Mp3", "b/deep/z.mp3", "b/Y.MP3", "c.mp3"]]
         self.assertEqual([line["path"] for line in lines], expected)
         again = info("--json", root)
         self.assertEqual(again.stdout, result.stdout)

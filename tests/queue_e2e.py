@@ -373,7 +373,7 @@ class TitleInTmux(unittest.TestCase):
     end; none of it in redirected output."""
 
     OLD = "vorher: Hörbücher"
-    TITLE = re.compile(r"^sondrel – ([0-2])/2 – (\d+) %( – noch .*)?$")
+    TITLE = re.compile(r"^sondrel – (\d+)/(\d+) – (\d+) %( – noch .*)?$")
 
     def setUp(self):
         self.root = temp_folder(self.addCleanup, mode=0o755)
@@ -387,8 +387,11 @@ class TitleInTmux(unittest.TestCase):
         self.prog = install_copy(os.path.join(self.root, "prog"), slow_names_standin(4))
         self.env = base_env(PIDS=os.path.join(self.root, "pids"))
 
-    def test_title_follows_the_run_and_is_given_back(self):
-        env = dict(self.env, PROG=self.prog, IN=self.inp, OUT=self.out, OLD=self.OLD,
+    def watch(self, inp):
+        """Runs sondrel on `inp` in a pane whose title was OLD: every title
+        shown, the (done, of, percent) of those that show the run, and the
+        pane at the end."""
+        env = dict(self.env, PROG=self.prog, IN=inp, OUT=self.out, OLD=self.OLD,
                    LOG=os.path.join(self.root, "log"))
         pane = Tmux(120, 30, env=env)
         self.addCleanup(pane.close)
@@ -402,17 +405,35 @@ class TitleInTmux(unittest.TestCase):
             if not titles or titles[-1] != title:
                 titles.append(title)
             time.sleep(0.05)
-        shown = [t for t in titles if self.TITLE.match(t)]
-        self.assertTrue(shown, titles)
-        figures = [(int(self.TITLE.match(t).group(1)), int(self.TITLE.match(t).group(2)))
-                   for t in shown]
+        figures = [tuple(int(x) for x in self.TITLE.match(t).groups()[:3])
+                   for t in titles if self.TITLE.match(t)]
+        self.assertTrue(figures, titles)
+        return titles, figures, pane
+
+    def test_title_follows_the_run_and_is_given_back(self):
+        titles, figures, pane = self.watch(self.inp)
+        self.assertEqual({of for _, of, _ in figures}, {2}, titles)
         self.assertEqual(figures, sorted(figures), titles)
-        self.assertIn(1, [f for f, _ in figures], titles)
-        self.assertTrue(any(0 < p < 100 for _, p in figures), titles)
+        self.assertIn(1, [done for done, _, _ in figures], titles)
+        self.assertTrue(any(0 < p < 100 for _, _, p in figures), titles)
         # The estimate from this run's speed appears once a few seconds ran.
-        self.assertTrue(any(" – noch " in t for t in shown), titles)
+        self.assertTrue(any(" – noch " in t for t in titles if self.TITLE.match(t)), titles)
         self.assertEqual(pane.title(), self.OLD)
         self.assertNotRegex(pane.text(), r"\]|;\d")
+        self.assertIn("Gefunden: 5 | Bearbeitet: 2 | Fehler: 0", pane.text())
+
+    def test_files_too_short_for_a_playing_time_count_by_files(self):
+        # Playing time is counted in whole seconds: these files have none,
+        # and the share of the files shows how far the run is.
+        inp = os.path.join(self.root, "kurz")
+        for name in ("k0.mp3", "k1.mp3", "k2.mp3", "x0slow.mp3", "x1slow.mp3"):
+            kbit_hz = (64, 22050) if "slow" in name else (128, 44100)
+            make_mp3(os.path.join(inp, "Buch", name), *kbit_hz, seconds=0.3)
+        titles, figures, pane = self.watch(inp)
+        self.assertEqual(figures[0], (0, 2, 0), titles)
+        self.assertIn((1, 2, 50), figures, titles)
+        self.assertEqual(figures, sorted(figures), titles)
+        self.assertEqual([f for f in figures if f[0] < 2 and f[2] == 100], [], titles)
         self.assertIn("Gefunden: 5 | Bearbeitet: 2 | Fehler: 0", pane.text())
 
     def test_redirected_output_has_no_title(self):

@@ -17,11 +17,16 @@ constexpr double kHoechstens = 1e9;
 
 }  // namespace
 
-int SpielzeitProzent(double fertigSekunden, double gesamtSekunden) {
-  if (!(gesamtSekunden > 0)) return 100;
-  const double prozent = std::floor(100 * fertigSekunden / gesamtSekunden);
+int LaufProzent(int64_t dateienFertig, int64_t dateienGesamt, double fertigSekunden,
+                double gesamtSekunden) {
+  if (dateienFertig >= dateienGesamt) return 100;
+  // A conversion at its end counts its whole playing time before it is done.
+  constexpr double kVorDemEnde = 99;
+  const double prozent = gesamtSekunden > 0 ? std::floor(100 * fertigSekunden / gesamtSekunden)
+                                            : std::floor(100 * static_cast<double>(dateienFertig) /
+                                                         static_cast<double>(dateienGesamt));
   if (!(prozent > 0)) return 0;  // NaN too
-  return prozent >= 100 ? 100 : static_cast<int>(prozent);
+  return static_cast<int>(std::min(prozent, kVorDemEnde));
 }
 
 std::string RestzeitText(double sekunden) {
@@ -36,6 +41,11 @@ std::string RestzeitText(double sekunden) {
   std::string text = "noch " + std::to_string(ganz / kStunde) + " h";
   const int64_t rest = ganz % kStunde / kMinute;
   return rest == 0 ? text : text + " " + std::to_string(rest) + " min";
+}
+
+std::string PlanTitel(const std::string& programm, int64_t gefunden) {
+  return programm + kTrenner + "plant den Lauf" + kTrenner + MitTausenderpunkten(gefunden) +
+         (gefunden == 1 ? " Datei" : " Dateien") + " gefunden";
 }
 
 std::string FensterTitel(const std::string& programm, int64_t dateienFertig, int64_t dateienGesamt,

@@ -8,20 +8,47 @@
 namespace sondrel {
 namespace {
 
-TEST(FensterTitel, ProzentDerSpielzeit) {
+TEST(FensterTitel, ProzentDesLaufs) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Fall {
+    int64_t dateienFertig;
+    int64_t dateienGesamt;
     double fertig;
     double gesamt;
     int prozent;
   } const faelle[] = {
-      {0, 3600, 0},      {35, 3600, 0},      {36, 3600, 1},
-      {1332, 3600, 37},  {3599.9, 3600, 99},  // 100 only when all is done
-      {3600, 3600, 100}, {4000, 3600, 100},  {-5, 3600, 0},
-      {0, 0, 100},       {nan, 3600, 0},     {10, nan, 100},
+      // clang-format off
+      // The share of the playing time.
+      {0, 3, 0, 3600, 0},       {0, 3, 35, 3600, 0},      {1, 3, 36, 3600, 1},
+      {1, 3, 1332, 3600, 37},   {2, 3, 3599.9, 3600, 99}, {0, 3, -5, 3600, 0},
+      {1, 3, nan, 3600, 0},
+      // 100 only when every file is done: not for a conversion at its end,
+      // nor for files left that play no time.
+      {3, 3, 3600, 3600, 100},  {3, 3, 4000, 3600, 100},  {2, 3, 3600, 3600, 99},
+      {0, 1, 3600, 3600, 99},   {2, 3, 4000, 3600, 99},
+      // Files too short to tell a playing time: the share of the files.
+      {0, 1, 0, 0, 0},          {1, 2, 0, 0, 50},         {2, 3, 0, 0, 66},
+      {1, 1, 0, 0, 100},        {1, 2, 10, nan, 50},
+      // Nothing to convert.
+      {0, 0, 0, 0, 100},        {0, 0, 10, nan, 100},
+      // clang-format on
   };
   for (const Fall& f : faelle)
-    EXPECT_EQ(SpielzeitProzent(f.fertig, f.gesamt), f.prozent) << f.fertig << "/" << f.gesamt;
+    EXPECT_EQ(LaufProzent(f.dateienFertig, f.dateienGesamt, f.fertig, f.gesamt), f.prozent)
+        << f.dateienFertig << "/" << f.dateienGesamt << " " << f.fertig << "/" << f.gesamt;
+}
+
+TEST(FensterTitel, PlanTitel) {
+  struct Fall {
+    int64_t gefunden;
+    const char* titel;
+  } const faelle[] = {
+      {0, "sondrel – plant den Lauf – 0 Dateien gefunden"},
+      {1, "sondrel – plant den Lauf – 1 Datei gefunden"},
+      {2, "sondrel – plant den Lauf – 2 Dateien gefunden"},
+      {1001, "sondrel – plant den Lauf – 1.001 Dateien gefunden"},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(PlanTitel("sondrel", f.gefunden), f.titel);
 }
 
 TEST(FensterTitel, Restzeit) {

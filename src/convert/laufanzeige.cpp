@@ -1,7 +1,6 @@
 #include "convert/laufanzeige.h"
 
 #include "console/fenstertitel.h"
-#include "console/zahltext.h"
 #include "convert/warteschlange.h"
 
 namespace sondrel {
@@ -18,8 +17,7 @@ void TLaufanzeige::Plane(int32_t gefunden) {
   const auto jetzt = TUhr::now();
   if (jetzt - FGeplant < kPlanTakt) return;
   FGeplant = jetzt;
-  FTitel.Show(
-      FProgramm + " – plant den Lauf – " + MitTausenderpunkten(gefunden) + " Dateien gefunden", 0);
+  FTitel.Show(PlanTitel(FProgramm, gefunden), 0);
 }
 
 void TLaufanzeige::Zeige(const TWarteschlange& schlange) {
@@ -33,7 +31,8 @@ void TLaufanzeige::Zeige(const TWarteschlange& schlange) {
     rest = FSchaetzung.Schaetze(wand, stand.FertigSekunden - stand.BehaltenSekunden,
                                 stand.GesamtSekunden - stand.BehaltenSekunden);
   }
-  const int prozent = SpielzeitProzent(stand.FertigSekunden, stand.GesamtSekunden);
+  const int prozent =
+      LaufProzent(stand.Fertig, stand.Gesamt, stand.FertigSekunden, stand.GesamtSekunden);
   FTitel.Show(FensterTitel(FProgramm, stand.Fertig, stand.Gesamt, prozent, rest), prozent);
 }
 

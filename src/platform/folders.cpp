@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "platform/name_order.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -64,6 +65,12 @@ bool TreeHoldsFile(const std::string& folder, const TFolderId& file) {
   TFolder open;
   std::set<TFolderId> seen;
   return open.Open(folder) && TreeHolds(open, file, seen);
+}
+
+bool TFolder::List(std::vector<TFolderEntry>& entries) const {
+  if (!ReadEntries(entries)) return false;
+  SortByName(entries, [](const TFolderEntry& e) -> const std::string& { return e.Name; });
+  return true;
 }
 
 bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {

@@ -14,8 +14,9 @@ struct TFolderEntry {
   TEntryKind Kind = TEntryKind::Other;
 };
 
-// The entries of `folder` in the file system's order, without "." and "..",
-// hidden ones included. Links are followed to decide the kind; a dangling
+// The entries of `folder` in name order (NameBefore of name_order.h: as NTFS
+// lists a folder, whatever the file system), without "." and "..", hidden
+// ones included. Links are followed to decide the kind; a dangling
 // link counts as a file; fifos, sockets and devices are Other. False (and
 // no entries) when the folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries);
@@ -35,7 +36,8 @@ class TFolder {
   // False when the folder cannot be opened (missing, not permitted).
   bool Open(const std::string& path);
   bool OpenSub(const TFolder& parent, const std::string& name);
-  // The entries as ListFolder gives them; false when they cannot be read.
+  // The entries as ListFolder gives them, in name order; false when they
+  // cannot be read.
   bool List(std::vector<TFolderEntry>& entries) const;
   bool Id(TFolderId& id) const;
   // The identity of the entry `name` of this folder (links followed).
@@ -46,6 +48,8 @@ class TFolder {
   std::string OpenablePath(const std::string& shown, const std::string& name) const;
 
  private:
+  // The entries in the order the file system gives them.
+  bool ReadEntries(std::vector<TFolderEntry>& entries) const;
 #ifdef _WIN32
   void* FHandle = nullptr;
   std::string FPath;  // the full path, delimiter included: subfolders open by it

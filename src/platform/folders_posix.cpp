@@ -44,7 +44,7 @@ bool TFolder::OpenSub(const TFolder& parent, const std::string& name) {
   return FHandle >= 0;
 }
 
-bool TFolder::List(std::vector<TFolderEntry>& entries) const {
+bool TFolder::ReadEntries(std::vector<TFolderEntry>& entries) const {
   entries.clear();
   if (FHandle < 0) return false;
   // The directory stream takes the handle it is given; the folder keeps its own.

@@ -93,7 +93,7 @@ bool TFolder::OpenSub(const TFolder& parent, const std::string& name) {
   return Open(parent.FPath + name);
 }
 
-bool TFolder::List(std::vector<TFolderEntry>& entries) const {
+bool TFolder::ReadEntries(std::vector<TFolderEntry>& entries) const {
   entries.clear();
   if (FHandle == nullptr) return false;
   HANDLE h = static_cast<HANDLE>(FHandle);

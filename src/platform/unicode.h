@@ -30,6 +30,8 @@ std::u32string Utf8ToUtf32(std::string_view text);
 std::string Utf32ToUtf8(std::u32string_view text);
 // Appends code point `cp` to `out` in UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
+// Appends code point `cp` to `out` in UTF-16 (a surrogate pair beyond U+FFFF).
+void AppendUtf16(std::u16string& out, char32_t cp);
 
 // Letter case for Latin (with Latin-1 and Latin Extended-A), Greek and
 // Cyrillic; every other character is returned unchanged.

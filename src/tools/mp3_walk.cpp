@@ -1,10 +1,10 @@
 #include "tools/mp3_walk.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/folders.h"
+#include "platform/name_order.h"
 
 namespace sondrel {
 
@@ -39,10 +39,10 @@ void WalkFolder(const fs::path& folder, TWalkResult& result) {
   if (ec) {
     result.problems.push_back({folder.string(), "cannot search folder (" + ec.message() + ")"});
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const fs::directory_entry& a, const fs::directory_entry& b) {
-              return a.path().filename().string() < b.path().filename().string();
-            });
+  // In the order sondrel walks a folder, so that both tell of the same files
+  // in the same order.
+  platform::SortByName(entries,
+                       [](const fs::directory_entry& e) { return e.path().filename().u8string(); });
   for (const auto& entry : entries) {
     std::error_code typeError;
     if (entry.is_symlink(typeError) && entry.is_directory(typeError)) continue;
