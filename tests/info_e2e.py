@@ -414,8 +414,9 @@ class InfoCommand(unittest.TestCase):
     def test_json_carries_paths_that_are_not_utf8(self):
         folder = os.fsencode(self.tmp) + b"/json-bytes-\xe4"
         os.makedirs(folder)
-        # Names of every length modulo 3, for each padding of base64.
-        names = [b"caf\xe9.mp3", b"a\xff.mp3", b"ab\xff.mp3", "Grüße.mp3".encode()]
+        # Names of every length modulo 3, for each padding of base64, in the
+        # order the walk takes them (a byte that is no UTF-8 sorts high).
+        names = [b"ab\xff.mp3", b"a\xff.mp3", b"caf\xe9.mp3", "Grüße.mp3".encode()]
         for name in names:
             shutil.copyfile(self.mono, folder + b"/" + name)
         missing = folder + b"/fehlt-\xfc.mp3"
@@ -429,7 +430,7 @@ class InfoCommand(unittest.TestCase):
                 return base64.b64decode(line["path_base64"], validate=True)
             return line["path"].encode("utf-8")
 
-        found = [folder + b"/" + name for name in sorted(names)]
+        found = [folder + b"/" + name for name in names]
         self.assertEqual([path_of(line) for line in lines],
                          [missing] + found + [os.fsencode(self.mono)])
         self.assertEqual(lines[0]["error"]["code"], "FileErr_NoFile")
