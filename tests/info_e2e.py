@@ -460,8 +460,9 @@ def audio_of(path):
 
 class TagWritesOnFiles(unittest.TestCase):
     """Rewriting a file's tag: killed at any system call, refused by a full
-    disk, on files with several names, links and foreign owners, the file is
-    the old one or the new one, and nothing is left behind."""
+    disk, on files with several names, links and foreign owners, in folders
+    closed to their user, the file is the old one or the new one, and
+    nothing is left behind."""
 
     @classmethod
     def setUpClass(cls):
