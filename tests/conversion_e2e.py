@@ -76,6 +76,33 @@ class FullDiskTest(unittest.TestCase):
         self.assertEqual(read_log(log), [f'Die Datei "{odd}" konnte nicht bearbeitet werden!'])
         self.assertEqual(files_below(out), set())
 
+    def test_output_folder_out_of_file_entries_takes_no_other_way(self):
+        # Only a folder that refuses new files for lack of permission sends
+        # the encoder elsewhere; one out of room for them fails the file.
+        root = temp_folder(self.addCleanup, mode=0o755)
+        inp, odd = book(root)
+        out = mount(self.addCleanup, os.path.join(root, "voll"), "tmpfs", 4096, "nr_inodes=16")
+        output = os.path.join(out, "Buch", "x.mp3")
+        os.makedirs(os.path.dirname(output))
+        with open(output, "wb") as f:
+            f.write(b"an old output")
+        n = 0
+        try:
+            while True:
+                open(os.path.join(out, "Buch", f"filler{n}"), "w").close()
+                n += 1
+        except OSError:
+            pass
+        state = temp_folder(self.addCleanup, mode=0o755)
+        log = os.path.join(root, "log.txt")
+        prog = install_copy(os.path.join(root, "prog"))
+        text = text_of(run([inp, out, "-E:" + log], exe=prog, env=base_env(XDG_STATE_HOME=state)))
+        self.assertEqual(summary(text), (3, 0, 1), text)
+        self.assertEqual(read_log(log), [f'Die Datei "{odd}" konnte nicht bearbeitet werden!'])
+        with open(output, "rb") as f:
+            self.assertEqual(f.read(), b"an old output")
+        self.assertEqual(os.listdir(state), [])
+
     @unittest.skipUnless(can_mount("vfat") and shutil.which("mkfs.vfat"), "no vfat in this kernel")
     def test_names_differing_in_case_on_a_case_blind_output(self):
         # x.mp3 and X.mp3 meet in one file on vfat: the second in line must
@@ -156,6 +183,96 @@ class TemporaryTest(unittest.TestCase):
         self.assertEqual(summary(text_a), (3, 1, 0), text_a)
         self.assertEqual(summary(text_b), (3, 1, 0), text_b)
         self.assertEqual(files_below(out), {"Buch/x.mp3", "Buch/y.mp3"})
+
+
+class ClosedOutputFolderTest(unittest.TestCase):
+    """Run as nobody, who may write the existing outputs but not their
+    folder: the encoder writes into the user's state folder, and the
+    finished stream is written back into each output in place."""
+
+    def setUp(self):
+        self.root = temp_folder(self.addCleanup, mode=0o755)
+        self.inp = os.path.join(self.root, "in")
+        self.out = os.path.join(self.root, "out")
+        os.makedirs(os.path.join(self.out, "Buch"))
+        self.state = temp_folder(self.addCleanup, mode=0o755)
+        self.fallback = os.path.join(self.state, "sondrel")
+        os.makedirs(self.fallback)
+        for path in (self.state, self.fallback):
+            os.chown(path, 65534, 65534)
+        self.log = os.path.join(self.state, "log.txt")
+
+    def old_output(self, name, mode=0o640):
+        path = os.path.join(self.out, "Buch", name)
+        with open(path, "wb") as f:
+            f.write(b"an old output")
+        os.chown(path, 65534, 65534)
+        os.chmod(path, mode)
+        return path
+
+    def harmonise(self, *switches):
+        prog = install_copy(os.path.join(self.root, "prog"))
+        return text_of(run([self.inp, self.out, "-E:" + self.log] + list(switches), exe=prog,
+                           as_nobody=True, env=base_env(XDG_STATE_HOME=self.state)))
+
+    def test_existing_outputs_are_replaced_in_place(self):
+        for name in ("k1.mp3", "k2.mp3", "k3.mp3", "k4.mp3"):
+            make_mp3(os.path.join(self.inp, "Buch", name), 128, 44100)
+        for name in ("v.mp3", "x.mp3", "y.mp3", "z.mp3"):
+            make_mp3(os.path.join(self.inp, "Buch", name), 64, 22050)
+        # x.mp3 may be written, y.mp3 is read-only but nobody's own, z.mp3
+        # does not exist yet and cannot be made, v.mp3 is a fifo anyone may
+        # write to: a stream is written back into files only.
+        fifo = os.path.join(self.out, "Buch", "v.mp3")
+        os.mkfifo(fifo, 0o666)
+        os.chmod(fifo, 0o666)
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        inodes = {name: os.stat(self.old_output(name, mode)).st_ino
+                  for name, mode in (("x.mp3", 0o640), ("y.mp3", 0o444))}
+        leftover = os.path.join(self.fallback, ".sondrel-3.tmp")
+        with open(leftover, "w") as f:
+            f.write("left by a killed run")
+        os.chown(leftover, 65534, 65534)
+        text = self.harmonise()
+        self.assertEqual(summary(text), (8, 2, 2), text)
+        self.assertEqual(sorted(read_log(self.log)),
+                         [f'Die Datei "{self.inp}/Buch/{name}" konnte nicht bearbeitet werden!'
+                          for name in ("v.mp3", "z.mp3")])
+        for name, inode in inodes.items():
+            path = os.path.join(self.out, "Buch", name)
+            self.assertEqual(rates(path), (128, 44100), name)
+            st = os.stat(path)
+            self.assertEqual((st.st_ino, st.st_uid), (inode, 65534), name)
+        self.assertEqual(os.stat(os.path.join(self.out, "Buch", "x.mp3")).st_mode & 0o7777, 0o640)
+        self.assertEqual(files_below(self.out), {"Buch/v.mp3", "Buch/x.mp3", "Buch/y.mp3"})
+        self.assertEqual(os.read(reader, 65536), b"")
+        self.assertEqual(os.listdir(self.fallback), [])
+
+    def test_two_outputs_that_are_one_file_get_one_conversion(self):
+        # Written back in place, the output stays the file it was: the
+        # second input whose output is that file too is refused, so that
+        # both names show one input's audio, not a mix of runs.
+        for name in ("k1.mp3", "k2.mp3"):
+            make_mp3(os.path.join(self.inp, "Buch", name), 128, 44100)
+        seconds = {"x.mp3": 1.0, "y.mp3": 3.0}
+        for name, length in seconds.items():
+            make_mp3(os.path.join(self.inp, "Buch", name), 64, 22050, seconds=length)
+        x = self.old_output("x.mp3")
+        os.link(x, os.path.join(self.out, "Buch", "y.mp3"))
+        text = self.harmonise("-J:1")
+        self.assertEqual(summary(text), (4, 1, 1), text)
+        lines = read_log(self.log)
+        self.assertEqual(len(lines), 1, lines)
+        refused = [n for n in seconds if lines[0] == f'Die Datei "{self.inp}/Buch/{n}" würde die '
+                   'Ausgabe einer anderen Datei ersetzen!']
+        self.assertEqual(len(refused), 1, lines)
+        kept = [n for n in seconds if n not in refused][0]
+        probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration",
+                                "-of", "csv=p=0", x], capture_output=True, text=True, check=True)
+        self.assertAlmostEqual(float(probe.stdout), seconds[kept], delta=0.2)
+        self.assertEqual(os.stat(x).st_nlink, 2)
+        self.assertEqual(os.listdir(self.fallback), [])
 
 
 class OddNameTest(unittest.TestCase):

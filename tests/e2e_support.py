@@ -242,19 +242,21 @@ def can_mount(fstype):
         return any(line.split()[-1] == fstype for line in f if line.strip())
 
 
-def mount(add_cleanup, folder, fstype, size_kib):
+def mount(add_cleanup, folder, fstype, size_kib, options=""):
     """A fresh file system of `size_kib` KiB mounted on `folder` (made here):
-    tmpfs, or vfat on a loop device (case-blind, like a Windows drive).
-    Unmounted by `add_cleanup`. Needs root."""
+    tmpfs, or vfat on a loop device (case-blind, like a Windows drive), with
+    more mount `options` when given. Unmounted by `add_cleanup`. Needs root."""
     os.makedirs(folder, exist_ok=True)
+    more = "," + options if options else ""
     if fstype == "tmpfs":
-        subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size_kib}k", "tmpfs", folder], check=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size_kib}k" + more, "tmpfs", folder],
+                       check=True)
     else:
         image = folder.rstrip("/") + ".img"
         with open(image, "wb") as f:
             f.truncate(size_kib * 1024)
         subprocess.run(["mkfs.vfat", "-n", "SONDREL", image], check=True, capture_output=True)
-        subprocess.run(["mount", "-o", "loop,utf8", image, folder], check=True)
+        subprocess.run(["mount", "-o", "loop,utf8" + more, image, folder], check=True)
     add_cleanup(subprocess.run, ["umount", "-l", folder])
     return folder
 

@@ -15,7 +15,7 @@ import mutagen.id3
 import mutagen.mp3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import base_env, program, run, temp_folder  # noqa: E402
+from e2e_support import AS_NOBODY, base_env, program, run, temp_folder  # noqa: E402
 
 INFO = program("sondrel-info")
 ID3V1_SIZE = 128
@@ -595,15 +595,27 @@ def digest(path):
     return hashlib.sha256(read_bytes(path)).hexdigest()
 
 
-def strace(strace_args, info_args, env):
-    command = ["strace", "-qq"] + strace_args + [INFO] + list(info_args)
+def strace(strace_args, info_args, env, as_nobody=False):
+    command = (AS_NOBODY if as_nobody else []) + ["strace", "-qq"] + strace_args + [INFO] + list(info_args)
     return subprocess.run(command, capture_output=True, text=True, timeout=120, env=env)
+
+
+def audio_of(path):
+    """The bytes between the ID3v2 tag and the ID3v1 tag."""
+    data = read_bytes(path)
+    start = 0
+    if data[:3] == b"ID3":
+        size = (data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]
+        start = 10 + size + (10 if data[5] & 0x10 else 0)
+    end = len(data) - (ID3V1_SIZE if data[-ID3V1_SIZE:-ID3V1_SIZE + 3] == b"TAG" else 0)
+    return data[start:end]
 
 
 class TagWritesOnFiles(unittest.TestCase):
     """Rewriting a file's tag: killed at any system call, refused by a full
-    disk, on files with several names, links and foreign owners, the file is
-    the old one or the new one, and nothing is left behind."""
+    disk, on files with several names, links and foreign owners, in folders
+    closed to their user, the file is the old one or the new one, and
+    nothing is left behind."""
 
     @classmethod
     def setUpClass(cls):
@@ -619,16 +631,32 @@ class TagWritesOnFiles(unittest.TestCase):
     def setUp(self):
         self.folder = temp_folder(self.addCleanup, 0o700)
         self.temp = temp_folder(self.addCleanup, 0o700)
-        self.env = base_env(TMPDIR=self.temp)
+        self.state = temp_folder(self.addCleanup, 0o700)
+        self.env = base_env(TMPDIR=self.temp, XDG_STATE_HOME=self.state)
+        self.as_nobody = False
+
+    def close_folder(self):
+        """From now on the songs belong to nobody, who runs sondrel-info and
+        may write them, their temporary folder and state folder, but not
+        the songs' folder."""
+        os.chmod(self.folder, 0o755)
+        os.chmod(self.temp, 0o777)
+        os.chown(self.state, 65534, 65534)
+        self.as_nobody = True
 
     def fresh(self, source, name="song.mp3"):
         path = os.path.join(self.folder, name)
         shutil.copyfile(source, path)
+        if self.as_nobody:
+            os.chown(path, 65534, 65534)
         return path
 
     def leftovers(self):
-        """Paths of temporary files of the tag writer, beside the song or in $TMPDIR."""
-        return [os.path.join(folder, name) for folder in (self.folder, self.temp)
+        """Paths of temporary files of the tag writer: beside the song, in
+        $TMPDIR or in the state folder."""
+        fallback = os.path.join(self.state, "sondrel")
+        folders = [self.folder, self.temp] + ([fallback] if os.path.isdir(fallback) else [])
+        return [os.path.join(folder, name) for folder in folders
                 for name in os.listdir(folder) if name.startswith("TagTemp")]
 
     def outcome_of(self, source, args, **runs):
@@ -636,7 +664,7 @@ class TagWritesOnFiles(unittest.TestCase):
         results = {}
         for name, options in runs.items():
             path = self.fresh(source)
-            result = strace([], options + [path], self.env)
+            result = strace([], options + [path], self.env, self.as_nobody)
             self.assertEqual(result.returncode, 0, result.stderr)
             results[digest(path)] = name
         results[digest(source)] = "old"
@@ -646,7 +674,8 @@ class TagWritesOnFiles(unittest.TestCase):
         """(call, ordinal) of every traced call of a run, in order."""
         path = self.fresh(source)
         log = os.path.join(self.temp, "trace.log")
-        strace(["-o", log, "-e", "trace=" + ",".join(TRACED_CALLS)], args + [path], self.env)
+        strace(["-o", log, "-e", "trace=" + ",".join(TRACED_CALLS)], args + [path], self.env,
+               self.as_nobody)
         seen, events = {}, []
         with open(log) as f:
             for line in f:
@@ -658,44 +687,59 @@ class TagWritesOnFiles(unittest.TestCase):
         return events
 
     def test_killed_at_any_call_leaves_the_old_or_the_new_file(self):
+        long_title = ["--title", LONG_TITLE, "--write", "v2"]
         cases = [
-            ("write v2", self.plain, ["--title", LONG_TITLE, "--write", "v2"], False),
+            ("write v2", self.plain, long_title, None),
             # Both tags go into the one new version: never the new ID3v1 tag
             # with the old ID3v2 tag.
-            ("write both", self.plain, ["--title", LONG_TITLE, "--write", "both"], False),
-            ("remove v2", self.tagged, ["--remove", "v2"], False),
+            ("write both", self.plain, ["--title", LONG_TITLE, "--write", "both"], None),
+            ("remove v2", self.tagged, ["--remove", "v2"], None),
             # A file with two names is overwritten from its complete new
             # version; a copy cut short is finished by the next run.
-            ("write v2, two names", self.plain, ["--title", LONG_TITLE, "--write", "v2"], True),
+            ("write v2, two names", self.plain, long_title, "two names"),
+            # So is one whose folder its user may not write: its new version
+            # waits in the user's state folder.
+            ("write both, folder closed", self.plain, ["--title", LONG_TITLE, "--write", "both"],
+             "closed"),
+            ("remove v2, folder closed", self.tagged, ["--remove", "v2"], "closed"),
         ]
-        for what, source, args, two_names in cases:
+        for what, source, args, setting in cases:
             with self.subTest(what):
-                known = self.outcome_of(source, args, new=args)
-                events = self.events(source, args)
-                self.assertGreater(len(events), 10)
-                finished = 0
-                for call, ordinal in events:
-                    path = self.fresh(source)
-                    if two_names:
-                        os.link(path, os.path.join(self.folder, "second.mp3"))
-                    strace(["-o", "/dev/null", "-e", f"trace={call}",
-                            "-e", f"inject={call}:signal=KILL:when={ordinal}"], args + [path], self.env)
-                    if digest(path) not in known:
-                        self.assertTrue(two_names, f"killed at {call} #{ordinal}")
-                        self.assertTrue(any(p.endswith(".copy") for p in self.leftovers()),
-                                        f"killed at {call} #{ordinal}: cut and nothing to finish it")
-                    # A later run finishes or removes what the kill left.
-                    later = info(path, env=self.env)
-                    if digest(path) not in known:
-                        self.fail(f"killed at {call} #{ordinal}, then {later.stderr}")
-                    finished += "finished an interrupted write" in later.stderr
-                    self.assertEqual(self.leftovers(), [], f"killed at {call} #{ordinal}")
-                    if two_names:
-                        second = os.path.join(self.folder, "second.mp3")
-                        self.assertEqual(os.stat(second).st_ino, os.stat(path).st_ino)
-                        os.remove(second)
-                if two_names:
-                    self.assertGreater(finished, 0, "no kill fell into the copy")
+                if setting == "closed":
+                    self.close_folder()
+                self.kill_at_every_call(source, args, setting)
+
+    def kill_at_every_call(self, source, args, setting):
+        known = self.outcome_of(source, args, new=args)
+        events = self.events(source, args)
+        self.assertGreater(len(events), 10)
+        second = os.path.join(self.folder, "second.mp3")
+        finished = 0
+        for call, ordinal in events:
+            path = self.fresh(source)
+            inode = os.stat(path).st_ino
+            if setting == "two names":
+                os.link(path, second)
+            strace(["-o", "/dev/null", "-e", f"trace={call}",
+                    "-e", f"inject={call}:signal=KILL:when={ordinal}"], args + [path], self.env,
+                   self.as_nobody)
+            if digest(path) not in known:
+                self.assertIsNotNone(setting, f"killed at {call} #{ordinal}")
+                self.assertTrue(any(p.endswith(".copy") for p in self.leftovers()),
+                                f"killed at {call} #{ordinal}: cut and nothing to finish it")
+            # A later run finishes or removes what the kill left.
+            later = info(path, env=self.env, as_nobody=self.as_nobody)
+            if digest(path) not in known:
+                self.fail(f"killed at {call} #{ordinal}, then {later.stderr}")
+            finished += "finished an interrupted write" in later.stderr
+            self.assertEqual(self.leftovers(), [], f"killed at {call} #{ordinal}")
+            if setting == "two names":
+                self.assertEqual(os.stat(second).st_ino, os.stat(path).st_ino)
+                os.remove(second)
+            if setting == "closed":
+                self.assertEqual(os.stat(path).st_ino, inode, f"killed at {call} #{ordinal}")
+        if setting:
+            self.assertGreater(finished, 0, "no kill fell into the copy")
 
     def first_write_beside(self, source, args):
         """Ordinal of the first pwrite64 into a file of the song's folder."""
@@ -782,25 +826,49 @@ class TagWritesOnFiles(unittest.TestCase):
         self.assertEqual(str(id3v2_of(path)["TIT2"]), "Dritter " + LONG_TITLE)
         self.assertEqual(self.leftovers(), [])
 
-    def test_folder_closed_to_the_user_allows_only_writes_in_place(self):
+    def test_folder_closed_to_the_user_gets_new_versions_through_the_state_folder(self):
+        self.close_folder()
         path = self.fresh(self.tagged)
-        os.chmod(path, 0o666)
-        os.chmod(self.folder, 0o755)
-        os.chmod(self.temp, 0o777)
+        os.chmod(path, 0o640)
+        audio = audio_of(path)
+        inode = os.stat(path).st_ino
         # The old tag's padding holds a short title: written in place.
-        result = info("--title", "Kurz", "--write", "v2", path, as_nobody=True, env=self.env, timeout=60)
+        result = info("--title", "Kurz", "--write", "v2", path, as_nobody=True, env=self.env,
+                      timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(str(id3v2_of(path)["TIT2"]), "Kurz")
-        # A long one needs a new version of the file, which cannot be made
-        # beside it: refused, the file as it was.
+        # Edits that need a new version of the file, which cannot be made
+        # beside it: it is made in the state folder and copied into the file.
+        cases = [
+            ("both tags, a long title", ["--title", LONG_TITLE, "--write", "both"],
+             lambda: (str(id3v2_of(path)["TIT2"]), v1_field(id3v1_block(path), 3)),
+             (LONG_TITLE, LONG_TITLE[:30].rstrip())),
+            ("the ID3v2 tag removed", ["--remove", "v2"],
+             lambda: (id3v2_of(path), v1_field(id3v1_block(path), 3)),
+             (None, LONG_TITLE[:30].rstrip())),
+        ]
+        for what, args, tags, expected in cases:
+            with self.subTest(what):
+                result = info(*args, path, as_nobody=True, env=self.env, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, "")
+                self.assertEqual(tags(), expected)
+                self.assertEqual(audio_of(path), audio)
+                st = os.stat(path)
+                self.assertEqual((st.st_ino, st.st_uid, st.st_mode & 0o7777), (inode, 65534, 0o640))
+                self.assertEqual(self.leftovers(), [])
+        # Without a state folder to make it in, the edit is refused and the
+        # file stays as it was.
+        closed_state = temp_folder(self.addCleanup, 0o755)
         before = read_bytes(path)
-        result = info("--title", LONG_TITLE, "--write", "v2", path, as_nobody=True, env=self.env,
-                      timeout=60)
+        result = info("--title", LONG_TITLE, "--write", "v2", path, as_nobody=True, timeout=60,
+                      env=base_env(TMPDIR=self.temp, XDG_STATE_HOME=closed_state))
         self.assertEqual(result.returncode, 1)
         self.assertIn("Permission denied", result.stderr)
         self.assertIn("FileErr_FileCreate", result.stderr)
         self.assertEqual(read_bytes(path), before)
         self.assertEqual(self.leftovers(), [])
+        self.assertEqual(os.listdir(closed_state), [])
 
     def test_write_both_on_a_device_leaves_no_temporary_file(self):
         link = os.path.join(self.folder, "zero.mp3")

@@ -2,17 +2,20 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 
 #include "convert/fortschritt.h"
 #include "convert/taguebernahme.h"
 #include "convert/temporaer.h"
 #include "convert/zeilenfilter.h"
+#include "id3/temp_file.h"
 #include "mpeg/frame_walk.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/signal_cleanup.h"
+#include "platform/stream.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -47,6 +50,20 @@ void ErzwingeStopp(TThreadParams& params, platform::TChildProcess& app, bool& be
 // True when writing to `outdatei` could overwrite a file of the input tree.
 bool ZielImInordner(const std::string& outdatei) {
   return !Inordner.empty() && outdatei.compare(0, Inordner.size(), Inordner) == 0;
+}
+
+// The existing output, opened to be written over; one that is read-only
+// is made writable first, as the encoder would overwrite it. Null when it
+// cannot be opened.
+std::unique_ptr<platform::TFileStream> OeffneZumUeberschreiben(const std::string& outdatei) {
+  for (int versuch = 0;; ++versuch) {
+    try {
+      return std::make_unique<platform::TFileStream>(outdatei,
+                                                     platform::TFileMode::fmOpenReadWrite);
+    } catch (const platform::EStreamError& e) {
+      if (versuch > 0 || !e.Denied() || !platform::MakeWritable(outdatei)) return nullptr;
+    }
+  }
 }
 
 // A missing output folder is created. False, with `fehlenderOrdner` set,
@@ -137,24 +154,60 @@ int32_t LaufeEncoder(TThreadParams& params, const std::string& temporaer, int32_
   return rillwerk::IsCompleteMpegFile(temporaer) ? 0 : EIO;
 }
 
-// Puts the finished temporary in the output's place, unless the output is
-// one this run wrote already (another input's, whose name differs only in
-// letter case on a case-blind folder). The encoder's own file is not
-// flushed to the disk either; waiting for the folder entry alone would buy
+// Where the encoder writes: beside the output, or, when the output's folder
+// takes no new file for lack of permission but the output exists and may be
+// written, in the fallback folder; `zurueck` is then the output, opened for
+// the finished stream to be written back into it in place. False, with
+// the error code set, when neither can be.
+bool LegeTemporaerAn(TThreadParams& params, TTemporaerDatei& temporaer,
+                     std::unique_ptr<platform::TFileStream>& zurueck) {
+  if (temporaer.LegeAn(platform::ExtractFilePath(params.Outdatei))) return true;
+  params.ErrorCode = temporaer.ErrorCode() != 0 ? temporaer.ErrorCode() : EEXIST;
+  if (!temporaer.Verweigert()) return false;
+  zurueck = OeffneZumUeberschreiben(params.Outdatei);
+  if (!zurueck) return false;
+  const std::string ausweich = rillwerk::MakeFallbackFolder();
+  if (ausweich.empty() || !temporaer.LegeAn(ausweich)) return false;
+  params.ErrorCode = 0;
+  return true;
+}
+
+// Puts the finished temporary in the output's place, or writes it back into
+// the output `zurueck` in place, unless the output is one this run wrote
+// already (another input's, whose name differs only in letter case on a
+// case-blind folder). The encoder's own file is not flushed to the disk
+// before the rename either; waiting for the folder entry alone would buy
 // nothing and cost a journal commit.
-bool SetzeEin(TThreadParams& params, const std::string& temporaer) {
-  std::lock_guard<std::mutex> sperre(AusgabenDesLaufs.Sperre);
+bool SetzeEin(TThreadParams& params, const std::string& temporaer, platform::TFileStream* zurueck) {
   platform::TFolderId id;
-  if (platform::GetFileId(params.Outdatei, id) && AusgabenDesLaufs.Dateien.count(id) != 0) {
-    params.AusgabeVergeben = true;
-    params.ErrorCode = EEXIST;
-    return false;
+  {
+    std::lock_guard<std::mutex> sperre(AusgabenDesLaufs.Sperre);
+    const bool bekannt = platform::GetFileId(params.Outdatei, id);
+    if (bekannt && AusgabenDesLaufs.Dateien.count(id) != 0) {
+      params.AusgabeVergeben = true;
+      params.ErrorCode = EEXIST;
+      return false;
+    }
+    if (!zurueck) {
+      if (!platform::RenameFile(temporaer, params.Outdatei)) {
+        params.ErrorCode = EIO;
+        return false;
+      }
+      if (platform::GetFileId(params.Outdatei, id)) AusgabenDesLaufs.Dateien.insert(id);
+      return true;
+    }
+    // Written in place, the output keeps its identity; the copy runs
+    // outside the lock.
+    if (bekannt) AusgabenDesLaufs.Dateien.insert(id);
   }
-  if (!platform::RenameFile(temporaer, params.Outdatei)) {
+  try {
+    platform::TFileStream quelle(temporaer, platform::TFileMode::fmOpenRead);
+    rillwerk::OverwriteInPlace(*zurueck, quelle);
+  } catch (const platform::EStreamError&) {
     params.ErrorCode = EIO;
     return false;
   }
-  if (platform::GetFileId(params.Outdatei, id)) AusgabenDesLaufs.Dateien.insert(id);
+  platform::DeleteFileAt(temporaer);
   return true;
 }
 
@@ -229,10 +282,8 @@ int32_t KonvertiereDatei(TThreadParams& params) {
   if (!BereiteZielVor(outdatei, params.FehlenderOrdner)) return 0;
 
   TTemporaerDatei temporaer;
-  if (!temporaer.LegeAn(platform::ExtractFilePath(outdatei))) {
-    params.ErrorCode = temporaer.ErrorCode() != 0 ? temporaer.ErrorCode() : EEXIST;
-    return 0;
-  }
+  std::unique_ptr<platform::TFileStream> zurueck;
+  if (!LegeTemporaerAn(params, temporaer, zurueck)) return 0;
   platform::TRemoveOnSignal entfernen(temporaer.Name());
   int32_t exitCode = 0;
   params.ErrorCode = LaufeEncoder(params, temporaer.Name(), exitCode);
@@ -246,7 +297,7 @@ int32_t KonvertiereDatei(TThreadParams& params) {
     }
   }
   temporaer.Freigeben();
-  if (fertig) fertig = SetzeEin(params, temporaer.Name());
+  if (fertig) fertig = SetzeEin(params, temporaer.Name(), zurueck.get());
   if (!fertig) platform::DeleteFileAt(temporaer.Name());
   return exitCode;
 }

@@ -17,6 +17,9 @@ class TTemporaerDatei {
   bool LegeAn(const std::string& ordner);
   const std::string& Name() const { return FName; }
   int ErrorCode() const { return FDatei.ErrorCode(); }
+  // True when LegeAn failed because the folder takes no new file for lack
+  // of permission.
+  bool Verweigert() const { return FDatei.Denied(); }
   // Lets go of the file before it is renamed or deleted; from then on a
   // rerun's EntferneReste may take it.
   void Freigeben() { FDatei.Release(); }

@@ -10,6 +10,8 @@ namespace rillwerk {
 namespace {
 
 constexpr char kTempPrefix[] = "TagTemp-";
+// The folder of this system's own state below the user's state folder.
+constexpr char kStateName[] = "sondrel";
 // 64-bit FNV-1a: a short, stable digest of a file's identity.
 constexpr uint64_t kHashOffset = 0xcbf29ce484222325ULL;
 constexpr uint64_t kHashPrime = 0x100000001b3ULL;
@@ -38,12 +40,17 @@ std::string ResolvedOriginal(const std::string& original) {
   return resolved;
 }
 
-std::string NameBeside(const std::string& resolved, const char* kind) {
-  return TagTempFileName(platform::ExtractFilePath(resolved), resolved, kind);
+// The folders where temporaries of the file `resolved` may lie: its own,
+// and FallbackFolder.
+std::vector<std::string> TemporaryFolders(const std::string& resolved) {
+  std::vector<std::string> folders{platform::ExtractFilePath(resolved)};
+  const std::string fallback = FallbackFolder();
+  if (!fallback.empty() && fallback != folders.front()) folders.push_back(fallback);
+  return folders;
 }
 
-// Room for a longer version is taken first, while the old bytes are still
-// whole: a full disk then stops the write before anything is overwritten.
+// Extends `target` to `size` bytes, on the disk; a failure takes the
+// extension back.
 void Reserve(platform::TFileStream& target, int64_t size) {
   const int64_t oldSize = target.GetSize();
   if (size <= oldSize) return;
@@ -59,23 +66,12 @@ void Reserve(platform::TFileStream& target, int64_t size) {
   }
 }
 
-// Makes `target` hold exactly the bytes of `source`, on the disk.
-void CopyInto(platform::TFileStream& target, platform::TFileStream& source) {
-  const int64_t size = source.GetSize();
-  Reserve(target, size);
-  target.SetPosition(0);
-  source.SetPosition(0);
-  if (target.CopyFrom(source, size) != size) throw platform::EStreamError("Stream read error");
-  target.TruncateHere();
-  target.Flush();
-}
-
 TClearedTemporary FinishCopy(const std::string& copy, const std::string& target) {
   TClearedTemporary done{copy, false, {}};
   try {
     platform::TFileStream source(copy, platform::TFileMode::fmOpenRead);
     platform::TFileStream file(target, platform::TFileMode::fmOpenReadWrite);
-    CopyInto(file, source);
+    OverwriteInPlace(file, source);
   } catch (const platform::EStreamError& e) {
     done.error = e.what();
     return done;
@@ -98,7 +94,33 @@ std::string TagTempFileName(const std::string& folder, const std::string& target
   return folder + kTempPrefix + hex + "." + kind;
 }
 
-TTempFile::TTempFile(const std::string& name) : FName(name) {
+std::string FallbackFolder() {
+  const std::string state = platform::UserStateFolder();
+  if (state.empty()) return state;
+  return state + kStateName + platform::kPathDelimiter;
+}
+
+std::string MakeFallbackFolder() {
+  const std::string folder = FallbackFolder();
+  return !folder.empty() && platform::ForceDirectories(folder) ? folder : std::string();
+}
+
+void OverwriteInPlace(platform::TFileStream& target, platform::TFileStream& source) {
+  const int64_t size = source.GetSize();
+  // Room for a longer version is taken first, while the old bytes are still
+  // whole.
+  Reserve(target, size);
+  target.SetPosition(0);
+  source.SetPosition(0);
+  if (target.CopyFrom(source, size) != size) throw platform::EStreamError("Stream read error");
+  target.TruncateHere();
+  target.Flush();
+}
+
+TTempFile::TTempFile(const std::string& name) { Create(name); }
+
+void TTempFile::Create(const std::string& name) {
+  FName = name;
   // Exclusive creation fails on a name that exists (or on a link placed
   // there); one try more after removing what a killed run left.
   for (int attempt = 0;; ++attempt) {
@@ -108,7 +130,8 @@ TTempFile::TTempFile(const std::string& name) : FName(name) {
     } catch (const platform::EStreamError& e) {
       if (attempt > 0 || !platform::DeleteFileAt(name)) {
         FName.clear();
-        throw platform::EStreamError(std::string("Cannot create a temporary file: ") + e.what());
+        throw platform::EStreamError(std::string("Cannot create a temporary file: ") + e.what(),
+                                     e.Denied());
       }
     }
   }
@@ -133,21 +156,35 @@ TParkingFile::TParkingFile(const std::string& owner)
                                 kAudioKind)) {}
 
 TReplacementFile::TReplacementFile(const std::string& original)
-    : TTempFile(NameBeside(ResolvedOriginal(original), kPartKind)),
-      FTarget(platform::ResolvedPath(original)) {
+    : FTarget(ResolvedOriginal(original)), FFacts(PlainFileFacts(FTarget)) {
   // Built on a file whose copy was cut short, the new version would carry
   // its damage; the waiting copy is finished first.
-  const std::string waiting = NameBeside(FTarget, kCopyKind);
-  if (platform::FileExists(waiting)) {
-    throw platform::EStreamError("An interrupted write of \"" + FTarget +
-                                 "\" is not finished; its new version waits in \"" + waiting +
-                                 "\"");
+  for (const std::string& folder : TemporaryFolders(FTarget)) {
+    const std::string waiting = TagTempFileName(folder, FTarget, kCopyKind);
+    if (platform::FileExists(waiting)) {
+      throw platform::EStreamError("An interrupted write of \"" + FTarget +
+                                   "\" is not finished; its new version waits in \"" + waiting +
+                                   "\"");
+    }
   }
-  FFacts = PlainFileFacts(FTarget);
+  FFolder = platform::ExtractFilePath(FTarget);
+  try {
+    Create(TagTempFileName(FFolder, FTarget, kPartKind));
+  } catch (const platform::EStreamError& e) {
+    // A user who may write the file but not its folder: the new version is
+    // built where the user may, and copied into the file.
+    if (!e.Denied()) throw;
+    FFolder = MakeFallbackFolder();
+    if (FFolder.empty()) {
+      throw platform::EStreamError(std::string(e.what()) +
+                                   "; nor can a folder for it be made in the user's state folder");
+    }
+    Create(TagTempFileName(FFolder, FTarget, kPartKind));
+  }
 }
 
 void TReplacementFile::Commit(platform::TFileStream& original) {
-  if (FFacts.links > 1) {
+  if (FFacts.links > 1 || FFolder != platform::ExtractFilePath(FTarget)) {
     CommitByCopy(original);
     return;
   }
@@ -164,10 +201,10 @@ void TReplacementFile::Commit(platform::TFileStream& original) {
 
 void TReplacementFile::CommitByCopy(platform::TFileStream& original) {
   Stream().Flush();
-  RenameForReading(NameBeside(FTarget, kCopyKind));
+  RenameForReading(TagTempFileName(FFolder, FTarget, kCopyKind));
   Keep(true);
   try {
-    CopyInto(original, Stream());
+    OverwriteInPlace(original, Stream());
   } catch (const platform::EStreamError& e) {
     throw platform::EStreamError(std::string(e.what()) +
                                  "; the file is incomplete, its new version is \"" + FileName() +
@@ -181,11 +218,16 @@ std::vector<TClearedTemporary> ClearUpTagTemporaries(const std::string& target) 
   platform::TFileFacts facts;
   const std::string resolved = platform::ResolvedPath(target);
   if (resolved.empty() || !FileFactsOf(resolved, facts) || !facts.regular) return cleared;
-  const std::string copy = NameBeside(resolved, kCopyKind);
-  if (platform::FileExists(copy)) cleared.push_back(FinishCopy(copy, resolved));
-  const std::string parked = TagTempFileName(
-      platform::IncludeTrailingDelimiter(platform::TempFolder()), resolved, kAudioKind);
-  for (const std::string& left : {NameBeside(resolved, kPartKind), parked}) {
+  const std::vector<std::string> folders = TemporaryFolders(resolved);
+  std::vector<std::string> unfinished;
+  for (const std::string& folder : folders) {
+    const std::string copy = TagTempFileName(folder, resolved, kCopyKind);
+    if (platform::FileExists(copy)) cleared.push_back(FinishCopy(copy, resolved));
+    unfinished.push_back(TagTempFileName(folder, resolved, kPartKind));
+  }
+  unfinished.push_back(TagTempFileName(platform::IncludeTrailingDelimiter(platform::TempFolder()),
+                                       resolved, kAudioKind));
+  for (const std::string& left : unfinished) {
     if (!platform::FileExists(left)) continue;
     TClearedTemporary done{left, false, {}};
     if (!platform::DeleteFileAt(left)) done.error = "Cannot remove \"" + left + "\"";

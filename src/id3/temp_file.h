@@ -27,6 +27,21 @@ constexpr char kAudioKind[] = "audio";  // the audio parked in the temporary fol
 // the length of the file's name, and the same for every run on that file.
 std::string TagTempFileName(const std::string& folder, const std::string& target, const char* kind);
 
+// Where temporaries go when the folder of the file they belong to takes no
+// new file (a user who may write the file but not its folder): "sondrel" in
+// the user's state folder. Unlike the shared temporary folder it outlasts a
+// restart, as a complete new version waiting to be copied into its file
+// must, and no other user may put files there. Ends in the delimiter; ""
+// when the system names no state folder for the user.
+std::string FallbackFolder();
+// FallbackFolder, made when it is missing; "" when it cannot be.
+std::string MakeFallbackFolder();
+
+// Makes `target` hold exactly the bytes of `source`, in place and on the
+// disk. Room for a longer version is taken first, so that a full disk stops
+// it before anything is overwritten. Raises platform::EStreamError.
+void OverwriteInPlace(platform::TFileStream& target, platform::TFileStream& source);
+
 // A temporary file that is deleted when the object goes, unless Keep() was
 // called: the writer keeps a copy of the audio when the target has already
 // been changed and the copy back failed.
@@ -45,6 +60,10 @@ class TTempFile {
   void Keep(bool keep) { FKeep = keep; }
 
  protected:
+  // A derived class creates its file itself, once it knows where.
+  TTempFile() = default;
+  // Creates the file as the public constructor does.
+  void Create(const std::string& name);
   // Gives the file another name (in the same folder), durably, and opens it
   // again for reading.
   void RenameForReading(const std::string& name);
@@ -70,18 +89,20 @@ class TParkingFile : public TTempFile {
 class TReplacementFile : public TTempFile {
  public:
   // Raises platform::EStreamError when `original` is not a plain file,
-  // nothing can be created in its folder, or an interrupted write of it has
-  // not been finished yet (ClearUpTagTemporaries finishes it).
+  // nothing can be created in its folder nor, where that folder refuses new
+  // files for lack of permission, in FallbackFolder, or an interrupted write
+  // of it has not been finished yet (ClearUpTagTemporaries finishes it).
   explicit TReplacementFile(const std::string& original);
 
   // Puts the new version in the original's place with the original's
   // permission bits and, where allowed, its owner. A file with more than one
-  // name (hard links) is overwritten from the new version instead, so that
-  // every name keeps showing the same file: the complete new version is on
-  // the disk and named "TagTemp-….copy" before the copy starts, so that an
-  // interrupted copy can be finished by ClearUpTagTemporaries. Raises
-  // platform::EStreamError; the original is then unchanged unless the error
-  // says so.
+  // name (hard links), and one whose new version had to be built in
+  // FallbackFolder, is overwritten from the new version instead, so that
+  // every name keeps showing the same file and no new name is needed in its
+  // folder: the complete new version is on the disk and named
+  // "TagTemp-….copy" before the copy starts, so that an interrupted copy can
+  // be finished by ClearUpTagTemporaries. Raises platform::EStreamError; the
+  // original is then unchanged unless the error says so.
   void Commit(platform::TFileStream& original);
 
  private:
@@ -89,6 +110,7 @@ class TReplacementFile : public TTempFile {
 
   std::string FTarget;  // the original's path, links resolved
   platform::TFileFacts FFacts;
+  std::string FFolder;  // where its temporaries lie: the original's folder or FallbackFolder
 };
 
 // What ClearUpTagTemporaries did with one temporary file.
@@ -99,10 +121,10 @@ struct TClearedTemporary {
 };
 
 // Finishes or removes what interrupted tag writes of `target` left: a
-// complete new version waiting to be copied into the file is copied and
-// removed; an unfinished new version beside it and audio parked for it in
-// the temporary folder are removed. Nothing is done when `target` is not an
-// existing plain file.
+// complete new version waiting to be copied into the file (beside it or in
+// FallbackFolder) is copied and removed; an unfinished new version there and
+// audio parked for it in the temporary folder are removed. Nothing is done
+// when `target` is not an existing plain file.
 std::vector<TClearedTemporary> ClearUpTagTemporaries(const std::string& target);
 
 }  // namespace rillwerk

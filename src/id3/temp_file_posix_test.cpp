@@ -267,3 +267,131 @@ TEST_F(TempFileTest, UnfinishedVersionsAndParkedAudioAreRemovedAndTold) {
   EXPECT_EQ((Bytes{'o', 'l', 'd'}), testhelpers::ReadBytes(path));
   EXPECT_TRUE(fs::exists(Beside(other, kPartKind))) << "another file's leftover stays";
 }
+
+// ------------------------------------------------------------------ folders that take no new file
+
+namespace {
+
+// A folder in which not even root may create a file (the immutable flag),
+// while the files in it may still be written; opened again when the object
+// goes, so that it can be removed.
+class TClosedFolder {
+ public:
+  explicit TClosedFolder(const std::string& path) : FPath(path) {
+    FClosed = testhelpers::RunTool({"chattr", "+i", path}).status == 0;
+  }
+  ~TClosedFolder() {
+    if (FClosed) testhelpers::RunTool({"chattr", "-i", FPath});
+  }
+  TClosedFolder(const TClosedFolder&) = delete;
+  TClosedFolder& operator=(const TClosedFolder&) = delete;
+  bool Closed() const { return FClosed; }
+
+ private:
+  std::string FPath;
+  bool FClosed = false;
+};
+
+constexpr char kCannotClose[] = "the immutable flag needs root and a file system that has it";
+
+}  // namespace
+
+// The user may write the file but not its folder: the new version is built
+// in the state folder and copied into the file, which keeps its identity.
+TEST_F(TempFileTest, FolderTakingNoNewFileGetsTheNewVersionFromTheStateFolder) {
+  testhelpers::TTempFolder work, state;
+  FEnvironment.Set("XDG_STATE_HOME", state.Path());
+  const std::string fallback = state.Folder() + "sondrel/";
+  const std::string path = work.File("song.mp3");
+  for (const Bytes& next : {Bytes(5000, 'L'), Bytes(10, 's')}) {  // longer, then shorter
+    testhelpers::WriteBytes(path, Bytes(100, 'o'));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const TStatus before = StatusOf(path);
+    TClosedFolder closed(work.Path());
+    if (!closed.Closed()) GTEST_SKIP() << kCannotClose;
+    {
+      platform::TFileStream original(path, platform::TFileMode::fmOpenReadWrite);
+      TReplacementFile replacement(path);
+      EXPECT_EQ(TagTempFileName(fallback, path, kPartKind), replacement.FileName());
+      replacement.Stream().WriteBuffer(next.data(), next.size());
+      EXPECT_EQ(Bytes(100, 'o'), testhelpers::ReadBytes(path));
+      replacement.Commit(original);
+    }
+    EXPECT_EQ(next, testhelpers::ReadBytes(path));
+    const TStatus after = StatusOf(path);
+    EXPECT_EQ(before.inode, after.inode);
+    EXPECT_EQ(0640u, after.mode);
+    EXPECT_TRUE(Others(fallback, {}).empty());
+    EXPECT_TRUE(Others(work.Path(), {"song.mp3"}).empty());
+  }
+}
+
+// Only a folder that refuses new files for lack of permission sends the new
+// version elsewhere, and only where the user's state folder can take it.
+TEST_F(TempFileTest, NewVersionGoesElsewhereOnlyForAFolderThatRefusesIt) {
+  testhelpers::TTempFolder work, state;
+  const std::string blocker = work.File("blocker");
+  testhelpers::WriteBytes(blocker, {1});
+  struct TCase {
+    const char* what;
+    bool closed;
+    std::optional<std::string> stateHome, home;
+    const char* says;
+  };
+  const TCase cases[] = {
+      {"a folder in the way of the new version's name", false, state.Path(), "/root",
+       "Cannot create a temporary file"},
+      {"no state folder known", true, std::nullopt, std::nullopt, "Operation not permitted"},
+      {"the state folder cannot be made", true, blocker, "/root", "Operation not permitted"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = work.File(c.what);
+    fs::create_directory(folder);
+    const std::string path = folder + "/song.mp3";
+    testhelpers::WriteBytes(path, {'o', 'l', 'd'});
+    if (!c.closed) fs::create_directory(TagTempFileName(folder + "/", path, kPartKind));
+    FEnvironment.Set("XDG_STATE_HOME", c.stateHome);
+    FEnvironment.Set("HOME", c.home);
+    TClosedFolder closed(folder);
+    if (c.closed && !closed.Closed()) GTEST_SKIP() << kCannotClose;
+    try {
+      TReplacementFile replacement(path);
+      ADD_FAILURE() << "made " << replacement.FileName();
+    } catch (const platform::EStreamError& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(c.says)) << e.what();
+    }
+    EXPECT_EQ((Bytes{'o', 'l', 'd'}), testhelpers::ReadBytes(path));
+    EXPECT_TRUE(Others(state.Path(), {}).empty());
+  }
+}
+
+// Killed while the new version built in the state folder was being copied
+// into the file: a later run finishes the copy and removes an unfinished
+// version left there.
+TEST_F(TempFileTest, InterruptedCopyFromTheStateFolderIsFinishedByALaterRun) {
+  testhelpers::TTempFolder work, state;
+  FEnvironment.Set("XDG_STATE_HOME", state.Path());
+  const std::string fallback = state.Folder() + "sondrel/";
+  fs::create_directory(fallback);
+  const std::string path = work.File("a.mp3");
+  const Bytes next(3000, 'n');
+  testhelpers::WriteBytes(path, Bytes(2000, 'o'));
+  const std::string copy = TagTempFileName(fallback, path, kCopyKind);
+  const std::string part = TagTempFileName(fallback, path, kPartKind);
+  testhelpers::WriteBytes(copy, next);
+  testhelpers::WriteBytes(part, Bytes(10, 'p'));
+  testhelpers::WriteBytes(path, Bytes(700, 'n'));  // where the copy stopped
+  EXPECT_THROW(TReplacementFile{path}, platform::EStreamError);
+
+  const auto cleared = ClearUpTagTemporaries(path);
+  ASSERT_EQ(2u, cleared.size());
+  EXPECT_EQ(copy, cleared[0].path);
+  EXPECT_TRUE(cleared[0].finished);
+  EXPECT_EQ(part, cleared[1].path);
+  EXPECT_FALSE(cleared[1].finished);
+  for (const auto& c : cleared) EXPECT_EQ("", c.error);
+  EXPECT_EQ(next, testhelpers::ReadBytes(path));
+  EXPECT_TRUE(Others(fallback, {}).empty());
+  EXPECT_TRUE(Others(work.Path(), {"a.mp3"}).empty());
+}

@@ -8,6 +8,7 @@
 #include "convert/fortsetzen.h"
 #include "convert/temporaer.h"
 #include "convert/warteschlange.h"
+#include "id3/temp_file.h"
 #include "platform/paths.h"
 #include "platform/signal_cleanup.h"
 #include "runstate/laufzustand.h"
@@ -53,10 +54,13 @@ bool Erzaehle(const TPlanGruppe& gruppe, TWarteschlange& schlange) {
   }
 }
 
-// What a killed run left in the folders this run writes to.
+// What a killed run left in the folders this run writes to, the one the
+// encoder writes to when an output's folder takes no new file included.
 void EntferneResteDerAusgabeordner(const std::vector<TAuftrag>& auftraege) {
   std::set<std::string> ordner;
   for (const TAuftrag& a : auftraege) ordner.insert(platform::ExtractFilePath(a.Outdatei));
+  const std::string ausweich = rillwerk::FallbackFolder();
+  if (!ausweich.empty()) ordner.insert(ausweich);
   for (const std::string& o : ordner) EntferneReste(o);
 }
 

@@ -78,6 +78,9 @@ class THeldFile {
   // file stays. Windows renames and deletes it only after this.
   void Release();
   int ErrorCode() const { return FErrorCode; }
+  // True when Create failed for lack of permission (a folder that takes no
+  // new file).
+  bool Denied() const;
 
  private:
   std::string FPath;

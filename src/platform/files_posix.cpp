@@ -151,6 +151,8 @@ bool THeldFile::Create(const std::string& path) {
   return true;
 }
 
+bool THeldFile::Denied() const { return FErrorCode == EACCES || FErrorCode == EPERM; }
+
 void THeldFile::Release() {
   if (FFd >= 0) ::close(FFd);
   FFd = -1;

@@ -218,6 +218,8 @@ bool THeldFile::Create(const std::string& path) {
   return true;
 }
 
+bool THeldFile::Denied() const { return FErrorCode == ERROR_ACCESS_DENIED; }
+
 void THeldFile::Release() {
   if (FHandle == nullptr) return;
   ::CloseHandle(static_cast<HANDLE>(FHandle));

@@ -13,7 +13,14 @@ namespace platform {
 // Every failure of a stream (open, read, write, seek) raises this.
 class EStreamError : public std::runtime_error {
  public:
-  explicit EStreamError(const std::string& message) : std::runtime_error(message) {}
+  explicit EStreamError(const std::string& message, bool denied = false)
+      : std::runtime_error(message), FDenied(denied) {}
+  // True when the system refused for lack of permission (a folder that
+  // takes no new file, a file that may not be written).
+  bool Denied() const { return FDenied; }
+
+ private:
+  bool FDenied;
 };
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };

@@ -31,7 +31,10 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhe
   do {
     FFd = ::open(path.c_str(), flags, perms);
   } while (FFd < 0 && errno == EINTR);
-  if (FFd < 0) throw EStreamError(ErrorText("Cannot open file", path));
+  if (FFd < 0) {
+    const int error = errno;
+    throw EStreamError(ErrorText("Cannot open file", path), error == EACCES || error == EPERM);
+  }
   struct stat st;
   if (::fstat(FFd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(FFd);

@@ -42,8 +42,10 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhe
   }
   HANDLE h = ::CreateFileW(ApiPath(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
-    throw EStreamError(ErrorText("Cannot open file", path, ::GetLastError()));
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    throw EStreamError(ErrorText("Cannot open file", path, error), error == ERROR_ACCESS_DENIED);
+  }
   FFd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
   if (FFd < 0) {
     ::CloseHandle(h);

@@ -13,7 +13,8 @@ from mutagen.id3 import APIC, COMM, ID3, TALB, TIT2, TPE1
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from e2e_support import (CODE_PAGE, CORES, WINE, WINESERVER, ansi, banner, base_env,  # noqa: E402
-                         help_lines, install_windows, make_mp3, rates, run, temp_folder, win)
+                         help_lines, install_windows, make_mp3, program, rates, run, temp_folder,
+                         win)
 
 BANNER = banner("Windows")
 HELP = help_lines("Windows")
@@ -150,6 +151,78 @@ class Run(WineTest):
         self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0\r\n", r.stdout.decode(CODE_PAGE))
         self.assertEqual(os.listdir(os.path.join(self.out, "Buch 2")), [longest])
         self.assertEqual(rates(os.path.join(self.out, "Buch 2", longest)), (128, 44100))
+
+
+def audio_of(path):
+    """The bytes between the ID3v2 tag and the ID3v1 tag."""
+    with open(path, "rb") as f:
+        data = f.read()
+    start = 0
+    if data[:3] == b"ID3":
+        start = 10 + ((data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9])
+    return data[start:len(data) - (128 if data[-128:-125] == b"TAG" else 0)]
+
+
+class ClosedFolder(WineTest):
+    """A folder that takes no new file while its files may be written: here
+    one made immutable, which wine reports to the program as access denied,
+    as Windows does for a folder whose access list forbids new files. The
+    new version is made in %LOCALAPPDATA%\\sondrel and written back in place."""
+
+    def setUp(self):
+        super().setUp()
+        self.closed = os.path.join(self.d, "Zu")
+        os.mkdir(self.closed)
+
+    def close(self):
+        if subprocess.run(["chattr", "+i", self.closed], capture_output=True).returncode != 0:
+            self.skipTest("the immutable flag needs root and a file system that has it")
+        self.addCleanup(subprocess.run, ["chattr", "-i", self.closed])
+
+    def leftovers(self):
+        """Temporaries in the folder or in the local application data's sondrel."""
+        users = os.path.join(os.environ["WINEPREFIX"], "drive_c", "users")
+        folders = [self.closed] + [os.path.join(users, u, "AppData", "Local", "sondrel")
+                                   for u in os.listdir(users)]
+        return [name for folder in folders if os.path.isdir(folder)
+                for name in os.listdir(folder) if name.startswith(("TagTemp", ".sondrel-"))]
+
+    def test_tags_are_rewritten_in_place(self):
+        path = os.path.join(self.closed, "song.mp3")
+        make_mp3(path, 128, 44100, 2)
+        audio = audio_of(path)
+        inode = os.stat(path).st_ino
+        self.close()
+        title = "Ein sehr langer Titel " * 200
+        r = run(["--title", title, "--write", "both", win(path)], exe=program("sondrel-info.exe"),
+                wine=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(str(ID3(path)["TIT2"]), title)
+        self.assertEqual(audio_of(path), audio)
+        self.assertEqual(os.stat(path).st_ino, inode)
+        self.assertEqual(os.listdir(self.closed), ["song.mp3"])
+        self.assertEqual(self.leftovers(), [])
+
+    def test_an_existing_output_is_replaced_in_place(self):
+        book = os.path.join(self.inp, "Buch")
+        for name in ("a.mp3", "b.mp3"):
+            make_mp3(os.path.join(book, name), 128, 44100, 1)
+        make_mp3(os.path.join(book, "c.mp3"), 64, 22050, 1)
+        out = os.path.join(self.closed, "Buch")
+        os.mkdir(out)
+        output = os.path.join(out, "c.mp3")
+        with open(output, "wb") as f:
+            f.write(b"an old output")
+        inode = os.stat(output).st_ino
+        self.closed = out
+        self.close()
+        r = run([win(self.inp), win(os.path.dirname(out)), "/E:" + win(os.path.join(self.d, "l"))],
+                exe=self.exe, cwd=self.d, stdin=b"n\r\n", wine=True)
+        self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0\r\n", r.stdout.decode(CODE_PAGE))
+        self.assertEqual(rates(output), (128, 44100))
+        self.assertEqual(os.stat(output).st_ino, inode)
+        self.assertEqual(os.listdir(out), ["c.mp3"])
+        self.assertEqual(self.leftovers(), [])
 
 
 def virtual_display(test):
