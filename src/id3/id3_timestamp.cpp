@@ -95,7 +95,8 @@ std::optional<TID3Timestamp> ParseTimestamp(std::string_view text) {
     rest.remove_prefix(1 + kPartDigits);
   }
   if (!rest.empty()) return std::nullopt;
-  if (stamp.Day > DaysInMonth(stamp.Year, stamp.Month)) return std::nullopt;
+  // A day is given only with its month.
+  if (stamp.Day > 0 && stamp.Day > DaysInMonth(stamp.Year, stamp.Month)) return std::nullopt;
   return stamp;
 }
 
