@@ -1,8 +1,8 @@
 #include "id3/id3v2_frame_sizes.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
-#include <vector>
 
 #include "id3/id3_bytes.h"
 #include "id3/id3v2_frame_ids.h"
@@ -13,7 +13,7 @@ namespace {
 // Frame header of versions 3 and 4: ID, size, two flag bytes.
 constexpr size_t kFrameIDSize = 4;
 constexpr size_t kFrameHeaderSize = 10;
-constexpr size_t kPaddingChunk = 4096;
+constexpr size_t kPaddingChunk = 1024;
 
 // Where a walk from frame to frame ends, its sizes read one way.
 struct TWalk {
@@ -70,7 +70,7 @@ bool FrameSizesSwapped(platform::TStream& body, uint8_t majorVersion) {
 bool IsPadding(platform::TStream& body, int64_t from) {
   const int64_t start = body.GetPosition();
   body.SetPosition(from);
-  std::vector<uint8_t> chunk(kPaddingChunk);
+  std::array<uint8_t, kPaddingChunk> chunk;
   bool zero = true;
   while (zero) {
     const size_t got = body.Read(chunk.data(), chunk.size());
