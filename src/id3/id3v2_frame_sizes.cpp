@@ -56,8 +56,11 @@ bool FrameSizesSwapped(platform::TStream& body, uint8_t majorVersion) {
   const bool synchsafe = majorVersion == 4;
   const int64_t start = body.GetPosition();
   const TWalk proper = Walk(body, start, majorVersion, synchsafe);
-  // Plain sizes in version 4 are larger than their synchsafe reading, which
-  // falls short into a frame's bytes; one that keeps to IDs is right.
+  // Plain sizes read as synchsafe fall short, into a frame's bytes, which
+  // seldom look like frame IDs: a version 4 walk that keeps to IDs up to a
+  // cut last frame shows a tag size a few bytes short instead. Synchsafe
+  // sizes read plain overshoot, so in version 3 a cut last frame is just
+  // what they look like.
   bool swapped = !proper.fits && !(majorVersion == 4 && proper.cutLast);
   if (swapped) {
     const TWalk other = Walk(body, start, majorVersion, !synchsafe);

@@ -108,7 +108,8 @@ class TID3v2Tag {
   const std::string& UnreadFrameID() const { return fUnreadFrameID; }
   // After a read: whether bytes of the tag that may hold frames were left
   // unread (a frame cut short by the end of the tag, bytes behind the
-  // frames that are neither frames nor padding, a compressed version 2
+  // frames that are neither frames nor padding, an extended header larger
+  // than one can be over bytes that are not zero, a compressed version 2
   // tag, a read that failed), and why, in words ("" when read whole). A
   // frame kept as it is because its body cannot be interpreted counts as
   // read. Writing such a tag back would drop what was not read.

@@ -73,8 +73,9 @@ void ReadSourceID3v2(const std::string& source, TID3v2Tag& tag, TTransferResult&
   const TMP3Error read = tag.ReadFromFile(source);
   if (read == ID3ERR_NoTag) return;
   if (read == MP3ERR_None) {
-    // Read in part without a failure (bytes that are neither frames nor
-    // padding): what was read is carried, and why the rest is not is told.
+    // Read in part without a failure (bytes behind the frames that are no
+    // padding, an extended header passing over bytes): what was read is
+    // carried, and why the rest is not is told.
     if (tag.ReadInPart()) {
       result.notCarried.push_back("ID3v2");
       result.messages.push_back(tag.WhyReadInPart());
