@@ -17,6 +17,7 @@ Commands are argument vectors throughout; a path never becomes part of a
 shell text. Where a shell must see a path (a command typed into a pane, a
 stand-in script), it gets it from an environment variable."""
 
+import collections
 import hashlib
 import os
 import re
@@ -773,3 +774,58 @@ def id3_frames(path):
     except ID3Error:
         return []
     return sorted(repr(f) for f in tag.values())
+
+
+# ------------------------------------------------- ID3v2 tags taggers got wrong
+#
+# Whole tags (header and frames) as bytes, to put in front of audio, in
+# TAGGER_FAULTS: each with what is odd about it, and either the tag as it
+# should have been written (what a reader must make of it) or why it cannot
+# be read whole.
+
+TaggerFault = collections.namedtuple("TaggerFault", "tag what read_as unread")
+
+
+def _tag(version, frames, flags=0, claimed=None):
+    size = len(frames) if claimed is None else claimed
+    return b"ID3" + bytes([version, 0, flags]) + synchsafe(size) + frames
+
+
+def _long_title_picture_artist(version, synchsafe_sizes):
+    """TIT2 of 128 to 255 bytes, whose size read as a plain number is 128
+    more than synchsafe, APIC, TPE1: the plain reading of TIT2's size lands
+    on a zero byte inside the picture."""
+    def frame(fid, body):
+        size = synchsafe(len(body)) if synchsafe_sizes else struct.pack(">I", len(body))
+        return fid.encode() + size + b"\x00\x00" + body
+    title = frame("TIT2", _text_body("Ein langer Titel, " * 8))
+    header = b"\x00image/png\x00\x03\x00"
+    data = bytearray(b"\x89PNG" + bytes((i % 255) + 1 for i in range(600)))
+    data[128 - 10 - len(header)] = 0  # 128 bytes behind TIT2, past APIC's header
+    return title + frame("APIC", header + bytes(data)) + frame("TPE1", _text_body("Sprecherin"))
+
+
+def _nine_frames():
+    return b"".join(id3_frame(4, fid, _text_body(text)) for fid, text in [
+        ("TIT2", "Titel"), ("TPE1", "Sprecher"), ("TALB", "Hörbuch"), ("TRCK", "3/9"),
+        ("TCON", "Hörspiel"), ("TDRC", "2019"), ("TPE2", "Ensemble"), ("TCOM", "Autorin"),
+        ("TPOS", "1/2")])
+
+
+_CUT = _long_title_picture_artist(4, True)
+TAGGER_FAULTS = {
+    "extended-flag": TaggerFault(
+        _tag(4, _nine_frames(), flags=0x40),
+        "version 2.4, extended header flag and no extended header", _tag(4, _nine_frames()), None),
+    "cut-last-frame": TaggerFault(
+        _tag(4, _CUT, claimed=len(_CUT) - 3),
+        "version 2.4, last frame 3 bytes past the end of the tag", None,
+        "frame TPE1 runs past the end of the tag"),
+    "v23-synchsafe": TaggerFault(
+        _tag(3, _long_title_picture_artist(3, True)), "version 2.3 with synchsafe frame sizes",
+        _tag(3, _long_title_picture_artist(3, False)), None),
+    "bytes-behind": TaggerFault(
+        _tag(3, id3_frame(3, "TIT2", _text_body("Titel")) + b"\x00\x00\x00\x00alte Reste"),
+        "version 2.3, bytes behind the frames that are no padding", None,
+        "14 bytes behind frame TIT2 are neither frames nor padding"),
+}

@@ -15,7 +15,7 @@ import mutagen.id3
 import mutagen.mp3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import AS_NOBODY, base_env, program, run, temp_folder  # noqa: E402
+from e2e_support import AS_NOBODY, TAGGER_FAULTS, base_env, program, run, temp_folder  # noqa: E402
 
 INFO = program("sondrel-info")
 ID3V1_SIZE = 128
@@ -547,6 +547,57 @@ class InfoCommand(unittest.TestCase):
         self.assertIn(path, result.stderr)
         self.assertIn("not written", result.stderr)
         self.assertEqual(read_bytes(path), before)
+
+    def test_tags_taggers_got_wrong_are_written_whole_or_not_at_all(self):
+        # A new title goes into a tag read whole, every other frame as a
+        # reader sees the tag written right (mutagen, on that tag); a tag
+        # read in part is not written back, and the file stays as it was.
+        audio = read_bytes(self.plain)
+        for name, fault in TAGGER_FAULTS.items():
+            with self.subTest(name, what=fault.what):
+                path = os.path.join(self.tmp, f"fault-{name}.mp3")
+                write_bytes(path, fault.tag + audio)
+                before = read_bytes(path)
+                result = info("--title", "Neu", "--write", "v2", path)
+                if fault.unread:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(f"{path}: tags not written, the ID3v2 tag was read only in part "
+                                  f"({fault.unread}); the file is left unchanged", result.stderr)
+                    self.assertEqual(read_bytes(path), before)
+                    continue
+                self.assertEqual(result.returncode, 0, result.stderr)
+                right = os.path.join(self.tmp, f"right-{name}.mp3")
+                write_bytes(right, fault.read_as + audio)
+                want = {k: repr(f) for k, f in id3v2_of(right).items() if k != "TIT2"}
+                got = id3v2_of(path)
+                self.assertEqual(got["TIT2"].text, ["Neu"])
+                self.assertEqual({k: repr(f) for k, f in got.items() if k != "TIT2"}, want)
+                self.assertEqual(got.version, id3v2_of(right).version)
+                self.assertTrue(read_bytes(path).endswith(audio))
+
+    def test_tag_read_in_part_is_refused_before_anything_changes(self):
+        # Also the ID3v1 tag stays as it was; what does not write the ID3v2
+        # tag back (writing ID3v1 alone, removing the ID3v2 tag first) is done.
+        fault = TAGGER_FAULTS["bytes-behind"]
+        v1 = b"TAG" + b"Einser".ljust(30, b"\0") + bytes(94) + b"\xff"
+        audio = read_bytes(self.plain)
+        for options, refused in ((["--remove", "v1"], True), (["--write", "both"], True),
+                                 (["--write", "v1"], False), (["--remove", "v2"], False)):
+            with self.subTest(options=options):
+                path = self.copy("fault-with-v1.mp3")
+                write_bytes(path, fault.tag + audio + v1)
+                before = read_bytes(path)
+                result = info("--title", "Neu", *options, path)
+                if refused:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn("read only in part", result.stderr)
+                    self.assertEqual(read_bytes(path), before)
+                    continue
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(v1_field(id3v1_block(path), 3), "Neu")
+                # The ID3v2 tag as it was, or gone.
+                self.assertEqual(read_bytes(path).startswith(fault.tag), options[0] == "--write")
+                self.assertEqual(id3v2_of(path) is None, options[0] == "--remove")
 
     def test_unreadable_file(self):
         path = self.copy("unreadable.mp3")

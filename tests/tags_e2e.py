@@ -12,8 +12,9 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (FFMPEG, base_env, files_below, install_copy, make_mp3, rates,  # noqa: E402
-                         read_log, run, standin, summary, synchsafe, temp_folder, text_of)
+from e2e_support import (FFMPEG, TAGGER_FAULTS, base_env, files_below, install_copy,  # noqa: E402
+                         make_mp3, rates, read_log, run, standin, summary, synchsafe, temp_folder,
+                         text_of)
 
 from mutagen.id3 import (APIC, CHAP, COMM, CTOC, GEOB, ID3, MLLT, POPM, PRIV, SYLT,  # noqa: E402
                          TDRL, TIT2, TPE2, TPOS, TXXX, UFID, USLT, WXXX, CTOCFlags, ETCO)
@@ -230,6 +231,47 @@ class TagsTest(unittest.TestCase):
         self.assertEqual(ID3(self.output("eyed3.mp3"))["TIT2"].text, ["Von eyeD3"])
         self.assertEqual(split(self.output("id3v2tool.mp3"))[2][3:12], b"Von id3v2")
         self.assertEqual(ID3(self.output("v22.mp3")).version, (2, 2, 0))
+
+
+class TaggerFaultsTest(unittest.TestCase):
+    """Sources whose tags taggers got wrong (TAGGER_FAULTS), converted: a tag
+    read whole arrives as mutagen reads the same tag written right; one read
+    in part arrives as mutagen reads the source, and the log names what was
+    not carried."""
+
+    def test_copies_carry_what_could_be_read_and_the_log_names_the_rest(self):
+        root = temp_folder(self.addCleanup, mode=0o755)
+        book = os.path.join(root, "in", "Buch")
+        for i in range(len(TAGGER_FAULTS) + 1):
+            make_mp3(os.path.join(book, f"ziel{i}.mp3"), *TARGET)
+        sources = {}
+        for name, fault in TAGGER_FAULTS.items():
+            sources[name] = os.path.join(book, name + ".mp3")
+            make_mp3(sources[name], *SOURCE_RATES)
+            replace_tag(sources[name], fault.tag)
+        out, log = os.path.join(root, "out"), os.path.join(root, "log.txt")
+        os.makedirs(out)
+        text = text_of(run([os.path.join(root, "in"), out, "-E:" + log],
+                           exe=install_copy(os.path.join(root, "prog"))))
+        self.assertEqual(summary(text), (2 * len(TAGGER_FAULTS) + 1, len(TAGGER_FAULTS), 0), text)
+        for name, fault in TAGGER_FAULTS.items():
+            with self.subTest(name, what=fault.what):
+                copy = os.path.join(out, "Buch", name + ".mp3")
+                self.assertEqual(rates(copy), TARGET)
+                model = sources[name]
+                if fault.read_as:
+                    model = os.path.join(root, name + "-right.mp3")
+                    with open(model, "wb") as f:
+                        f.write(fault.read_as)
+                self.assertEqual({k: repr(f) for k, f in ID3(copy).items()},
+                                 {k: repr(f) for k, f in ID3(model).items()})
+                self.assertEqual(ID3(copy).version, ID3(model).version)
+        shown = {name: f'Die Tags der Datei "{path}" konnten nicht vollständig übernommen werden: '
+                 for name, path in sources.items()}
+        self.assertEqual(sorted(read_log(log)), sorted([
+            shown["cut-last-frame"] + "TPE1!",
+            shown["bytes-behind"] + "ID3v2 (14 bytes behind frame TIT2 are neither frames nor "
+                                    "padding)!"]))
 
 
 class TagStepFailureTest(unittest.TestCase):

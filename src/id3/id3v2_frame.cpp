@@ -157,11 +157,11 @@ void TID3v2Frame::SetFlagGroupingIndentity(bool value) {
   value ? SetFlag(kFlagGroupingIdentity) : ClearFlag(kFlagGroupingIdentity);
 }
 
-uint64_t TID3v2Frame::SizeField(bool plainSize) const {
+uint64_t TID3v2Frame::SizeField(bool swappedSize) const {
   const uint8_t* b = fHeader.data();
   if (fVersion == 2) return (uint64_t{b[3]} << 16) | (uint64_t{b[4]} << 8) | b[5];
-  // Version 4 bytes are weighted as they are; a stray bit 7 is not masked off.
-  if (fVersion == 4 && !plainSize) return DecodeSynchsafeSum(b + kIDLength);
+  // Synchsafe bytes are weighted as they are; a stray bit 7 is not masked off.
+  if ((fVersion == 4) != swappedSize) return DecodeSynchsafeSum(b + kIDLength);
   return DecodeBigEndian32(b + kIDLength);
 }
 
@@ -182,12 +182,12 @@ void TID3v2Frame::UpdateSizeField(uint64_t length) {
 
 // ---- Reading and writing ----
 
-void TID3v2Frame::ReadFromStream(platform::TStream& aStream, bool plainSize, bool cutShort) {
+void TID3v2Frame::ReadFromStream(platform::TStream& aStream, bool swappedSize, bool cutShort) {
   fParsable = true;
   const size_t idLength = fVersion == 2 ? kIDLengthV2 : kIDLength;
   // A short header read shows up as a failing body read.
   aStream.Read(fHeader.data() + idLength, fHeader.size() - idLength);
-  uint64_t size = SizeField(plainSize);
+  uint64_t size = SizeField(swappedSize);
   if (cutShort)
     size =
         std::min<uint64_t>(size, static_cast<uint64_t>(aStream.GetSize() - aStream.GetPosition()));

@@ -24,10 +24,11 @@ class TID3v2Frame {
 
   // Reads the header bytes behind the ID (which the tag has just read) and
   // the body. Raises EStreamError when the body cannot be read in full.
-  // `plainSize`: a version 4 size field holds a plain number (a fault of
-  // some taggers); the frame is written back with a synchsafe one.
-  // `cutShort`: a body the stream ends in is taken as far as it goes.
-  void ReadFromStream(platform::TStream& aStream, bool plainSize = false, bool cutShort = false);
+  // `swappedSize`: the size field is coded the other way than the version
+  // says, as some taggers write it (a plain number in version 4, a
+  // synchsafe one in version 3); the frame is written back as the version
+  // says. `cutShort`: a body the stream ends in is taken as far as it goes.
+  void ReadFromStream(platform::TStream& aStream, bool swappedSize = false, bool cutShort = false);
   // Header and body; never with frame-level unsynchronisation or a data
   // length indicator. Raises EStreamError when the body is too large for
   // the version's size field.
@@ -119,7 +120,7 @@ class TID3v2Frame {
   void ResetChangedFlags();
   void UpdateSizeField();
   void UpdateSizeField(uint64_t length);
-  uint64_t SizeField(bool plainSize = false) const;
+  uint64_t SizeField(bool swappedSize = false) const;
   void WriteHeaderAndBody(platform::TStream& aStream, const TBuffer& body);
 
   static int EncodingOf(uint8_t value);

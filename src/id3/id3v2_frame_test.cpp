@@ -272,6 +272,28 @@ TEST(ID3v2Frame, Version4SizesAreSynchsafe) {
   EXPECT_EQ(Written(v3)[7], 200);
 }
 
+// Sizes coded the other way (plain in version 4, synchsafe in version 3)
+// are read so when asked, and written back as the version says.
+TEST(ID3v2Frame, SwappedSizesAreReadAndWrittenBackAsTheVersionSays) {
+  const TBuffer body(200, 0x41);
+  const struct {
+    uint8_t version;
+    TBuffer swapped;  // size 200 coded the other way
+    TBuffer proper;
+  } cases[] = {
+      {4, Hex("00 00 00 C8"), Hex("00 00 01 48")},
+      {3, Hex("00 00 01 48"), Hex("00 00 00 C8")},
+  };
+  for (const auto& c : cases) {
+    platform::TMemoryStream stream(Raw("PRIV") + c.swapped + Hex("00 00") + body + Raw("NEXT"));
+    TID3v2Frame frame = FrameOfNextId(c.version, stream);
+    frame.ReadFromStream(stream, true);
+    EXPECT_EQ(stream.GetPosition(), 210) << int(c.version);
+    EXPECT_EQ(Body(frame), body);
+    EXPECT_EQ(Written(frame), Raw("PRIV") + c.proper + Hex("00 00") + body);
+  }
+}
+
 TEST(ID3v2Frame, SetDataKeepsTheFlags) {
   TID3v2Frame frame = ReadFrame(3, Raw("TIT2") + Hex("00 00 00 02 E0 00 00 41"));
   platform::TMemoryStream data(Hex("00 42 43"));

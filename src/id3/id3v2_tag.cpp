@@ -8,6 +8,7 @@
 
 #include "id3/error_report.h"
 #include "id3/id3_bytes.h"
+#include "id3/id3v2_frame_sizes.h"
 #include "id3/temp_file.h"
 #include "platform/files.h"
 
@@ -24,6 +25,13 @@ constexpr size_t kMinorOffset = 4;
 constexpr size_t kFlagsOffset = 5;
 constexpr size_t kSizeOffset = 6;
 constexpr size_t kExtendedSizeBytes = 4;
+// Extended header sizes: version 3 counts the bytes after the size (6, or
+// 10 with a CRC), version 4 the whole header (size, flag count, flags).
+constexpr uint32_t kExtendedSizesV3[] = {6, 10};
+constexpr int64_t kSmallestExtendedSizeV4 = 6;
+// Size, flag count, flags, and the data of all three flags (update, CRC,
+// restrictions): the most a version 4 extended header holds.
+constexpr int64_t kLargestExtendedSizeV4 = 15;
 constexpr uint32_t kMaxSynchsafe = 0x0FFFFFFF;
 
 // Header flag bits.
@@ -48,8 +56,6 @@ constexpr char kTagNotRemoved[] = "the ID3v2 tag was not removed";
 
 bool AcceptedVersion(uint8_t major) { return major >= 2 && major <= 4; }
 
-bool IsFrameIDByte(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z'); }
-
 // Copies `count` bytes from `source` to `target`; false when fewer arrived.
 bool CopyExactly(platform::TStream& target, platform::TStream& source, int64_t count) {
   return target.CopyFrom(source, count) == count;
@@ -62,35 +68,6 @@ void WriteZeros(platform::TStream& target, uint64_t count) {
     target.WriteBuffer(zeros.data(), n);
     count -= n;
   }
-}
-
-// Frame header of versions 3 and 4: ID, size, two flag bytes.
-constexpr size_t kFrameIDSize = 4;
-constexpr size_t kFrameHeaderSize = 10;
-
-// Whether the frames of a body, their sizes read as synchsafe numbers or as
-// plain ones, follow one another to its end or to its padding (a zero byte
-// where an ID would begin). The body's position is left as it was.
-bool FramesFollowOn(platform::TStream& body, bool plainSizes) {
-  const int64_t start = body.GetPosition();
-  const int64_t end = body.GetSize();
-  int64_t p = start;
-  bool clean = true;
-  while (p < end) {
-    uint8_t h[kFrameHeaderSize] = {};
-    body.SetPosition(p);
-    const size_t got = body.Read(h, kFrameHeaderSize);
-    if (h[0] == 0) break;
-    if (got < kFrameHeaderSize || !std::all_of(h, h + kFrameIDSize, IsFrameIDByte)) {
-      clean = false;
-      break;
-    }
-    p += static_cast<int64_t>(kFrameHeaderSize) +
-         (plainSizes ? DecodeBigEndian32(h + kFrameIDSize) : DecodeSynchsafeSum(h + kFrameIDSize));
-    if (p > end) clean = false;
-  }
-  body.SetPosition(start);
-  return clean;
 }
 
 // 0 when the stream ends in an ID3v1 tag, else the room one will take.
@@ -160,6 +137,7 @@ void TID3v2Tag::Clear() {
   fUsePadding = fUseClusteredPadding = true;
   Frames.clear();
   fUnreadFrameID.clear();
+  fWhyReadInPart.clear();
 }
 
 void TID3v2Tag::SetCharCode(const TCodePage& value) {
@@ -198,23 +176,60 @@ TMP3Error TID3v2Tag::ReadHeader(platform::TStream& stream) {
                     (fFlgFooterPresent ? kFooterSize : 0);
     fTagSize = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
 
-    if (fFlgCompression) return ID3ERR_Compression;
-    if (fFlgExtended) {
-      uint8_t ext[kExtendedSizeBytes];
-      if (stream.Read(ext, kExtendedSizeBytes) < kExtendedSizeBytes) return MP3ERR_SRead;
-      if (major == 3) {
-        stream.Seek(DecodeBigEndian32(ext), platform::TSeekOrigin::soCurrent);
-      } else {
-        int64_t whole = DecodeSynchsafeSum(ext);
-        stream.Seek(std::max<int64_t>(0, whole - static_cast<int64_t>(kExtendedSizeBytes)),
-                    platform::TSeekOrigin::soCurrent);
-      }
+    if (fFlgCompression) {
+      NoteReadInPart("a compressed version 2.2 tag is not read");
+      return ID3ERR_Compression;
     }
-    return MP3ERR_None;
+    return fFlgExtended ? SkipExtendedHeader(stream) : MP3ERR_None;
   } catch (const std::exception& e) {
     ReportTagError(e.what());
     return ID3ERR_Unclassified;
   }
+}
+
+// Some taggers set the flag without writing an extended header, and what
+// follows the header is the first frame. A size that no extended header
+// has is taken for that, and the frames start right behind the header: in
+// version 3 one other than 6 or 10 (counting the bytes after the size), in
+// version 4 one below 6 (counting itself), and one that runs past the tag;
+// a frame ID read as a size is one of these (in version 4 it is 100 MB or
+// more). A version 4 size with a byte's bit 7 set is weighted as it is: no
+// frame ID has such a byte, so what follows the size is no frame either.
+TMP3Error TID3v2Tag::SkipExtendedHeader(platform::TStream& stream) {
+  const int64_t start = stream.GetPosition();
+  uint8_t ext[kExtendedSizeBytes];
+  if (stream.Read(ext, kExtendedSizeBytes) < kExtendedSizeBytes) return MP3ERR_SRead;
+  int64_t whole = 0;
+  bool possible = false;
+  if (fVersion.Major == 3) {
+    const uint32_t after = DecodeBigEndian32(ext);
+    whole = int64_t{after} + static_cast<int64_t>(kExtendedSizeBytes);
+    possible = std::find(std::begin(kExtendedSizesV3), std::end(kExtendedSizesV3), after) !=
+               std::end(kExtendedSizesV3);
+  } else {
+    whole = DecodeSynchsafeSum(ext);
+    possible = whole >= kSmallestExtendedSizeV4;
+  }
+  if (!possible || start + whole > FramesEnd()) {
+    stream.SetPosition(start);
+    return MP3ERR_None;
+  }
+  // Nothing an extended header holds comes after its first few bytes;
+  // anything but zeros there may be frames that the size passes over.
+  const int64_t spare = whole - kLargestExtendedSizeV4;
+  if (spare > 0) {
+    platform::TStreamSlice beyond(stream, start + kLargestExtendedSizeV4, spare);
+    if (!IsPadding(beyond, 0)) {
+      NoteReadInPart("the extended header claims " + std::to_string(whole) +
+                     " bytes, more than one holds, and they are not all zero");
+    }
+  }
+  stream.SetPosition(start + whole);
+  return MP3ERR_None;
+}
+
+int64_t TID3v2Tag::FramesEnd() const {
+  return int64_t{fTagSize} - (fFlgFooterPresent ? static_cast<int64_t>(kFooterSize) : 0);
 }
 
 TMP3Error TID3v2Tag::ReadFromStream(platform::TStream& stream) {
@@ -235,8 +250,10 @@ TMP3Error TID3v2Tag::ReadFromStream(platform::TStream& stream) {
     return ReadFrames(body);
   }
   // The frames are read straight from the stream: a large picture is then
-  // held once, in its frame, and not a second time in a copy of the whole tag.
-  platform::TStreamSlice body(stream, position, bodySize);
+  // held once, in its frame, and not a second time in a copy of the whole
+  // tag. A footer holds no frames.
+  platform::TStreamSlice body(stream, position,
+                              std::clamp<int64_t>(FramesEnd() - position, 0, bodySize));
   TMP3Error framesResult = ReadFrames(body);
   stream.SetPosition(position + bodySize);
   return framesResult;
@@ -264,20 +281,15 @@ TMP3Error TID3v2Tag::ReadFrames(platform::TStream& body) {
   Frames.clear();
   const size_t idLength = fVersion.Major == 2 ? 3 : 4;
   try {
-    // Some taggers write version 4 frame sizes as plain numbers, as in
-    // version 3: read so when that reading holds together and the proper
-    // one does not.
-    const bool plainSizes =
-        fVersion.Major == 4 && !FramesFollowOn(body, false) && FramesFollowOn(body, true);
+    const bool swappedSizes = FrameSizesSwapped(body, fVersion.Major);
     while (body.GetPosition() < body.GetSize()) {
       int64_t idStart = body.GetPosition();
       std::string id(idLength, '\0');
       size_t got = body.Read(id.data(), idLength);
-      bool valid = got == idLength &&
-                   std::all_of(id.begin(), id.end(), [](char c) { return IsFrameIDByte(c); });
-      if (!valid) {
+      if (got < idLength || !IsValidFrameID(id, fVersion.Major)) {
         fPaddingSize = static_cast<uint32_t>(body.GetSize() - idStart);
         fUsePadding = true;
+        if (!IsPadding(body, idStart)) NoteBytesBehindFrames(fPaddingSize);
         break;
       }
       auto frame = std::make_unique<TID3v2Frame>(id, fVersion.Major);
@@ -285,25 +297,39 @@ TMP3Error TID3v2Tag::ReadFrames(platform::TStream& body) {
       frame->SetCharCode(fCharCode);
       frame->SetAutoCorrectCodepage(fAutoCorrectCodepage);
       try {
-        frame->ReadFromStream(body, plainSizes);
+        frame->ReadFromStream(body, swappedSizes);
       } catch (const platform::EStreamError&) {
         // Cut short by the end of the tag: kept with the bytes there are,
         // as other readers keep it, and named.
         fUnreadFrameID = id;
+        NoteReadInPart("frame " + id + " runs past the end of the tag");
         body.SetPosition(idStart + static_cast<int64_t>(idLength));
-        frame->ReadFromStream(body, plainSizes, true);
+        frame->ReadFromStream(body, swappedSizes, true);
         Frames.push_back(std::move(frame));
         return MP3ERR_SRead;
       }
       Frames.push_back(std::move(frame));
     }
     return MP3ERR_None;
-  } catch (const platform::EStreamError&) {
+  } catch (const platform::EStreamError& e) {
+    NoteReadInPart(std::string("the frames could not be read: ") + e.what());
     return MP3ERR_SRead;
   } catch (const std::exception& e) {
+    NoteReadInPart(std::string("the frames could not be read: ") + e.what());
     ReportTagError(e.what());
     return ID3ERR_Unclassified;
   }
+}
+
+void TID3v2Tag::NoteBytesBehindFrames(uint32_t count) {
+  const std::string behind =
+      Frames.empty() ? "the tag header" : "frame " + Frames.back()->FrameIDString();
+  NoteReadInPart(std::to_string(count) + " bytes behind " + behind +
+                 " are neither frames nor padding");
+}
+
+void TID3v2Tag::NoteReadInPart(const std::string& why) {
+  fWhyReadInPart += (fWhyReadInPart.empty() ? "" : "; ") + why;
 }
 
 // ---------------------------------------------------------------- writing

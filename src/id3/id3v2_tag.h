@@ -106,6 +106,15 @@ class TID3v2Tag {
   // past the end of the tag; it is the last of Frames, with the bytes the
   // tag holds of it. Else "".
   const std::string& UnreadFrameID() const { return fUnreadFrameID; }
+  // After a read: whether bytes of the tag that may hold frames were left
+  // unread (a frame cut short by the end of the tag, bytes behind the
+  // frames that are neither frames nor padding, an extended header larger
+  // than one can be over bytes that are not zero, a compressed version 2
+  // tag, a read that failed), and why, in words ("" when read whole). A
+  // frame kept as it is because its body cannot be interpreted counts as
+  // read. Writing such a tag back would drop what was not read.
+  bool ReadInPart() const { return !fWhyReadInPart.empty(); }
+  const std::string& WhyReadInPart() const { return fWhyReadInPart; }
 
   // --- Accessors by meaning (id3v2_tag_accessors.cpp). Texts are UTF-8;
   // URLs, MIME types, e-mails, owner IDs and languages are byte strings.
@@ -233,11 +242,16 @@ class TID3v2Tag {
 
  private:
   TMP3Error ReadHeader(platform::TStream& stream);
+  TMP3Error SkipExtendedHeader(platform::TStream& stream);
+  // Where the frames of the tag end in the stream: before a footer.
+  int64_t FramesEnd() const;
   // How many bytes of the body follow `position`; raises the read error
   // when the stream holds fewer and the body would be read straight from it.
   int64_t BodySizeBehind(const platform::TStream& stream, int64_t position) const;
   bool TagLevelUnsynch() const { return fFlgUnsynch && fVersion.Major <= 3; }
   TMP3Error ReadFrames(platform::TStream& body);
+  void NoteBytesBehindFrames(uint32_t count);
+  void NoteReadInPart(const std::string& why);
   // Writing: plan (assemble, probe, decide), fix the sizes, then either put
   // the tag in place, or rewrite: a stream through a parked copy of its
   // audio, a file through a new version built beside it.
@@ -299,6 +313,7 @@ class TID3v2Tag {
   bool fUseClusteredPadding = true;
   std::string fFilename;
   std::string fUnreadFrameID;
+  std::string fWhyReadInPart;
   bool fAlwaysWriteUnicode = false;
   bool fAutoCorrectCodepage = false;
   TCodePage fCharCode = kDefaultCodePage;

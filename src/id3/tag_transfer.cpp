@@ -90,7 +90,17 @@ void ForgetChapterOffsets(TID3v2Frame& frame) {
 // `result` what cannot.
 void ReadSourceID3v2(const std::string& source, TID3v2Tag& tag, TTransferResult& result) {
   const TMP3Error read = tag.ReadFromFile(source);
-  if (read == MP3ERR_None || read == ID3ERR_NoTag) return;
+  if (read == ID3ERR_NoTag) return;
+  if (read == MP3ERR_None) {
+    // Read in part without a failure (bytes behind the frames that are no
+    // padding, an extended header passing over bytes): what was read is
+    // carried, and why the rest is not is told.
+    if (tag.ReadInPart()) {
+      result.notCarried.push_back("ID3v2");
+      result.messages.push_back(tag.WhyReadInPart());
+    }
+    return;
+  }
   if (read == MP3ERR_SRead && !tag.UnreadFrameID().empty()) {
     result.notCarried.push_back(tag.UnreadFrameID());
     return;
@@ -120,7 +130,8 @@ void AddSecondID3v2(const std::string& source, TID3v2Tag& tag, TTransferResult& 
     TID3v2Tag second;
     const TMP3Error read = second.ReadFromStream(rest);
     if (!second.Exists()) return;
-    if (read != MP3ERR_None || second.Version().Major != tag.Version().Major) {
+    if (read != MP3ERR_None || second.ReadInPart() ||
+        second.Version().Major != tag.Version().Major) {
       result.notCarried.push_back("ID3v2");
       return;
     }

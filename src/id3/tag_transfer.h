@@ -34,7 +34,8 @@ struct TTransferResult {
   // target: the ID of a frame that runs past the end of its tag (the frames
   // before it are carried), "ID3v2" for a tag of which nothing could be
   // read (an unknown version, a compressed version 2 tag, a size beyond
-  // the file), "ID3v1".
+  // the file) or only the frames before bytes that are neither frames nor
+  // padding (those frames are carried, and `messages` says where), "ID3v1".
   std::vector<std::string> notCarried;
   // What the library reported on the way; nothing is shown to anyone.
   std::vector<std::string> messages;

@@ -58,6 +58,14 @@ TBuffer ID3v1(const std::string& title) {
 
 TBuffer Text(const std::string& text) { return TBuffer{0} + Raw(text); }
 
+// A source's tags, the target they make and what is named as not carried.
+struct TCarryCase {
+  const char* what;
+  TBuffer source;
+  TBuffer expected;
+  std::vector<std::string> notCarried;
+};
+
 class TransferTest : public ::testing::Test {
  protected:
   std::string Source(const TBuffer& tags, const TBuffer& v1 = {}) {
@@ -74,6 +82,21 @@ class TransferTest : public ::testing::Test {
     EXPECT_EQ(result.written, MP3ERR_None);
     EXPECT_TRUE(result.notCarried.empty());
     return ReadBytes(FTarget);
+  }
+  void ExpectCarried(const std::vector<TCarryCase>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      WriteBytes(FSource, c.source + kAudio);
+      const TTransferResult result = TransferTags(FSource, Target());
+      EXPECT_EQ(result.written, MP3ERR_None);
+      EXPECT_EQ(result.notCarried, c.notCarried);
+      EXPECT_EQ(ReadBytes(FTarget), c.expected);
+      // Told again without a target, for a copy made earlier.
+      const TTransferResult checked = CheckTransfer(FSource);
+      EXPECT_EQ(checked.written, MP3ERR_None);
+      EXPECT_EQ(checked.notCarried, result.notCarried);
+      EXPECT_EQ(checked.messages, result.messages);
+    }
   }
 
   testhelpers::TTempFolder FFolder{"tagtransfer"};
@@ -226,12 +249,7 @@ TEST_F(TransferTest, UnreadablePartsAreLeftOutAndNamed) {
   const TBuffer album = Frame(3, "TALB", Text("Album"));
   // TPE1 claims 200 bytes where the tag holds 6.
   const TBuffer pastTheEnd = Raw("TPE1") + Be32(200) + Hex("00 00") + Text("Band!");
-  const struct {
-    const char* what;
-    TBuffer source;
-    TBuffer expected;
-    std::vector<std::string> notCarried;
-  } cases[] = {
+  ExpectCarried({
       {"frame past the end of its tag",
        Tag(3, title + album + pastTheEnd),
        Tag(3, title + album + Frame(3, "TPE1", Text("Band!"))) + kOtherAudio,
@@ -245,20 +263,7 @@ TEST_F(TransferTest, UnreadablePartsAreLeftOutAndNamed) {
        Raw("ID3") + Hex("03 00 00") + Synchsafe(1 << 20) + title,
        kOtherAudio,
        {"ID3v2"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteBytes(FSource, c.source + kAudio);
-    const TTransferResult result = TransferTags(FSource, Target());
-    EXPECT_EQ(result.written, MP3ERR_None);
-    EXPECT_EQ(result.notCarried, c.notCarried);
-    EXPECT_EQ(ReadBytes(FTarget), c.expected);
-    // Told again without a target, for a copy made earlier.
-    const TTransferResult checked = CheckTransfer(FSource);
-    EXPECT_EQ(checked.written, MP3ERR_None);
-    EXPECT_EQ(checked.notCarried, result.notCarried);
-    EXPECT_EQ(checked.messages, result.messages);
-  }
+  });
   WriteBytes(FSource, Tag(3, title + album) + kAudio);
   EXPECT_TRUE(CheckTransfer(FSource).notCarried.empty());
 }
@@ -277,6 +282,71 @@ TEST_F(TransferTest, PlainSizedVersion4FramesAreReadWhole) {
   EXPECT_EQ(Transferred(source), expected + kOtherAudio);
   // Proper synchsafe sizes stay the reading, also where the plain one would differ.
   EXPECT_EQ(Transferred(expected), expected + kOtherAudio);
+}
+
+// Tags real taggers got wrong: an extended header flag without one, a last
+// frame 3 bytes past the tag whose plain reading would take over, synchsafe
+// sizes in version 3. Each is carried whole, or what is not is named.
+TEST_F(TransferTest, OddTagsAreCarriedWholeOrNamed) {
+  TBuffer nine;
+  for (const char* id : {"TIT2", "TPE1", "TALB", "TRCK", "TCON", "TDRC", "TPE2", "TCOM", "TPOS"})
+    nine = nine + Frame(4, id, Text(std::string("Wert ") + id));
+  const TBuffer title = Text(std::string(127, 'T'));  // 00 00 01 00 synchsafe, 256 plain
+  TBuffer picture = Hex("00") + Raw("image/png") + Hex("00 03 00") + TBuffer(300, 0x89);
+  picture[118] = 0;  // where the plain walk from the title lands
+  const TBuffer artist = Text("Sprecherin");
+  const TBuffer cutArtist(artist.begin(), artist.end() - 3);
+  auto v3 = [](const std::string& id, const TBuffer& body) {
+    return Raw(id) + Synchsafe(uint32_t(body.size())) + Hex("00 00") + body;
+  };
+  const TBuffer item4 =
+      Frame(4, "TIT2", title) + Frame(4, "APIC", picture) + Frame(4, "TPE1", artist);
+  ExpectCarried({
+      {"extended header flag without one", Tag(4, nine, 0x40), Tag(4, nine) + kOtherAudio, {}},
+      // TPE1 keeps the bytes the tag holds of it.
+      {"last frame past the tag",
+       Raw("ID3") + Hex("04 00 00") + Synchsafe(uint32_t(item4.size() - 3)) + item4,
+       Tag(4, Frame(4, "TIT2", title) + Frame(4, "APIC", picture) + Frame(4, "TPE1", cutArtist)) +
+           kOtherAudio,
+       {"TPE1"}},
+      {"version 3 with synchsafe sizes",
+       Tag(3, v3("TIT2", title) + v3("APIC", picture) + v3("TPE1", artist)),
+       Tag(3, Frame(3, "TIT2", title) + Frame(3, "APIC", picture) + Frame(3, "TPE1", artist)) +
+           kOtherAudio,
+       {}},
+  });
+}
+
+// Bytes behind the frames that are neither frames nor padding: the frames
+// before them are carried, and the rest is named with where it lies.
+TEST_F(TransferTest, BytesThatAreNoFramesAreNamed) {
+  const TBuffer title = Frame(3, "TIT2", Text("Titel"));
+  const TBuffer junk = Hex("00 00 00 00") + Raw("alte Reste");
+  const TBuffer album = Frame(3, "TALB", Text("Album"));
+  const struct {
+    const char* what;
+    TBuffer source;
+  } cases[] = {
+      {"first tag", Tag(3, title + junk)},
+      {"second tag", Tag(3, title) + Tag(3, album + junk)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(FSource, c.source + kAudio);
+    const TTransferResult result = TransferTags(FSource, Target());
+    EXPECT_EQ(result.written, MP3ERR_None);
+    EXPECT_EQ(result.notCarried, std::vector<std::string>{"ID3v2"});
+    TID3v2Tag copy;
+    ASSERT_EQ(copy.ReadFromFile(FTarget), MP3ERR_None);
+    ASSERT_EQ(copy.Frames.size(), 1u);
+    EXPECT_EQ(copy.Title(), "Titel");
+    const TBuffer target = ReadBytes(FTarget);
+    EXPECT_EQ(TBuffer(target.end() - static_cast<long>(kOtherAudio.size()), target.end()),
+              kOtherAudio);
+  }
+  WriteBytes(FSource, Tag(3, title + junk) + kAudio);
+  EXPECT_EQ(TransferTags(FSource, Target()).messages,
+            std::vector<std::string>{"14 bytes behind frame TIT2 are neither frames nor padding"});
 }
 
 // A second tag right behind the first (a tagger that put a new tag in front

@@ -53,6 +53,13 @@ bool TouchesID3v2(const TInfoOptions& o, const TMP3File& file) {
   return removes || writes;
 }
 
+// Whether the write the options ask for puts the ID3v2 tag that was read
+// back into the file (after removing it, nothing of it is put back).
+bool WritesID3v2Back(const TInfoOptions& o, const TMP3File& file) {
+  const bool removesIt = o.remove && *o.remove != TRemoveChoice::V1;
+  return !removesIt && TouchesID3v2(o, file);
+}
+
 // An ID3v2 tag that claims more bytes than the file holds cannot be replaced
 // or removed (where the audio begins is unknown). Found before anything is
 // written, so that the ID3v1 tag is not changed on its own either.
@@ -69,6 +76,13 @@ std::optional<TInfoProblem> EditFile(const std::string& path, const TInfoOptions
         "tags not changed, the ID3v2 tag claims to reach past the end of the file; the file is "
         "left unchanged",
         Mp3ERR_Cache);
+  }
+  // Written back, a tag read only in part would lose what was not read.
+  // Found before anything is written, the ID3v1 tag included.
+  if (WritesID3v2Back(options, file) && file.ID3v2Tag().ReadInPart()) {
+    return TInfoProblem{read == FileErr_None ? "" : AudioErrorName(read),
+                        "tags not written, the ID3v2 tag was read only in part (" +
+                            file.ID3v2Tag().WhyReadInPart() + "); the file is left unchanged"};
   }
 
   if (options.remove) {

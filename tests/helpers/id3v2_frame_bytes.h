@@ -1,4 +1,4 @@
-// Byte-building helpers for the ID3v2 frame tests and the frame fuzz target.
+// Byte-building helpers for the ID3v2 frame and tag tests and the frame fuzz target.
 #pragma once
 
 #include <cctype>
@@ -36,6 +36,25 @@ inline TBuffer Raw(std::string_view text) { return TBuffer(text.begin(), text.en
 inline TBuffer operator+(TBuffer a, const TBuffer& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// Four size bytes: synchsafe (7 bits to a byte) or a plain big-endian number.
+inline TBuffer SizeBytes(uint32_t value, bool synchsafe) {
+  if (synchsafe) {
+    return {uint8_t((value >> 21) & 0x7F), uint8_t((value >> 14) & 0x7F),
+            uint8_t((value >> 7) & 0x7F), uint8_t(value & 0x7F)};
+  }
+  return {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+}
+
+// A frame of version 3 or 4 with its size coded as asked, flags clear.
+inline TBuffer FrameBytes(const std::string& id, const TBuffer& body, bool synchsafe) {
+  return Raw(id) + SizeBytes(uint32_t(body.size()), synchsafe) + TBuffer{0, 0} + body;
+}
+
+// A tag header of `version` and `flags` whose size field gives `size`.
+inline TBuffer TagHeader(uint8_t version, uint32_t size, uint8_t flags = 0) {
+  return Raw("ID3") + TBuffer{version, 0, flags} + SizeBytes(size, true);
 }
 
 // The tag reads a frame's ID first and makes the frame from it; the frame
