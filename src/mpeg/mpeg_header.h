@@ -41,6 +41,9 @@ struct TVbrHeaderInfo {
   bool vbr = false;
   bool found = false;
   bool zerocount = false;  // "Xing"/"Info" present, frame count absent or 0
+  bool present = false;    // the tag stands in the frame, whatever its count
+  bool counted = false;    // its flags say that a frame count follows
+  uint32_t bytes = 0;      // the stream's bytes as the header counts them; 0 when it does not
 };
 
 // The bytes a header or probe may look at: `size` bytes from `data`.
