@@ -139,6 +139,12 @@ int32_t FrameByteLength(int version, int layer, bool padding, int32_t samplerate
   return static_cast<int32_t>(72 * bits / samplerate + pad);
 }
 
+int32_t ShortestFrameLength(int version, int layer, int32_t samplerate) {
+  constexpr int kLowestBitrateIndex = 1;
+  return FrameByteLength(version, layer, false, samplerate,
+                         BitrateRow(version, layer)[kLowestBitrateIndex]);
+}
+
 TVbrHeaderInfo ProbeXingHeader(const TMpegFrameHeader& header, TByteView bytes, size_t position) {
   TVbrHeaderInfo info;
   size_t at = position + XingOffset(header.version, header.channelmode);

@@ -58,6 +58,10 @@ TMpegFrameHeader DecodeHeader(const uint8_t* bytes, size_t position);
 // Bytes of one frame; below 1 when the values describe no valid frame.
 int32_t FrameByteLength(int version, int layer, bool padding, int32_t samplerate, int32_t bitrate);
 
+// Bytes of the shortest frame of this version, layer and sample rate: the
+// lowest bit rate, unpadded. Below 1 for a sample rate of 0.
+int32_t ShortestFrameLength(int version, int layer, int32_t samplerate);
+
 // Both probes look at the frame whose header starts at `position` in `bytes`;
 // a tag that does not lie wholly inside `bytes` is not found.
 TVbrHeaderInfo ProbeXingHeader(const TMpegFrameHeader& header, TByteView bytes, size_t position);
