@@ -303,6 +303,11 @@ TEST_F(BatchTest, OutputIsJudgedByExitStatusAndStreamAlone) {
        true},
       {"last frame cut short, exit 0, not a word", "head -c 3000 \"$IN\" > \"$OUT\"\n", false},
       {"no audio at all, exit 0", "printf converted > \"$OUT\"\n", false},
+      // What ffmpeg leaves when it has nothing to encode: its Info frame.
+      {"an Info frame alone, exit 0",
+       "{ printf '\\377\\373\\224\\000'; head -c 32 /dev/zero; printf 'Info\\000\\000\\000\\017';"
+       " head -c 340 /dev/zero; } > \"$OUT\"\n",
+       false},
       {"complete, exit 1", "cp \"$IN\" \"$OUT\"\nexit 1\n", false},
   };
   for (const auto& fall : faelle) {

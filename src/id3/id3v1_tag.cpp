@@ -19,7 +19,7 @@ struct TField {
   size_t length;
 };
 constexpr size_t kTagSize = TID3v1Tag::kSize;
-constexpr std::string_view kMarker = "TAG";
+constexpr std::string_view kMarker = TID3v1Tag::kMarker;
 constexpr TField kMarkerField{0, kMarker.size()};
 constexpr TField kTitleField{3, 30};
 constexpr TField kArtistField{33, 30};

@@ -44,6 +44,7 @@ class TID3v1Tag {
   // The tag as it stands in a file: its last kSize bytes, beginning with
   // the marker "TAG".
   static constexpr int64_t kSize = 128;
+  static constexpr std::string_view kMarker = "TAG";
   using TBlock = std::array<uint8_t, kSize>;
   // True when the stream ends in a tag; the stream then stands at its start.
   // Raises EStreamError.

@@ -1,66 +1,30 @@
 #include "mpeg/frame_walk.h"
 
-#include <array>
-#include <cstring>
+#include <optional>
 #include <vector>
 
-#include "id3/id3_bytes.h"
-#include "id3/id3v1_tag.h"
 #include "id3/id3v2_tag.h"
+#include "mpeg/audio_end.h"
+#include "mpeg/frame_run.h"
 #include "mpeg/mpeg_header.h"
 #include "mpeg/mpeg_info.h"
 
 namespace rillwerk {
 namespace {
 
-// APEv1/APEv2 tag footer (32 bytes, little-endian numbers), the last thing
-// before an ID3v1 tag or the end of the file.
-constexpr size_t kApeFooterSize = 32;
-constexpr char kApePreamble[] = "APETAGEX";
-constexpr size_t kApePreambleSize = 8;
-constexpr size_t kApeSizeOffset = 12;  // items and footer, without the header
-constexpr size_t kApeFlagsOffset = 20;
-constexpr uint32_t kApeHasHeader = 0x80000000;
-constexpr int64_t kApeHeaderSize = 32;
-
-// Where the audio ends: before an ID3v1 tag, and before an APE tag in front
-// of it or at the end.
-int64_t AudioEnd(platform::TStream& stream) {
-  int64_t end = stream.GetSize();
-  if (TID3v1Tag::SeekToTag(stream)) end -= TID3v1Tag::kSize;
-  if (end < static_cast<int64_t>(kApeFooterSize)) return end;
-  std::array<uint8_t, kApeFooterSize> footer{};
-  stream.SetPosition(end - static_cast<int64_t>(kApeFooterSize));
-  if (stream.Read(footer.data(), footer.size()) != footer.size() ||
-      std::memcmp(footer.data(), kApePreamble, kApePreambleSize) != 0) {
-    return end;
-  }
-  const int64_t tag =
-      int64_t{DecodeLittleEndian32(&footer[kApeSizeOffset])} +
-      ((DecodeLittleEndian32(&footer[kApeFlagsOffset]) & kApeHasHeader) ? kApeHeaderSize : 0);
-  return tag <= end ? end - tag : end;
-}
-
-// The header at `position`, or an invalid one when it cannot be read.
-TMpegFrameHeader HeaderAt(platform::TStream& stream, int64_t position) {
-  uint8_t bytes[kMpegHeaderSize] = {};
-  stream.SetPosition(position);
-  if (stream.Read(bytes, sizeof bytes) != sizeof bytes) return {};
-  return DecodeHeader(bytes, 0);
-}
-
-bool SameStream(const TMpegFrameHeader& a, const TMpegFrameHeader& b) {
-  return a.version == b.version && a.layer == b.layer && a.samplerate == b.samplerate;
-}
-
-// The frame count of a Xing/Info header in the frame at `position`, or -1.
-int32_t XingFrameCount(platform::TStream& stream, int64_t position,
-                       const TMpegFrameHeader& header) {
+// The frame count of a "Xing"/"Info" header in the frame at `position`, -1
+// when it states none or the header is "VBRI" (whose count is not
+// compared); nullopt when the frame is audio.
+std::optional<int32_t> HeaderFrameCount(platform::TStream& stream, int64_t position,
+                                        const TMpegFrameHeader& header) {
   std::vector<uint8_t> frame(header.framelength);
   stream.SetPosition(position);
-  if (stream.Read(frame.data(), frame.size()) != frame.size()) return -1;
-  const TVbrHeaderInfo info = ProbeXingHeader(header, {frame.data(), frame.size()}, 0);
-  return info.found ? info.frames : -1;
+  if (stream.Read(frame.data(), frame.size()) != frame.size()) return std::nullopt;
+  const TByteView bytes{frame.data(), frame.size()};
+  const TVbrHeaderInfo xing = ProbeXingHeader(header, bytes, 0);
+  if (xing.present) return xing.counted ? xing.frames : -1;
+  if (ProbeVbriHeader(header, bytes, 0).found) return -1;
+  return std::nullopt;
 }
 
 // A frame right at the start of the audio is taken as it is (the walk
@@ -81,7 +45,7 @@ TFrameWalk WalkFrames(platform::TStream& stream) {
   TID3v2Tag v2;
   v2.ReadHeaderFromStream(stream);
   walk.audioStart = v2.Exists() ? v2.Size() : 0;
-  walk.audioEnd = AudioEnd(stream);
+  walk.audioEnd = AudioEnd(stream, walk.audioStart);
   walk.walkedTo = walk.audioStart;
   if (walk.audioStart >= walk.audioEnd) return walk;
 
@@ -90,16 +54,14 @@ TFrameWalk WalkFrames(platform::TStream& stream) {
 
   const TMpegFrameHeader first = HeaderAt(stream, walk.firstFrame);
   int64_t p = walk.firstFrame;
-  walk.headerFrames = XingFrameCount(stream, p, first);
-  if (walk.headerFrames >= 0) p += first.framelength;
-  while (p < walk.audioEnd) {
-    const TMpegFrameHeader header = HeaderAt(stream, p);
-    if (!header.valid || !SameStream(header, first) || p + header.framelength > walk.audioEnd)
-      break;
-    p += header.framelength;
-    ++walk.frames;
+  // The frame of a VBR header is no audio.
+  if (const std::optional<int32_t> count = HeaderFrameCount(stream, p, first)) {
+    walk.headerFrames = *count;
+    p += first.framelength;
   }
-  walk.walkedTo = p;
+  const TFrameRun run = RunOfFrames(stream, p, walk.audioEnd, first);
+  walk.frames = run.frames;
+  walk.walkedTo = run.end;
   return walk;
 }
 

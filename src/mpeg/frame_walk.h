@@ -1,7 +1,7 @@
 // A walk over every frame of an MPEG audio stream, from the first frame the
 // search confirms to the end of the audio: whether the stream is complete,
-// with no frame cut short at its end and as many frames as a Xing/Info
-// header in its first frame announces.
+// with at least one frame of audio, no frame cut short at its end and as
+// many frames as a Xing/Info header in its first frame announces.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +13,16 @@ namespace rillwerk {
 
 struct TFrameWalk {
   int64_t audioStart = 0;     // behind an ID3v2 tag at the start
-  int64_t audioEnd = 0;       // before an APE tag and an ID3v1 tag at the end
+  int64_t audioEnd = 0;       // before the tags at the end (AudioEnd)
   int64_t firstFrame = -1;    // the first confirmed frame; -1 when none was found
   int64_t walkedTo = 0;       // where the walk stopped: audioEnd, or a frame cut or broken there
-  int32_t frames = 0;         // frames walked, a frame holding a Xing/Info header not counted
-  int32_t headerFrames = -1;  // frame count of that Xing/Info header; -1 without one
+  int32_t frames = 0;         // frames walked, a frame holding a VBR header not counted
+  int32_t headerFrames = -1;  // frame count a Xing/Info header states; -1 without one
 
-  // Frames from the first to the end of the audio, each whole, of one
-  // version, layer and sample rate, and as many as the header says.
+  // Frames of audio from the first to the end of the audio, each whole, of
+  // one version, layer and sample rate, and as many as the header says: a
+  // header frame alone is no stream (an encoder that had nothing to encode
+  // leaves just that, and ends with 0).
   bool Complete() const {
     return firstFrame >= 0 && frames > 0 && walkedTo == audioEnd &&
            (headerFrames < 0 || headerFrames == frames);

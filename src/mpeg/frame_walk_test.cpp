@@ -9,11 +9,18 @@
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
+#include "helpers/trailing_tags.h"
 
 namespace rillwerk {
 namespace {
 
 namespace tf = testframes;
+using trailingtags::Ape;
+using trailingtags::ID3v1;
+using trailingtags::ID3v24WithFooter;
+using trailingtags::Join;
+using trailingtags::Lyrics3v1;
+using trailingtags::Lyrics3v2;
 
 constexpr size_t kXingOffset = 36;  // MPEG-1, stereo
 
@@ -30,40 +37,6 @@ std::vector<uint8_t> ID3v2(size_t body) {
                               static_cast<uint8_t>(body & 0x7F)};
   tag.resize(10 + body, 0);
   return tag;
-}
-
-std::vector<uint8_t> ID3v1() {
-  std::vector<uint8_t> tag(128, 'x');
-  tag[0] = 'T';
-  tag[1] = 'A';
-  tag[2] = 'G';
-  return tag;
-}
-
-// An APEv2 tag of `items` bytes of items, with or without its header.
-std::vector<uint8_t> Ape(size_t items, bool header) {
-  auto block = [&](bool isHeader) {
-    std::vector<uint8_t> b = {'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X', 0xD0, 0x07, 0, 0};
-    const uint32_t size = static_cast<uint32_t>(items + 32);
-    const uint32_t flags = (header ? 0x80000000u : 0) | (isHeader ? 0x20000000u : 0);
-    for (uint32_t v : {size, 1u, flags}) {
-      for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
-    b.resize(32, 0);
-    return b;
-  };
-  std::vector<uint8_t> tag;
-  if (header) tag = block(true);
-  tag.resize(tag.size() + items, 'i');
-  const auto footer = block(false);
-  tag.insert(tag.end(), footer.begin(), footer.end());
-  return tag;
-}
-
-std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
-  std::vector<uint8_t> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
 }
 
 std::vector<uint8_t> Cbr(int count) {
@@ -96,6 +69,17 @@ TEST(FrameWalk, CompleteAndIncompleteStreams) {
           .Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 2)
           .Frame(vbrFrame, 208)
           .Get();
+  const std::vector<uint8_t> noCount =
+      tf::TBytes()
+          .XingFrame(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, kXingOffset, "Xing", 0x0E, 9)
+          .Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 6)
+          .Get();
+  auto vbri = [](int frames) {
+    return tf::TBytes()
+        .VbriFrame(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 40)
+        .Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, frames)
+        .Get();
+  };
   const std::vector<uint8_t> otherRate =
       tf::TBytes()
           .Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 5)
@@ -112,6 +96,11 @@ TEST(FrameWalk, CompleteAndIncompleteStreams) {
       {"behind an ID3v2 tag, before an ID3v1 tag", Join({ID3v2(300), Cbr(8), ID3v1()}), true, 8},
       {"APE tag with header, then ID3v1", Join({Cbr(8), Ape(5000, true), ID3v1()}), true, 8},
       {"APE tag without header", Join({Cbr(8), Ape(40, false)}), true, 8},
+      {"Lyrics3 v2, then ID3v1", Join({Cbr(8), Lyrics3v2(300), ID3v1()}), true, 8},
+      {"APE tag, Lyrics3 v1, ID3v1", Join({Cbr(8), Ape(70, true), Lyrics3v1(90), ID3v1()}), true,
+       8},
+      {"ID3v2.4 tag with footer, then ID3v1", Join({Cbr(8), ID3v24WithFooter(900), ID3v1()}), true,
+       8},
       {"Info count matches", WithInfo(6, 6), true, 6},
       {"Xing count matches, frames of two sizes", vbr, true, 4},
       {"junk in front of the first frame",
@@ -121,6 +110,13 @@ TEST(FrameWalk, CompleteAndIncompleteStreams) {
       {"last frame cut short, APE tag behind", Join({cut(Cbr(8), 3), Ape(10, true)}), false, 7},
       {"Info count larger", WithInfo(7, 6), false, 6},
       {"Info count smaller", WithInfo(5, 6), false, 6},
+      // An encoder that had nothing to encode writes its Info frame alone.
+      {"Info frame alone", WithInfo(0, 0), false, 0},
+      {"Info frame alone, ID3v1 behind", Join({WithInfo(0, 0), ID3v1()}), false, 0},
+      {"Info count 0, frames behind", WithInfo(0, 6), false, 6},
+      {"Xing without a count, frames behind", noCount, true, 6},
+      {"VBRI frame alone", vbri(0), false, 0},
+      {"VBRI frame, frames behind", vbri(5), true, 5},
       {"junk between frames", Join({Cbr(4), std::vector<uint8_t>(10, 0), Cbr(4)}), false, 4},
       {"three bytes behind the last frame", Join({Cbr(8), {0xFF, 0xFB, 0x90}}), false, 8},
       {"sample rate changes", otherRate, false, 5},
@@ -149,6 +145,8 @@ TEST(FrameWalk, TellsWhereTheAudioLiesAndWhereTheWalkStopped) {
   walk = Walk(cut);
   EXPECT_EQ(walk.walkedTo, 2 * tf::kLen128k44100);
   EXPECT_EQ(Walk(WithInfo(6, 6)).headerFrames, 6);
+  EXPECT_EQ(Walk(WithInfo(0, 6)).headerFrames, 0);
+  EXPECT_EQ(Walk(Cbr(6)).headerFrames, -1);
 }
 
 // What an encoder leaves: complete as written, with its Info header counting
@@ -171,6 +169,21 @@ TEST(FrameWalk, RealEncoderOutput) {
     EXPECT_FALSE(IsCompleteMpegFile(dir.File("cut.mp3"))) << keep;
   }
   EXPECT_FALSE(IsCompleteMpegFile(dir.File("missing.mp3")));
+}
+
+// Given nothing to encode, ffmpeg ends with 0 and leaves its Info frame
+// alone: that is no stream.
+TEST(FrameWalk, RealEncoderOutputWithoutAudio) {
+  SKIP_WITHOUT_TOOL("ffmpeg");
+  testhelpers::TTempFolder dir("sondrel-walk-empty");
+  const std::string path =
+      testhelpers::EncodeWithFfmpeg(dir.File("empty.mp3"), {44100, 2, 1.0},
+                                    {"-t", "0", "-b:a", "128k", "-c:a", "libmp3lame", "-f", "mp3"});
+  ASSERT_FALSE(path.empty());
+  const TFrameWalk walk = Walk(testhelpers::ReadBytes(path));
+  EXPECT_EQ(walk.firstFrame, walk.audioStart);
+  EXPECT_EQ(walk.frames, 0);
+  EXPECT_FALSE(IsCompleteMpegFile(path));
 }
 
 }  // namespace

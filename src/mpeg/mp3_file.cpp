@@ -53,7 +53,7 @@ TAudioError TMP3File::Read(const std::string& aFilename, bool withFrames) {
   if (!platform::FileExists(aFilename)) return FileErr_NoFile;
   TMP3Error tagResult = MP3ERR_None;
   try {
-    // A probe reads a few bytes at three places; reading ahead 64 KiB at
+    // A probe reads a few bytes at four places; reading ahead 64 KiB at
     // each would fetch most of a cover picture for nothing.
     platform::TFileStream stream(
         aFilename, platform::TFileMode::fmOpenRead,

@@ -62,10 +62,11 @@ class TMP3File : public TBaseAudioFile {
   TAudioError ReadFromFile(const std::string& aFilename) override;
   // What a walk over many files needs, at a fraction of the reading: the
   // ID3v2 tag's header only (its body is skipped, no frames are read), the
-  // ID3v1 tag, and as much audio as the search looks at. FileSize, Valid,
-  // Bitrate, Samplerate, Duration, Channels and the MPEG information are
-  // those of ReadFromFile; so is the result, except that a tag body that
-  // fails to read goes unnoticed (FileErr_None where ReadFromFile tells
+  // ID3v1 tag, the file's last bytes for the tags behind the audio, and as
+  // much audio as the search looks at. FileSize, Valid, Bitrate,
+  // Samplerate, Duration, Channels and the MPEG information are those of
+  // ReadFromFile; so is the result, except that a tag body that fails to
+  // read goes unnoticed (FileErr_None where ReadFromFile tells
   // MP3ERR_StreamRead or Mp3ERR_Unclassified).
   TAudioError ProbeFile(const std::string& aFilename);
   // An ID3v1 tag that the file did not have is first filled from the ID3v2

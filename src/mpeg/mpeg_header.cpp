@@ -41,20 +41,24 @@ constexpr uint8_t kVersionFromCode[4] = {kMpeg25, kMpegVersionReserved, kMpeg2, 
 constexpr int32_t kLayerIIMonoOnly[] = {32, 48, 56, 80};
 constexpr int32_t kLayerIINotMono[] = {224, 256, 320, 384};
 
-// Xing/Info: tag, 4 flag bytes, frame count.
+// Xing/Info: tag, 4 flag bytes, then the frame count and the byte count,
+// each present when its flag is set.
 constexpr size_t kXingTagSize = 4;
 constexpr size_t kXingFlagsLastByte = 7;
 constexpr uint8_t kXingFramesFlag = 0x01;
+constexpr uint8_t kXingBytesFlag = 0x02;
 constexpr size_t kXingFramesOffset = 8;
 constexpr size_t kXingHeaderSize = 12;
+constexpr size_t kCountSize = 4;
 constexpr size_t kXingOffsets[2][2] = {
     {36, 21},  // MPEG-1: stereo modes, single channel
     {21, 13},  // MPEG-2 and 2.5
 };
 
 constexpr size_t kVbriOffset = 36;
+constexpr size_t kVbriBytesOffset = 10;   // behind the tag
 constexpr size_t kVbriFramesOffset = 14;  // behind the tag
-constexpr size_t kVbriHeaderSize = kVbriFramesOffset + 4;
+constexpr size_t kVbriHeaderSize = kVbriFramesOffset + kCountSize;
 
 const TBitrateRow& BitrateRow(int version, int layer) {
   if (version == kMpeg1) {
@@ -135,6 +139,12 @@ int32_t FrameByteLength(int version, int layer, bool padding, int32_t samplerate
   return static_cast<int32_t>(72 * bits / samplerate + pad);
 }
 
+int32_t ShortestFrameLength(int version, int layer, int32_t samplerate) {
+  constexpr int kLowestBitrateIndex = 1;
+  return FrameByteLength(version, layer, false, samplerate,
+                         BitrateRow(version, layer)[kLowestBitrateIndex]);
+}
+
 TVbrHeaderInfo ProbeXingHeader(const TMpegFrameHeader& header, TByteView bytes, size_t position) {
   TVbrHeaderInfo info;
   size_t at = position + XingOffset(header.version, header.channelmode);
@@ -143,8 +153,13 @@ TVbrHeaderInfo ProbeXingHeader(const TMpegFrameHeader& header, TByteView bytes, 
   bool xing = std::memcmp(tag, "Xing", kXingTagSize) == 0;
   bool infoTag = std::memcmp(tag, "Info", kXingTagSize) == 0;
   if (!xing && !infoTag) return info;
-  info.frames =
-      (tag[kXingFlagsLastByte] & kXingFramesFlag) ? FrameCount(tag + kXingFramesOffset) : 0;
+  const bool counted = (tag[kXingFlagsLastByte] & kXingFramesFlag) != 0;
+  info.frames = counted ? FrameCount(tag + kXingFramesOffset) : 0;
+  const size_t bytesAt = at + kXingFramesOffset + (counted ? kCountSize : 0);
+  if ((tag[kXingFlagsLastByte] & kXingBytesFlag) && Fits(bytes, bytesAt, kCountSize))
+    info.bytes = DecodeBigEndian32(bytes.data + bytesAt);
+  info.present = true;
+  info.counted = counted;
   info.framelength = header.framelength;
   info.vbr = xing;
   info.found = info.frames > 0;
@@ -160,7 +175,9 @@ TVbrHeaderInfo ProbeVbriHeader(const TMpegFrameHeader& header, TByteView bytes, 
   const uint8_t* tag = bytes.data + at;
   if (std::memcmp(tag, "VBRI", 4) != 0) return info;
   info.frames = FrameCount(tag + kVbriFramesOffset);
+  info.bytes = DecodeBigEndian32(tag + kVbriBytesOffset);
   info.found = true;
+  info.present = true;
   info.framelength = header.framelength;
   return info;
 }

@@ -42,6 +42,9 @@ struct TVbrHeaderInfo {
   bool vbr = false;
   bool found = false;
   bool zerocount = false;  // "Xing"/"Info" present, frame count absent or 0
+  bool present = false;    // the tag stands in the frame, whatever its count
+  bool counted = false;    // its flags say that a frame count follows
+  uint32_t bytes = 0;      // the stream's bytes as the header counts them; 0 when it does not
 };
 
 // The bytes a header or probe may look at: `size` bytes from `data`.
@@ -55,6 +58,10 @@ TMpegFrameHeader DecodeHeader(const uint8_t* bytes, size_t position);
 
 // Bytes of one frame; below 1 when the values describe no valid frame.
 int32_t FrameByteLength(int version, int layer, bool padding, int32_t samplerate, int32_t bitrate);
+
+// Bytes of the shortest frame of this version, layer and sample rate: the
+// lowest bit rate, unpadded. Below 1 for a sample rate of 0.
+int32_t ShortestFrameLength(int version, int layer, int32_t samplerate);
 
 // Both probes look at the frame whose header starts at `position` in `bytes`;
 // a tag that does not lie wholly inside `bytes` is not found.

@@ -199,38 +199,55 @@ TEST(ProbeXingHeader, FindsTheTagAtTheOffsetOfVersionAndChannelMode) {
   }
 }
 
-TEST(ProbeXingHeader, CountFlagTagAndBounds) {
+// The count behind its flag, the tag, the bounds; whether the tag is there
+// at all and whether a count follows; and the byte count, behind the frame
+// count when there is one, else in its place.
+TEST(ProbeXingHeader, CountFlagTagBytesAndBounds) {
   const THeaderBits hb = Mpeg1Layer3_128k_44100();
   const auto b = hb.Bytes();
   const TMpegFrameHeader h = DecodeHeader(b.data(), 0);
   struct TCase {
     const char* name;
     const char* tag;
-    uint32_t flags, count;
+    uint32_t flags, count, bytes;
     size_t keep;  // bytes of the frame handed to the probe
     bool found, vbr, zerocount;
     int32_t frames;
+    bool present, counted;
+    uint32_t expectedBytes;
   } cases[] = {
-      {"xing_count", "Xing", 0x01, 500, 417, true, true, false, 500},
-      {"info_count", "Info", 0x0F, 500, 417, true, false, false, 500},
-      {"flag_clear", "Xing", 0x0E, 500, 417, false, true, true, 0},
-      {"count_zero", "Info", 0x01, 0, 417, false, false, true, 0},
-      {"count_top_bit", "Xing", 0x01, 0x80000001u, 417, false, true, false,
-       static_cast<int32_t>(0x80000001u)},
-      {"flag_only_in_byte_7", "Xing", 0x01000000, 500, 417, false, true, true, 0},
-      {"lower_case_tag", "xing", 0x01, 500, 417, false, false, false, 0},
-      {"twelve_bytes_present", "Xing", 0x01, 500, 48, true, true, false, 500},
-      {"count_cut_off", "Xing", 0x01, 500, 47, false, false, false, 0},
+      {"xing_count", "Xing", 0x01, 500, 0, 417, true, true, false, 500, true, true, 0},
+      {"info_count", "Info", 0x0F, 500, 0, 417, true, false, false, 500, true, true, 0},
+      {"flag_clear", "Xing", 0x0E, 500, 0, 417, false, true, true, 0, true, false, 500},
+      {"count_zero", "Info", 0x01, 0, 0, 417, false, false, true, 0, true, true, 0},
+      {"count_top_bit", "Xing", 0x01, 0x80000001u, 0, 417, false, true, false,
+       static_cast<int32_t>(0x80000001u), true, true, 0},
+      {"flag_only_in_byte_7", "Xing", 0x01000000, 500, 0, 417, false, true, true, 0, true, false,
+       0},
+      {"lower_case_tag", "xing", 0x01, 500, 0, 417, false, false, false, 0, false, false, 0},
+      {"twelve_bytes_present", "Xing", 0x01, 500, 0, 48, true, true, false, 500, true, true, 0},
+      {"count_cut_off", "Xing", 0x01, 500, 0, 47, false, false, false, 0, false, false, 0},
+      {"frames_and_bytes", "Xing", 0x03, 500, 123456, 417, true, true, false, 500, true, true,
+       123456},
+      {"bytes_without_frames", "Info", 0x02, 123456, 999, 417, false, false, true, 0, true, false,
+       123456},
+      {"frames_without_bytes", "Xing", 0x01, 500, 999, 417, true, true, false, 500, true, true, 0},
+      {"bytes_just_inside", "Xing", 0x03, 500, 123456, 36 + 16, true, true, false, 500, true, true,
+       123456},
+      {"bytes_cut_off", "Xing", 0x03, 500, 123456, 36 + 15, true, true, false, 500, true, true, 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TBytes bytes;
-    bytes.XingFrame(hb, 417, 36, c.tag, c.flags, c.count);
+    bytes.XingFrame(hb, 417, 36, c.tag, c.flags, c.count, c.bytes);
     TVbrHeaderInfo info = ProbeXingHeader(h, {bytes.Get().data(), c.keep}, 0);
     EXPECT_EQ(c.found, info.found);
     EXPECT_EQ(c.vbr, info.vbr);
     EXPECT_EQ(c.zerocount, info.zerocount);
     EXPECT_EQ(c.frames, info.frames);
+    EXPECT_EQ(c.present, info.present);
+    EXPECT_EQ(c.counted, info.counted);
+    EXPECT_EQ(c.expectedBytes, info.bytes);
   }
 }
 
@@ -240,9 +257,11 @@ TEST(ProbeVbriHeader, TagAtOffset36CountAnyValueAndBounds) {
     const TMpegFrameHeader h = DecodeHeader(b.data(), 0);
     for (uint32_t count : {0u, 7u, 100000u}) {
       TBytes bytes;
-      bytes.Junk(5).VbriFrame(hb, 150, count);
+      bytes.Junk(5).VbriFrame(hb, 150, count, 2 * count + 1);
       TVbrHeaderInfo info = ProbeVbriHeader(h, {bytes.Get().data(), bytes.Size()}, 5);
       EXPECT_TRUE(info.found);
+      EXPECT_TRUE(info.present);
+      EXPECT_EQ(2 * count + 1, info.bytes);
       EXPECT_TRUE(info.vbr);
       EXPECT_EQ(static_cast<int32_t>(count), info.frames);
       EXPECT_EQ(h.framelength, info.framelength);

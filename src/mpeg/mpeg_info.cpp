@@ -1,9 +1,13 @@
 #include "mpeg/mpeg_info.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
+#include "mpeg/audio_end.h"
+#include "mpeg/frame_run.h"
 #include "platform/files.h"
 
 namespace rillwerk {
@@ -64,6 +68,14 @@ class TMpegInfo::TWindow {
   std::vector<uint8_t> FScratch;
 };
 
+// A candidate the frames behind it confirm.
+struct TMpegInfo::TCandidate {
+  int64_t position = 0;
+  TMpegFrameHeader first;
+  TMpegFrameHeader second;  // the header behind it; not read behind a VBRI frame
+  TVbrHeaderInfo vbr;
+};
+
 TMP3Error TMpegInfo::LoadFromStream(platform::TStream& stream) {
   Fvalid = false;
   FfirstHeaderPosition = -1;
@@ -72,6 +84,8 @@ TMP3Error TMpegInfo::LoadFromStream(platform::TStream& stream) {
   window.Load(stream, start);
   const int64_t size = stream.GetSize();
   FFilesize = size;
+  // Looked for once, when the first candidate is confirmed.
+  std::optional<int64_t> audioEnd;
 
   const int64_t lastCandidate = size - static_cast<int64_t>(kMpegHeaderSize);
   int64_t p = start;
@@ -92,17 +106,23 @@ TMP3Error TMpegInfo::LoadFromStream(platform::TStream& stream) {
     } else {
       p = window.Start() + (static_cast<const uint8_t*>(hit) - window.Data());
     }
-    if (TryCandidate(stream, window, p, size)) {
-      Fvalid = true;
-      FfirstHeaderPosition = p;
-      return MP3ERR_None;
+    TCandidate candidate;
+    if (Confirm(stream, window, p, size, candidate)) {
+      if (!audioEnd) audioEnd = AudioEnd(stream, start);
+      TakeHeader(candidate.first);
+      if (Compute(stream, candidate, *audioEnd, size)) {
+        Fvalid = true;
+        FfirstHeaderPosition = p;
+        return MP3ERR_None;
+      }
     }
     ++p;
   }
   return MPEGERR_NoFrame;
 }
 
-bool TMpegInfo::TryCandidate(platform::TStream& stream, TWindow& window, int64_t p, int64_t size) {
+bool TMpegInfo::Confirm(platform::TStream& stream, TWindow& window, int64_t p, int64_t size,
+                        TCandidate& candidate) {
   const TMpegFrameHeader first =
       DecodeHeader(window.Data(), static_cast<size_t>(p - window.Start()));
   if (!first.valid) return false;
@@ -133,14 +153,14 @@ bool TMpegInfo::TryCandidate(platform::TStream& stream, TWindow& window, int64_t
     vbr = ProbeVbriHeader(first, frame, at);
     needFollowingFrames = !vbr.found;
   }
+  TMpegFrameHeader second;
   if (needFollowingFrames) {
-    const TMpegFrameHeader second = DecodeHeader(frame.data, at + static_cast<size_t>(l1));
+    second = DecodeHeader(frame.data, at + static_cast<size_t>(l1));
     if (!second.valid) return false;
     if (!ThirdSyncPresent(stream, window, p + l1 + second.framelength, size, p)) return false;
   }
-
-  TakeHeader(first);
-  return vbr.found ? ComputeVbr(vbr, size - p - l1) : ComputeCbr(first, size - p);
+  candidate = {p, first, second, vbr};
+  return true;
 }
 
 bool TMpegInfo::ThirdSyncPresent(platform::TStream& stream, const TWindow& window, int64_t third,
@@ -167,20 +187,59 @@ void TMpegInfo::TakeHeader(const TMpegFrameHeader& header) {
   Femphasis = header.emphasis;
 }
 
-// Average bit rate from the frame count of the VBR header. False on a
-// division by zero (count 0, or an average whose stored low bits are 0).
-bool TMpegInfo::ComputeVbr(const TVbrHeaderInfo& vbr, int64_t audioBytes) {
-  if (vbr.frames == 0) return false;
+// The audio ends where the tags at the end begin; tags that would begin
+// inside the candidate's own frame or before it are no tags behind it.
+bool TMpegInfo::Compute(platform::TStream& stream, const TCandidate& c, int64_t audioEnd,
+                        int64_t size) {
+  const int64_t behindFirst = c.position + c.first.framelength;
+  const int64_t end = audioEnd >= behindFirst ? audioEnd : size;
+  if (!c.vbr.found) return ComputeCbr(c.first, end - c.position);
+  if (!c.vbr.vbr) return ComputeInfo(c, end - behindFirst);
+  return ComputeVbr(stream, c, end);
+}
+
+// Average bit rate over the audio behind the VBR header's frame and the
+// frames it holds: the header's count, unless the stream holds fewer. A
+// stream shorter than the header's own byte count (a download cut short)
+// holds that share of the frames; a count that not even frames of the
+// lowest bit rate could fill is no count, and the frames are counted. False
+// on a division by zero: no frames (the bit rate is left as it was), or an
+// average whose stored low bits are 0.
+bool TMpegInfo::ComputeVbr(platform::TStream& stream, const TCandidate& c, int64_t audioEnd) {
+  const TVbrHeaderInfo& vbr = c.vbr;
+  const int64_t from = c.position + c.first.framelength;
+  const long double audio = static_cast<long double>(audioEnd - from);
+  long double frames = vbr.frames;
+  const int64_t counted = int64_t{vbr.bytes} - c.first.framelength;
+  if (audio < counted) {
+    frames = frames * audio / static_cast<long double>(counted);
+  } else if (frames * ShortestFrameLength(Fversion, Flayer, Fsamplerate) > audio) {
+    frames = RunOfFrames(stream, from, audioEnd, c.first).frames;
+  }
+  if (frames == 0) return false;
   const long double factor = Fversion == kMpeg1 ? kVbrFactorMpeg1 : kVbrFactorLsf;
-  const long double average = static_cast<long double>(Fsamplerate) / 1000 *
-                              static_cast<long double>(audioBytes) /
-                              (static_cast<long double>(vbr.frames) * factor);
+  const long double average =
+      static_cast<long double>(Fsamplerate) / 1000 * audio / (frames * factor);
   Fbitrate = Low16(RoundHalfEven(average));
   Fvbr = vbr.vbr;
   if (Fbitrate == 0) return false;
-  Fdauer = Low32(RoundHalfEven(static_cast<long double>(audioBytes) * 8 /
-                               (static_cast<long double>(Fbitrate) * 1000)));
-  Fframes = vbr.frames;
+  Fdauer = Low32(RoundHalfEven(audio * 8 / (static_cast<long double>(Fbitrate) * 1000)));
+  Fframes = Low32(RoundHalfEven(frames));
+  return true;
+}
+
+// "Info" marks a constant bit rate: the rate of the frames behind it, and
+// the playing time of the audio there, whatever the header counts; its
+// count only as far as the audio holds that many frames.
+bool TMpegInfo::ComputeInfo(const TCandidate& c, int64_t audioBytes) {
+  const TMpegFrameHeader& audioFrame = c.second;
+  Fbitrate = static_cast<uint16_t>(audioFrame.bitrate);
+  Fvbr = false;
+  if (Fbitrate == 0) return false;  // free format
+  const int64_t shortest = FrameByteLength(audioFrame.version, audioFrame.layer, false,
+                                           audioFrame.samplerate, audioFrame.bitrate);
+  Fframes = static_cast<int32_t>(std::min<int64_t>(c.vbr.frames, audioBytes / shortest));
+  Fdauer = Low32(static_cast<long double>(audioBytes / (Fbitrate * kBytesPerKbitSecond)));
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Stream information of an MPEG audio stream: the first frame that the frames
-// after it confirm, with the average bit rate taken from a VBR header when the
-// first frame carries one.
+// after it confirm, with the average bit rate taken from a "Xing" or "VBRI"
+// header when the first frame carries one. The numbers are those of the
+// audio the stream holds, up to the tags at its end.
 #pragma once
 
 #include <cstdint>
@@ -42,13 +43,20 @@ class TMpegInfo {
 
  private:
   class TWindow;
+  struct TCandidate;
 
-  // Checks the candidate at `position`; true when it is accepted.
-  bool TryCandidate(platform::TStream& stream, TWindow& window, int64_t position, int64_t size);
+  // Checks the candidate at `position`; true when the frames confirm it.
+  bool Confirm(platform::TStream& stream, TWindow& window, int64_t position, int64_t size,
+               TCandidate& candidate);
   bool ThirdSyncPresent(platform::TStream& stream, const TWindow& window, int64_t third,
                         int64_t size, int64_t back);
   void TakeHeader(const TMpegFrameHeader& header);
-  bool ComputeVbr(const TVbrHeaderInfo& vbr, int64_t audioBytes);
+  // Frames, bit rate and playing time of a confirmed candidate; false when
+  // they cannot be had (a count or rate of 0).
+  bool Compute(platform::TStream& stream, const TCandidate& candidate, int64_t audioEnd,
+               int64_t size);
+  bool ComputeVbr(platform::TStream& stream, const TCandidate& candidate, int64_t audioEnd);
+  bool ComputeInfo(const TCandidate& candidate, int64_t audioBytes);
   bool ComputeCbr(const TMpegFrameHeader& header, int64_t audioBytes);
 
   int64_t FFilesize = 0;

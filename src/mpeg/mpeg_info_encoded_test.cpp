@@ -7,11 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "helpers/audio_fixtures.h"
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
+#include "id3/id3v1_tag.h"
 #include "mpeg/mpeg_info.h"
 #include "platform/files.h"
 
@@ -168,10 +170,13 @@ TEST_P(EncodedCbr, MatchesWhatTheEncoderWasTold) {
   EXPECT_EQ(c.mode, info.Channelmode());
   EXPECT_FALSE(info.Vbr());
   if (c.tag == TTag::Info) {
+    // A constant rate: that of the frames, over the audio behind the Info frame.
     ASSERT_EQ("Info", own.tag);
     ASSERT_TRUE(own.hasCount);
-    EXPECT_EQ(AverageBitrate(own, size), info.Bitrate());
+    EXPECT_EQ(c.bitrate, info.Bitrate());
     EXPECT_EQ(static_cast<int32_t>(own.count), info.Frames());
+    const int64_t audio = size - static_cast<int64_t>(own.first + own.framelength);
+    EXPECT_EQ(audio * 8 / (c.bitrate * 1000), info.Duration());
   } else {
     ASSERT_EQ("", own.tag);
     EXPECT_EQ(c.bitrate, info.Bitrate());
@@ -255,6 +260,130 @@ INSTANTIATE_TEST_SUITE_P(Files, EncodedVbr, testing::ValuesIn(kVbrCases),
                          [](const testing::TestParamInfo<TVbrCase>& i) {
                            return std::string(i.param.name);
                          });
+
+// ---- Tags behind the audio, and files cut short ----
+
+// What a tagger leaves behind the audio: an APEv2 tag with a cover picture
+// (mutagen), an ID3v1 tag (as the conversion carries it to its copy).
+bool AddApeCover(const std::string& path, size_t pictureBytes) {
+  return RunPython(
+             "import sys\n"
+             "from mutagen.apev2 import APEv2, APEValue, BINARY\n"
+             "t = APEv2()\n"
+             "t['Title'] = 'Titel'\n"
+             "t['Cover Art (Front)'] = APEValue(b'cover.jpg\\x00' + bytes(int(sys.argv[2])), "
+             "BINARY)\n"
+             "t.save(sys.argv[1])\n",
+             {path, std::to_string(pictureBytes)})
+             .status == 0;
+}
+
+bool AddID3v1(const std::string& path) {
+  TID3v1Tag tag;
+  tag.SetTitle("Titel");
+  return tag.WriteToFile(path) == MP3ERR_None;
+}
+
+// A tag added behind the audio, or the file cut to `cutTo` bytes.
+struct TAltered {
+  const char* what;
+  std::function<bool(const std::string&)> tag;
+  uintmax_t cutTo;
+};
+
+const TAltered kAltered[] = {
+    {"APEv2 with a 60 KiB cover", [](const std::string& p) { return AddApeCover(p, 60 * 1024); },
+     0},
+    {"ID3v1", AddID3v1, 0},
+    {"APEv2, then ID3v1", [](const std::string& p) { return AddApeCover(p, 2000) && AddID3v1(p); },
+     0},
+    {"cut to 20,000 bytes", nullptr, 20000},
+    {"cut to 3,000 bytes", nullptr, 3000},
+};
+
+// A copy of `whole` altered so; "" when the file is too short for the cut.
+std::string Altered(const std::string& whole, const TAltered& a, const std::string& to) {
+  namespace fs = std::filesystem;
+  if (a.cutTo >= fs::file_size(whole)) return {};
+  fs::copy_file(whole, to, fs::copy_options::overwrite_existing);
+  if (a.cutTo > 0) fs::resize_file(to, a.cutTo);
+  return !a.tag || a.tag(to) ? to : std::string();
+}
+
+// An Info frame marks a constant rate: a file reads its frames' rate, and
+// the playing time of the audio it holds, whatever follows the audio or is
+// missing of it. Short copies are no different (about 1 s: the conversion's
+// copy of a short file, with the ID3v1 tag it carries).
+TEST(EncodedAltered, InfoStreamKeepsItsRate) {
+  SKIP_WITHOUT_TOOL("ffmpeg");
+  TTempFolder folder("mpeg_info_altered");
+  for (double seconds : {4.0, 1.0}) {
+    TSoundSpec sound = Sound(44100, 2);
+    sound.seconds = seconds;
+    const std::string whole =
+        EncodeWithFfmpeg(folder.File("whole.mp3"), sound, {"-c:a", "libmp3lame", "-b:a", "128k"});
+    ASSERT_FALSE(whole.empty());
+    const TOwnReading own = ReadFirstFrame(ReadBytes(whole));
+    ASSERT_EQ("Info", own.tag);
+    TMpegInfo plain;
+    ASSERT_EQ(MP3ERR_None, plain.LoadFromFile(whole));
+    ASSERT_EQ(128, plain.Bitrate());
+    for (const TAltered& a : kAltered) {
+      SCOPED_TRACE(std::to_string(seconds) + " s, " + a.what);
+      const std::string path = Altered(whole, a, folder.File("altered.mp3"));
+      if (path.empty()) continue;
+      TMpegInfo info;
+      ASSERT_EQ(MP3ERR_None, info.LoadFromFile(path));
+      EXPECT_EQ(static_cast<int64_t>(own.first), info.FirstHeaderPosition());
+      EXPECT_EQ(128, info.Bitrate());
+      EXPECT_FALSE(info.Vbr());
+      if (a.cutTo == 0) {
+        EXPECT_EQ(plain.Duration(), info.Duration());
+        EXPECT_EQ(plain.Frames(), info.Frames());
+        continue;
+      }
+      const int64_t audio = static_cast<int64_t>(a.cutTo - own.first - own.framelength);
+      EXPECT_EQ(audio * 8 / 128000, info.Duration());
+      EXPECT_EQ(audio / static_cast<int64_t>(own.framelength), info.Frames());
+    }
+  }
+}
+
+// A Xing frame: the average over the audio the file holds, the same with a
+// tag behind it; of a file cut short, the average of its header's own bytes
+// and frames, and the playing time of the half that is there.
+TEST(EncodedAltered, XingStreamKeepsItsAverage) {
+  SKIP_WITHOUT_TOOL("ffmpeg");
+  TTempFolder folder("mpeg_xing_altered");
+  const std::string whole = EncodeWithFfmpeg(folder.File("whole.mp3"), Noise(44100, 2),
+                                             {"-c:a", "libmp3lame", "-q:a", "4"});
+  ASSERT_FALSE(whole.empty());
+  ASSERT_EQ("Xing", ReadFirstFrame(ReadBytes(whole)).tag);
+  TMpegInfo plain;
+  ASSERT_EQ(MP3ERR_None, plain.LoadFromFile(whole));
+  ASSERT_TRUE(plain.Vbr());
+  const TAltered altered[] = {kAltered[0],
+                              kAltered[1],
+                              kAltered[2],
+                              {"cut in half", nullptr, std::filesystem::file_size(whole) / 2}};
+  for (const TAltered& a : altered) {
+    SCOPED_TRACE(a.what);
+    const std::string path = Altered(whole, a, folder.File("altered.mp3"));
+    ASSERT_FALSE(path.empty());
+    TMpegInfo info;
+    ASSERT_EQ(MP3ERR_None, info.LoadFromFile(path));
+    EXPECT_TRUE(info.Vbr());
+    if (a.cutTo == 0) {
+      EXPECT_EQ(plain.Bitrate(), info.Bitrate());
+      EXPECT_EQ(plain.Duration(), info.Duration());
+      EXPECT_EQ(plain.Frames(), info.Frames());
+      continue;
+    }
+    EXPECT_NEAR(plain.Bitrate(), info.Bitrate(), 1);
+    EXPECT_NEAR(plain.Duration() / 2.0, info.Duration(), 1);
+    EXPECT_NEAR(plain.Frames() / 2.0, info.Frames(), 1);
+  }
+}
 
 // ---- LoadFromFile failures ----
 

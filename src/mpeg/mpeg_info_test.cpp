@@ -5,9 +5,11 @@
 #include <functional>
 
 #include "helpers/mpeg_frames.h"
+#include "helpers/trailing_tags.h"
 
 using namespace rillwerk;
 using namespace rillwerk::testframes;
+namespace tt = rillwerk::trailingtags;
 
 namespace {
 
@@ -183,6 +185,12 @@ struct TVbrCase {
 const THeaderBits k48 = Mpeg1Layer3_128k_48000();
 constexpr int kLen48 = kLen128k48000;
 
+THeaderBits At48(int bitrateIndex) {
+  THeaderBits h = k48;
+  h.bitrate = bitrateIndex;
+  return h;
+}
+
 // A Xing/Info frame, then `audio` bytes that begin with three frames.
 TBytes XingStream(const char* tag, uint32_t flags, uint32_t count, size_t audio,
                   THeaderBits h = k48, size_t len = kLen48, size_t offset = 36) {
@@ -224,6 +232,30 @@ const TVbrCase kVbrCases[] = {
     {"vbri_count_zero", [] { TBytes b; b.VbriFrame(k48, kLen48, 0).Junk(40000); return b; }, kNone, 0, 0, 0, false},
     {"vbri_count_zero_then_frames",
      [] { TBytes b; b.VbriFrame(k48, kLen48, 0).Frames(k48, kLen48, 3).Junk(40000 - 3 * kLen48); return b; }, kLen48, 128, 40000 / kLen48, 2, false},
+    // 83 frames of 384 bytes: 31872 bytes, 1.992 s. A header that counts 166
+    // frames in 64128 bytes (its own frame with them) over the 83 of a download
+    // cut short: the average of the header's own bytes and frames.
+    {"xing_counts_more_bytes_than_there_are",
+     [] { TBytes b; b.XingFrame(k48, kLen48, 36, "Xing", 0x03, 166, 64128).Frames(k48, kLen48, 83); return b; }, 0, 128, 83, 2, true},
+    {"vbri_counts_more_bytes_than_there_are",
+     [] { TBytes b; b.VbriFrame(k48, kLen48, 166, 64128).Frames(k48, kLen48, 83); return b; }, 0, 128, 83, 2, true},
+    // 5000 frames of the lowest rate (32 kbit/s, 96 bytes) need more than the
+    // stream holds: the frames there are counted.
+    {"xing_count_beyond_any_frames", [] { TBytes b; b.XingFrame(k48, kLen48, 36, "Xing", 0x01, 5000).Frames(k48, kLen48, 83); return b; }, 0, 128, 83, 2, true},
+    {"vbri_count_beyond_any_frames_none_there", [] { TBytes b; b.VbriFrame(k48, kLen48, 5000).Junk(1000); return b; }, kNone, 0, 0, 0, false},
+    // Info marks a constant rate: the bit rate of the frames, the frames and
+    // playing time of the bytes there, whatever the header counts.
+    {"info_count_beyond_the_stream", [] { TBytes b; b.XingFrame(k48, kLen48, 36, "Info", 0x0F, 500, 192384).Frames(k48, kLen48, 2); return b; }, 0, 128, 2, 0, false},
+    {"info_cut_inside_a_frame", [] { TBytes b; b.XingFrame(k48, kLen48, 36, "Info", 0x0F, 500, 192384).Frames(k48, kLen48, 83).Frame(k48, 200); return b; }, 0, 128, 83, 2, false},
+    {"info_count_below_the_frames", [] { TBytes b; b.XingFrame(k48, kLen48, 36, "Info", 0x01, 10).Frames(k48, kLen48, 83); return b; }, 0, 128, 10, 1, false},
+    // ffmpeg gives its Info frame a higher rate than audio frames of a low one:
+    // 64 kbit/s (192 bytes) in front of 32 kbit/s (96 bytes).
+    {"info_rate_of_the_frames_not_of_the_header", [] { TBytes b; b.XingFrame(At48(5), 192, 36, "Info", 0x01, 83).Frames(At48(1), 96, 83); return b; }, 0, 32, 83, 1, false},
+    // Audio frames of free format (Layer I, padded: 4 bytes) give no rate; the
+    // frames behind them are read on their own.
+    {"info_free_format_behind",
+     [] { TBytes b; b.XingFrame(k48, kLen48, 36, "Info", 0x01, 3).Raw({0xFF, 0xFF, 0x02, 0x00}).Raw({0xFF, 0xE0, 0, 0}).Frames(k48, kLen48, 83); return b; },
+     kLen48 + 8, 128, 83, 1, false},
     // A negative Xing count is neither found nor zero: the VBRI probe decides, then the frames.
     {"xing_negative_count_is_cbr", [] { return XingStream("Xing", 0x01, 0x80000000u, 40000); }, 0, 128, (40000 + kLen48) / kLen48, (40000 + kLen48) * 8 / 128000, false},
 };
@@ -233,7 +265,7 @@ void PrintTo(const TVbrCase& c, std::ostream* os) { *os << c.name; }
 
 class VbrCase : public testing::TestWithParam<TVbrCase> {};
 
-TEST_P(VbrCase, AverageFromFrameCount) {
+TEST_P(VbrCase, FramesRateAndPlayingTime) {
   const TVbrCase& c = GetParam();
   TMpegInfo info = Search(c.make().Get(), 0);
   ASSERT_EQ(c.position, info.FirstHeaderPosition());
@@ -248,6 +280,87 @@ INSTANTIATE_TEST_SUITE_P(Table, VbrCase, testing::ValuesIn(kVbrCases),
                          [](const testing::TestParamInfo<TVbrCase>& i) {
                            return std::string(i.param.name);
                          });
+
+// ---- The audio ends where the tags behind it begin ----
+
+std::vector<uint8_t> WithTail(const TBytes& stream, const tt::TBytes& tail) {
+  std::vector<uint8_t> bytes = stream.Get();
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return bytes;
+}
+
+// 83 frames of 384 bytes are 31872 bytes, 1.992 s: a tag of 128 bytes more
+// would make it 2 s (a whole second for a stream without a VBR header, half
+// a second more for one with a header, whose playing time is rounded) and
+// an average of 129 kbit/s.
+TEST(MpegInfo, TagsBehindTheAudioAreNotAudio) {
+  const struct {
+    const char* what;
+    tt::TBytes tail;
+  } tails[] = {
+      {"no tag", {}},
+      {"ID3v1", tt::ID3v1()},
+      {"APEv2 with a cover", tt::Ape(60 * 1024, true)},
+      {"APEv2, Lyrics3 v2, ID3v1", tt::Join({tt::Ape(300, true), tt::Lyrics3v2(500), tt::ID3v1()})},
+      {"Lyrics3 v1, ID3v1", tt::Join({tt::Lyrics3v1(2000), tt::ID3v1()})},
+      {"ID3v2.4 with footer, ID3v1", tt::Join({tt::ID3v24WithFooter(4000), tt::ID3v1()})},
+  };
+  const struct {
+    const char* what;
+    TBytes stream;
+    int32_t duration;
+    bool vbr;
+  } streams[] = {
+      {"no VBR header", TBytes().Frames(k48, kLen48, 83), 1, false},
+      {"Xing", TBytes().XingFrame(k48, kLen48, 36, "Xing", 0x01, 83).Frames(k48, kLen48, 83), 2,
+       true},
+      {"Info", TBytes().XingFrame(k48, kLen48, 36, "Info", 0x01, 83).Frames(k48, kLen48, 83), 1,
+       false},
+  };
+  for (const auto& stream : streams) {
+    for (const auto& tail : tails) {
+      SCOPED_TRACE(std::string(stream.what) + ", " + tail.what);
+      const TMpegInfo info = Search(WithTail(stream.stream, tail.tail), 0);
+      ASSERT_EQ(0, info.FirstHeaderPosition());
+      EXPECT_EQ(128, info.Bitrate());
+      EXPECT_EQ(83, info.Frames());
+      EXPECT_EQ(stream.duration, info.Duration());
+      EXPECT_EQ(stream.vbr, info.Vbr());
+    }
+  }
+}
+
+// A tag at the end that would reach over the first frame (into the junk in
+// front of it) is none: the numbers are those of the stream to its end.
+TEST(MpegInfo, ATagThatReachesOverTheFirstFrameIsNone) {
+  TBytes b;
+  b.Junk(1000, 0x20).Frames(k48, kLen48, 83).Append(tt::Ape(0, false, 2000, 32404));
+  ASSERT_EQ(32904u, b.Size());  // the tag would begin at 500
+  const TMpegInfo info = Search(b.Get(), 0);
+  ASSERT_EQ(1000, info.FirstHeaderPosition());
+  EXPECT_EQ(31904 / kLen48, info.Frames());
+  EXPECT_EQ(1, info.Duration());
+}
+
+// A VBR header with no audio behind it, or none its count could be taken
+// over, gives no average: the candidate fails on the division by zero and,
+// as such a candidate does, leaves the bit rate as the last search found it.
+TEST(MpegInfo, VbrHeaderWithoutAudioLeavesTheRate) {
+  TBytes noAudio;
+  noAudio.VbriFrame(k48, kLen48, 1, 20000).Append(tt::ID3v1());
+  TBytes noFrames;
+  noFrames.VbriFrame(k48, kLen48, 5000).Junk(1000);
+  for (const TBytes* bytes : {&noAudio, &noFrames}) {
+    TMpegInfo info;
+    TBytes good;
+    good.Frames(At48(10), 480, 3);  // 160 kbit/s
+    platform::TMemoryStream first(good.Get());
+    ASSERT_EQ(MP3ERR_None, info.LoadFromStream(first));
+    platform::TMemoryStream second(bytes->Get());
+    EXPECT_EQ(MPEGERR_NoFrame, info.LoadFromStream(second));
+    EXPECT_EQ(160, info.Bitrate());
+  }
+}
 
 TEST(MpegInfo, XingFrameReadOutsideTheWindow) {
   TBytes b;

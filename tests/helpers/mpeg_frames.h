@@ -79,21 +79,28 @@ class TBytes {
     for (int i = 0; i < count; ++i) Frame(h, length);
     return *this;
   }
-  // A frame carrying a "Xing"/"Info" tag at `offset` with the given flags and count.
+  // A frame carrying a "Xing"/"Info" tag at `offset` with the given flags,
+  // count and byte count (where it stands behind a count).
   TBytes& XingFrame(const THeaderBits& h, size_t length, size_t offset, const char* tag,
-                    uint32_t flags, uint32_t count) {
+                    uint32_t flags, uint32_t count, uint32_t bytes = 0) {
     size_t at = FBytes.size();
     Frame(h, length);
     std::memcpy(&FBytes[at + offset], tag, 4);
     Put32(at + offset + 4, flags);
     Put32(at + offset + 8, count);
+    Put32(at + offset + 12, bytes);
     return *this;
   }
-  TBytes& VbriFrame(const THeaderBits& h, size_t length, uint32_t count) {
+  TBytes& VbriFrame(const THeaderBits& h, size_t length, uint32_t count, uint32_t bytes = 0) {
     size_t at = FBytes.size();
     Frame(h, length);
     std::memcpy(&FBytes[at + 36], "VBRI", 4);
+    Put32(at + 46, bytes);
     Put32(at + 50, count);
+    return *this;
+  }
+  TBytes& Append(const std::vector<uint8_t>& bytes) {
+    FBytes.insert(FBytes.end(), bytes.begin(), bytes.end());
     return *this;
   }
   size_t Size() const { return FBytes.size(); }
