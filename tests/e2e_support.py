@@ -11,7 +11,8 @@
   script beside it, and the one builder of such scripts;
 - a tmux pane of fixed size for what a terminal shows, with the watcher of
   the progress figure;
-- the corpus of odd files, made at test time (its own part at the end).
+- the corpus of odd files, made at test time (its own part near the end);
+- where the peer projects' MP3 files lie (the last part).
 
 Commands are argument vectors throughout; a path never becomes part of a
 shell text. Where a shell must see a path (a command typed into a pane, a
@@ -19,6 +20,7 @@ stand-in script), it gets it from an environment variable."""
 
 import collections
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -755,15 +757,32 @@ def make_corpus(root):
     return odd
 
 
-def ffmpeg_converts(path, scratch):
-    """Whether ffmpeg alone converts the file with the target arguments."""
-    out = os.path.join(scratch, "ffmpeg-alone.mp3")
-    res = subprocess.run([FFMPEG, "-nostdin", "-v", "error", "-i", path, "-ab", f"{CORPUS_TARGET[0]}k",
-                          "-ar", str(CORPUS_TARGET[1]), "-acodec", "mp3", "-vn", out, "-y"],
+def ffmpeg_converts(path, scratch, target=CORPUS_TARGET):
+    """Whether ffmpeg alone converts the file with the arguments sondrel gives
+    it for `target`: it ends well and writes at least one audio frame (it may
+    write no more than a header frame, and still end well, for a stream it
+    trims to nothing)."""
+    out = os.path.join(scratch, "ffmpeg-alone-%s.mp3" % uuid.uuid4().hex[:12])
+    res = subprocess.run([FFMPEG, "-nostdin", "-v", "error", "-i", path, "-ab", f"{target[0]}k",
+                          "-ar", str(target[1]), "-acodec", "mp3", "-vn", "-f", "mp3", out, "-y"],
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if os.path.exists(out):
-        os.remove(out)
-    return res.returncode == 0
+    try:
+        return res.returncode == 0 and bool(audio_packets(out))
+    finally:
+        if os.path.exists(out):
+            os.remove(out)
+
+
+def audio_packets(path):
+    """(bytes, seconds) of every audio frame ffprobe finds in the file, in
+    stream order (it leaves out a Xing or Info header frame); empty when it
+    finds no audio."""
+    res = subprocess.run([FFPROBE, "-v", "error", "-select_streams", "a:0", "-show_entries",
+                          "packet=size,duration_time", "-of", "json", path],
+                         capture_output=True, text=True)
+    if res.returncode != 0:
+        return []
+    return [(int(p["size"]), float(p["duration_time"])) for p in json.loads(res.stdout).get("packets", [])]
 
 
 def id3_frames(path):
@@ -829,3 +848,19 @@ TAGGER_FAULTS = {
         "version 2.3, bytes behind the frames that are no padding", None,
         "14 bytes behind frame TIT2 are neither frames nor padding"),
 }
+
+
+# ------------------------------------------------------------ the peer files
+#
+# Real MP3 files from other projects' test suites lie in shared/peers beside
+# the source folder, never in the repository; a test over them skips when the
+# folder is not there (a user's own clone).
+
+PEERS = os.path.join(os.path.dirname(os.path.abspath(SOURCE)), "shared", "peers")
+
+
+def peer_files():
+    """Paths relative to PEERS (project/name) of every MP3 file there, sorted;
+    empty when the folder is missing."""
+    return sorted(os.path.relpath(os.path.join(d, n), PEERS)
+                  for d, _dirs, names in os.walk(PEERS) for n in names if n.lower().endswith(".mp3"))

@@ -199,22 +199,24 @@ bool TMpegInfo::Compute(platform::TStream& stream, const TCandidate& c, int64_t 
 }
 
 // Average bit rate over the audio behind the VBR header's frame and the
-// frames it holds: the header's count, unless the stream holds fewer. A
-// stream shorter than the header's own byte count (a download cut short)
-// holds that share of the frames; a count that not even frames of the
-// lowest bit rate could fill is no count, and the frames are counted. False
-// on a division by zero: no frames (the bit rate is left as it was), or an
-// average whose stored low bits are 0.
+// frames it holds: the header's count, where it describes the stream. A
+// stream shorter than the header's own byte count (a download cut short), or
+// a count that not even frames of the lowest bit rate could fill, is not
+// described by it: the whole frames there are counted, and their bytes are
+// the audio. False on a division by zero: no frames (the bit rate is left as
+// it was), or an average whose stored low bits are 0.
 bool TMpegInfo::ComputeVbr(platform::TStream& stream, const TCandidate& c, int64_t audioEnd) {
   const TVbrHeaderInfo& vbr = c.vbr;
   const int64_t from = c.position + c.first.framelength;
-  const long double audio = static_cast<long double>(audioEnd - from);
+  long double audio = static_cast<long double>(audioEnd - from);
   long double frames = vbr.frames;
   const int64_t counted = int64_t{vbr.bytes} - c.first.framelength;
-  if (audio < counted) {
-    frames = frames * audio / static_cast<long double>(counted);
-  } else if (frames * ShortestFrameLength(Fversion, Flayer, Fsamplerate) > audio) {
-    frames = RunOfFrames(stream, from, audioEnd, c.first).frames;
+  // Walked only on such files, which are rare: the probe of a whole
+  // library stays a few reads per file.
+  if (audio < counted || frames * ShortestFrameLength(Fversion, Flayer, Fsamplerate) > audio) {
+    const TFrameRun run = RunOfFrames(stream, from, audioEnd, c.first);
+    frames = run.frames;
+    audio = static_cast<long double>(run.end - from);
   }
   if (frames == 0) return false;
   const long double factor = Fversion == kMpeg1 ? kVbrFactorMpeg1 : kVbrFactorLsf;

@@ -14,6 +14,7 @@
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
 #include "id3/id3v1_tag.h"
+#include "mpeg/frame_walk.h"
 #include "mpeg/mpeg_info.h"
 #include "platform/files.h"
 
@@ -350,8 +351,8 @@ TEST(EncodedAltered, InfoStreamKeepsItsRate) {
 }
 
 // A Xing frame: the average over the audio the file holds, the same with a
-// tag behind it; of a file cut short, the average of its header's own bytes
-// and frames, and the playing time of the half that is there.
+// tag behind it; of a file cut short, the average and the playing time of the
+// frames that are there, as a walk over them counts them.
 TEST(EncodedAltered, XingStreamKeepsItsAverage) {
   SKIP_WITHOUT_TOOL("ffmpeg");
   TTempFolder folder("mpeg_xing_altered");
@@ -379,9 +380,11 @@ TEST(EncodedAltered, XingStreamKeepsItsAverage) {
       EXPECT_EQ(plain.Frames(), info.Frames());
       continue;
     }
-    EXPECT_NEAR(plain.Bitrate(), info.Bitrate(), 1);
+    platform::TFileStream cut(path, platform::TFileMode::fmOpenRead);
+    EXPECT_EQ(WalkFrames(cut).frames, info.Frames());
+    // Noise: the first half has about the average of the whole.
+    EXPECT_NEAR(plain.Bitrate(), info.Bitrate(), plain.Bitrate() * 0.05);
     EXPECT_NEAR(plain.Duration() / 2.0, info.Duration(), 1);
-    EXPECT_NEAR(plain.Frames() / 2.0, info.Frames(), 1);
   }
 }
 

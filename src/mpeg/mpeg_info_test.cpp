@@ -234,11 +234,16 @@ const TVbrCase kVbrCases[] = {
      [] { TBytes b; b.VbriFrame(k48, kLen48, 0).Frames(k48, kLen48, 3).Junk(40000 - 3 * kLen48); return b; }, kLen48, 128, 40000 / kLen48, 2, false},
     // 83 frames of 384 bytes: 31872 bytes, 1.992 s. A header that counts 166
     // frames in 64128 bytes (its own frame with them) over the 83 of a download
-    // cut short: the average of the header's own bytes and frames.
+    // cut short: the average of the 83 frames there.
     {"xing_counts_more_bytes_than_there_are",
      [] { TBytes b; b.XingFrame(k48, kLen48, 36, "Xing", 0x03, 166, 64128).Frames(k48, kLen48, 83); return b; }, 0, 128, 83, 2, true},
     {"vbri_counts_more_bytes_than_there_are",
      [] { TBytes b; b.VbriFrame(k48, kLen48, 166, 64128).Frames(k48, kLen48, 83); return b; }, 0, 128, 83, 2, true},
+    // What is left of a cut download need not have the average of the whole:
+    // 83 frames at 64 kbit/s (192 bytes) behind a header whose own bytes and
+    // frames make 128. The frames there are walked and give their own average.
+    {"xing_cut_frames_of_another_rate",
+     [] { TBytes b; b.XingFrame(k48, kLen48, 36, "Xing", 0x03, 166, 64128).Frames(At48(5), 192, 83); return b; }, 0, 64, 83, 2, true},
     // 5000 frames of the lowest rate (32 kbit/s, 96 bytes) need more than the
     // stream holds: the frames there are counted.
     {"xing_count_beyond_any_frames", [] { TBytes b; b.XingFrame(k48, kLen48, 36, "Xing", 0x01, 5000).Frames(k48, kLen48, 83); return b; }, 0, 128, 83, 2, true},
