@@ -121,7 +121,9 @@ bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app) {
 // a zero exit status and a complete stream in its file do.
 int32_t LaufeEncoder(TThreadParams& params, const std::string& temporaer, int32_t& exitCode) {
   platform::TChildProcess app;
-  if (!app.Start(EncoderArgumente(Konvertierungsprogramm, params.Indatei, temporaer, params.Bitrate,
+  // The paths in the form that names exactly these files to the encoder.
+  if (!app.Start(EncoderArgumente(Konvertierungsprogramm, platform::PathForProgram(params.Indatei),
+                                  platform::PathForProgram(temporaer), params.Bitrate,
                                   params.Samplerate))) {
     exitCode = 0;
     return app.ErrorCode();

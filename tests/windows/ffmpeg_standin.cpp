@@ -36,8 +36,10 @@ std::string UnixPath(const std::string& windowsPath) {
   return out;
 }
 
+// Z:\x and its long form \\?\Z:\x.
 bool IsWindowsPath(const std::string& arg) {
-  return arg.size() > 2 && arg[1] == ':' && arg[2] == '\\';
+  const size_t at = arg.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
+  return arg.size() > at + 2 && arg[at + 1] == ':' && arg[at + 2] == '\\';
 }
 
 // Quoted for the usual argument rules, which wine applies for the Linux child.
