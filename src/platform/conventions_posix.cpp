@@ -6,6 +6,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
+std::vector<std::string> ToolArguments(int argc, char** argv) {
+  return ProgramArguments(argc, argv);
+}
+
 std::string SystemText(const std::string& utf8) { return utf8; }
 
 TQuietCriticalErrors::TQuietCriticalErrors() = default;
