@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "console/cursorspur.h"
+#include "console/sichtbar.h"
 #include "platform/terminal.h"
 #include "platform/unicode.h"
 
@@ -54,9 +55,12 @@ void InitKonsole() {
 bool KeineKonsole() { return K().OhneKonsole; }
 int16_t FensterHoehe() { return K().Hoehe; }
 
+// What the code page of the console (or of redirected output) lacks is
+// written so that it can still be told.
 void Schreibe(const std::string& text) {
-  Ausgeben(text);
-  if (!K().OhneKonsole && !K().EigenerCursor) K().Spur.Verfolge(text);
+  const std::string darstellbar = SichtbarIn(text, platform::StdoutCodePage());
+  Ausgeben(darstellbar);
+  if (!K().OhneKonsole && !K().EigenerCursor) K().Spur.Verfolge(darstellbar);
 }
 
 void SchreibeZeile(const std::string& text) { Schreibe(text + kZeilenende); }

@@ -73,6 +73,7 @@ std::vector<std::string> ToolArguments(int, char**) {
 }
 
 std::string SystemText(const std::string& utf8) { return Utf8ToAnsi(utf8); }
+uint32_t SystemTextCodePage() { return ::GetACP(); }
 
 TQuietCriticalErrors::TQuietCriticalErrors() {
   static bool registered = false;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/codepage.h"
 #include "platform/terminal.h"
 #include "platform/unicode.h"
 #include "platform/window_title.h"
@@ -164,6 +165,8 @@ int WriteStdout(std::string_view data) {
   }
   return 0;
 }
+
+uint32_t StdoutCodePage() { return kUtf8CodePage; }
 
 void RingBell() {
   int fd = ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : ::isatty(STDERR_FILENO) ? STDERR_FILENO : -1;

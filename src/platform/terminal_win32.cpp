@@ -114,14 +114,15 @@ bool PlaceConsoleCursor(int column, int row) {
   return ::SetConsoleCursorPosition(Out(), place) != 0;
 }
 
-// The console gets its output code page; redirected output is ANSI text.
 int WriteStdout(std::string_view data) {
-  HANDLE out = Out();
   std::string bytes;
-  Utf8ToCodePage(data, IsConsole(out) ? ::GetConsoleOutputCP() : 0, bytes);
-  if (!WriteAll(out, bytes)) return static_cast<int>(::GetLastError());
+  Utf8ToCodePage(data, StdoutCodePage(), bytes);
+  if (!WriteAll(Out(), bytes)) return static_cast<int>(::GetLastError());
   return 0;
 }
+
+// The console gets its output code page; redirected output is ANSI text.
+uint32_t StdoutCodePage() { return IsConsole(Out()) ? ::GetConsoleOutputCP() : ::GetACP(); }
 
 void RingBell() { ::MessageBeep(MB_OK); }
 

@@ -1,14 +1,19 @@
 """sondrel.exe under wine on the names a Windows user's folders hold: names
 ending in a dot or a blank (legal on NTFS, common on shares written from
-other systems). WINEPREFIX names a prefix made for this run."""
+other systems), and names with characters the ANSI code page (the log,
+redirected output) or the console's code page (850, in a tmux pane) lacks.
+WINEPREFIX names a prefix made for this run."""
 
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e_support import (CODE_PAGE, install_windows, make_mp3, rates, rates_below,  # noqa: E402
-                         run, temp_folder, win)
+from e2e_support import (CODE_PAGE, WINE, Tmux, ansi, base_env, install_windows,  # noqa: E402
+                         make_mp3, rates, rates_below, run, temp_folder, win)
+
+JAPANESE = "日本"
+SHOWN = "<U+65E5><U+672C>"
 
 
 class Names(unittest.TestCase):
@@ -51,6 +56,47 @@ class Names(unittest.TestCase):
         self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0\r\n", text)
         self.assertEqual(rates(os.path.join(self.out, "Buch", "x.mp3")), (128, 44100))
         self.assertFalse(os.path.exists(os.path.join(self.d, "Neu")))
+
+    def broken(self, *parts):
+        path = os.path.join(self.inp, *parts)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"\0" * 3000)
+        return path
+
+    def test_names_the_ansi_code_page_lacks_can_be_found_from_log_and_output(self):
+        self.book(JAPANESE, JAPANESE + " ü.mp3")
+        self.broken(JAPANESE, "kaputt.mp3")
+        text = self.harmonise()
+        shown = win(self.inp) + "\\" + SHOWN
+        self.assertIn('Suche MP3-Dateien in "%s\\"...' % shown, text)
+        self.assertIn("Gefunden: 4 | Bearbeitet: 1 | Fehler: 1\r\n", text)
+        with open(self.log + ".log", "rb") as f:
+            self.assertEqual(f.read(), ansi(['Die Datei "%s\\kaputt.mp3" konnte nicht '
+                                             'identifiziert werden!' % shown]))
+        # The file itself has its name.
+        self.assertEqual(rates(os.path.join(self.out, JAPANESE, JAPANESE + " ü.mp3")),
+                         (128, 44100))
+
+    def test_a_german_console_shows_what_its_code_page_lacks_in_the_same_form(self):
+        self.broken("Hörbücher " + JAPANESE, "kaputt.mp3")
+        os.mkdir(self.out)
+        # The paths reach the batch file through the environment, never in its text.
+        batch = os.path.join(self.d, "lauf.bat")
+        with open(batch, "w", newline="\r\n") as f:
+            f.write('@chcp 850 >nul\n@"%EXE%" "%IN%" "%OUT%" "/E:%LOG%"\n')
+        env = base_env(wine=True, WINE=WINE, BATCH=win(batch), EXE=win(self.exe),
+                       IN=win(self.inp), OUT=win(self.out), LOG=win(self.log))
+        pane = Tmux(150, 30, env=env)
+        self.addCleanup(pane.close)
+        pane.start(["sh", "-c", '"$WINE" cmd /c "$BATCH"; echo __FERTIG__; sleep 30'])
+        pane.wait_text("Soll die Logdatei ge", timeout=60)
+        pane.send("n")
+        pane.send("Enter")
+        screen = pane.wait_text("__FERTIG__", timeout=60)
+        self.assertIn('Suche MP3-Dateien in "%s\\Hörbücher %s\\"...' % (win(self.inp), SHOWN),
+                      screen)
+        self.assertIn("Gefunden: 1 | Bearbeitet: 0 | Fehler: 1", screen)
 
 
 if __name__ == "__main__":
