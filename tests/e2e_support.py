@@ -208,6 +208,15 @@ def files_below(root):
     return found
 
 
+def folders_below(root):
+    """Relative paths of every folder below root."""
+    found = set()
+    for dirpath, dirs, _names in os.walk(root):
+        for d in dirs:
+            found.add(os.path.relpath(os.path.join(dirpath, d), root))
+    return found
+
+
 def files_and_links(root):
     """Every file and link below root (relative paths), folders left out."""
     found = []

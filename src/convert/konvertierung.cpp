@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "convert/ausgabeordner.h"
 #include "convert/fortschritt.h"
 #include "convert/taguebernahme.h"
 #include "convert/temporaer.h"
@@ -53,7 +54,7 @@ bool ZielImInordner(const std::string& outdatei) {
 // when it cannot be.
 bool BereiteZielVor(const std::string& outdatei, std::string& fehlenderOrdner) {
   const std::string ordner = platform::ExtractFilePath(outdatei);
-  if (platform::FolderExists(ordner) || platform::ForceDirectories(ordner)) return true;
+  if (platform::FolderExists(ordner) || LegeAusgabeordnerAn(ordner)) return true;
   fehlenderOrdner = ordner;
   return false;
 }

@@ -9,7 +9,6 @@
 #include "convert/temporaer.h"
 #include "convert/warteschlange.h"
 #include "platform/paths.h"
-#include "platform/signal_cleanup.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -86,8 +85,6 @@ void FuehrePlanAus(TPlan& plan, TLaufanzeige* anzeige) {
     for (const TPlanGruppe& gruppe : gruppen) Verbuche(gruppe);
     return;
   }
-  // A terminating signal kills the encoders and removes their temporaries.
-  platform::TSignalCleanup aufraeumen;
   EntferneResteDerAusgabeordner(plan.Auftraege());
   TWarteschlange schlange(plan.NimmAuftraege(), Gleichzeitig,
                           Fortsetzen ? KonvertiereFallsNoetig : KonvertiereDatei);

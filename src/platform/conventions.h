@@ -41,16 +41,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 std::vector<std::string> SplitCommandLine(const std::string& line);
 #endif
 
-// The arguments of a tool (sondrel-info) behind its own name, cut as the C
-// runtime of the system cuts them, in UTF-8. Windows cuts them from the
-// process's UTF-16 command line, so every character arrives as it was
-// typed, also those the ANSI code page lacks.
-std::vector<std::string> ToolArguments(int argc, char** argv);
-#ifdef _WIN32
-// A whole command line, the program's name first, cut as the C runtime does.
-std::vector<std::string> SplitToolCommandLine(const std::string& line);
-#endif
-
 // Text as the platform's own text files hold it (the log): in
 // SystemTextCodePage(), the ANSI code page on Windows, UTF-8 elsewhere.
 std::string SystemText(const std::string& utf8);

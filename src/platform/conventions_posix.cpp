@@ -7,10 +7,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-std::vector<std::string> ToolArguments(int argc, char** argv) {
-  return ProgramArguments(argc, argv);
-}
-
 std::string SystemText(const std::string& utf8) { return utf8; }
 uint32_t SystemTextCodePage() { return kUtf8CodePage; }
 

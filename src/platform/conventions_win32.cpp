@@ -4,8 +4,6 @@
 #include "platform/conventions.h"
 #include "platform/wide_win32.h"
 
-#include <shellapi.h>
-
 namespace platform {
 namespace {
 
@@ -54,22 +52,6 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
 std::vector<std::string> ProgramArguments(int, char**) {
   const std::string line = Narrow(::GetCommandLineW());
   return SplitCommandLine(line.substr(BehindProgramName(line)));
-}
-
-std::vector<std::string> SplitToolCommandLine(const std::string& line) {
-  int count = 0;
-  wchar_t** words = ::CommandLineToArgvW(Widen(line).c_str(), &count);
-  std::vector<std::string> args;
-  if (words == nullptr) return args;
-  for (int i = 0; i < count; ++i) args.push_back(Narrow(words[i]));
-  ::LocalFree(words);
-  return args;
-}
-
-std::vector<std::string> ToolArguments(int, char**) {
-  std::vector<std::string> args = SplitToolCommandLine(Narrow(::GetCommandLineW()));
-  if (!args.empty()) args.erase(args.begin());
-  return args;
 }
 
 std::string SystemText(const std::string& utf8) { return Utf8ToAnsi(utf8); }

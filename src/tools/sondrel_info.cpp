@@ -8,7 +8,7 @@
 #include "id3/temp_file.h"
 #include "mpeg/mp3_file.h"
 #include "platform/console_streams.h"
-#include "platform/conventions.h"
+#include "platform/tool_arguments.h"
 #include "tools/info_edit.h"
 #include "tools/info_options.h"
 #include "tools/info_report.h"

@@ -88,9 +88,26 @@ void RelayErrors(HANDLE errFile, HANDLE err) {
     ::WriteFile(err, buf, got, &put, nullptr);
 }
 
+// With SONDREL_STANDIN_FAIL set, an input whose path holds its text fails
+// as a broken encoder run does.
+bool FailsOn(const std::vector<std::string>& args) {
+  wchar_t text[256];
+  const DWORD n = ::GetEnvironmentVariableW(L"SONDREL_STANDIN_FAIL", text, 256);
+  if (n == 0 || n >= 256) return false;
+  const auto in = std::find(args.begin(), args.end(), "-i");
+  return in != args.end() && in + 1 != args.end() &&
+         (in + 1)->find(Utf8(std::wstring(text, n))) != std::string::npos;
+}
+
 int main() {
   std::string line = Utf8(::GetCommandLineW());
   std::vector<std::string> args = platform::SplitCommandLine(line);
+  if (FailsOn(args)) {
+    const char said[] = "Invalid data found when processing input\r\n";
+    DWORD put = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), said, sizeof said - 1, &put, nullptr);
+    return 1;
+  }
   // Wine gives a Linux child neither the pipes of a Windows program nor, through
   // the process handle, its end and exit status. So ffmpeg's standard input
   // and error go through files, relayed from and to our pipes, and the shell

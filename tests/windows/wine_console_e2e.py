@@ -98,6 +98,8 @@ class Console(unittest.TestCase):
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
         self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)
         self.assertFalse(os.path.exists(os.path.join(self.out, "Buch", "x.mp3")))
+        # The folder the run made for the stopped conversion went with it.
+        self.assertEqual(os.listdir(self.out), [])
 
     def test_ctrl_c_during_a_conversion_leaves_no_partial_output(self):
         os.mkdir(self.out)
@@ -111,8 +113,9 @@ class Console(unittest.TestCase):
         self.keys("C-c")
         screen = self.pane.wait_dead(timeout=30)
         self.assertNotIn("Gefunden:", screen)
-        # The console handler removed the encoder's unfinished output.
-        self.assertEqual(os.listdir(book), [])
+        # The console handler removed the encoder's unfinished output, and
+        # the folder the run made for it.
+        self.assertEqual(os.listdir(self.out), [])
 
     def test_title_shows_the_run_and_is_given_back(self):
         os.mkdir(self.out)

@@ -1,7 +1,8 @@
 """sondrel.exe under wine on the names a Windows user's folders hold: names
 ending in a dot or a blank (legal on NTFS, common on shares written from
 other systems), and names with characters the ANSI code page (the log,
-redirected output) or the console's code page (850, in a tmux pane) lacks.
+redirected output) or the console's code page (850, in a tmux pane) lacks;
+and the folders a run makes for its outputs and leaves empty.
 WINEPREFIX names a prefix made for this run."""
 
 import os
@@ -9,8 +10,9 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e_support import (CODE_PAGE, WINE, Tmux, ansi, base_env, install_windows,  # noqa: E402
-                         make_mp3, rates, rates_below, run, temp_folder, win)
+from e2e_support import (CODE_PAGE, WINE, Tmux, ansi, base_env, files_below,  # noqa: E402
+                         folders_below, install_windows, make_mp3, rates, rates_below, run,
+                         temp_folder, win)
 
 JAPANESE = "日本"
 SHOWN = "<U+65E5><U+672C>"
@@ -30,9 +32,11 @@ class Names(unittest.TestCase):
             make_mp3(os.path.join(self.inp, folder, name), 128, 44100)
         make_mp3(os.path.join(self.inp, folder, convert), 64, 22050)
 
-    def harmonise(self, *switches):
+    def harmonise(self, *switches, env=None):
+        """A run that creates the output folder when asked, and does not open the log."""
+        keys = b"n\r\n" if os.path.isdir(self.out) else b"j\r\nn\r\n"
         r = run([win(self.inp), win(self.out), "/E:" + win(self.log)] + list(switches),
-                exe=self.exe, cwd=self.d, stdin=b"j\r\nn\r\n", wine=True)
+                exe=self.exe, cwd=self.d, stdin=keys, wine=True, env=env)
         self.assertEqual(r.returncode, 0)
         return r.stdout.decode(CODE_PAGE)
 
@@ -56,6 +60,18 @@ class Names(unittest.TestCase):
         self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0\r\n", text)
         self.assertEqual(rates(os.path.join(self.out, "Buch", "x.mp3")), (128, 44100))
         self.assertFalse(os.path.exists(os.path.join(self.d, "Neu")))
+
+    def test_folders_of_failed_conversions_go_those_there_before_stay(self):
+        self.book(os.path.join("Buch Ü", "CD 1"), "x kaputt.mp3")
+        self.book(os.path.join("Buch Ü", "CD 2"), "y.mp3")
+        self.book("Alt", "w kaputt.mp3")
+        for before in ("Alt", "Leer"):
+            os.makedirs(os.path.join(self.out, before))
+        text = self.harmonise(env=base_env(wine=True, SONDREL_STANDIN_FAIL="kaputt"))
+        self.assertIn("Gefunden: 9 | Bearbeitet: 1 | Fehler: 2\r\n", text)
+        self.assertEqual(files_below(self.out), {os.path.join("Buch Ü", "CD 2", "y.mp3")})
+        self.assertEqual(folders_below(self.out),
+                         {"Alt", "Leer", "Buch Ü", os.path.join("Buch Ü", "CD 2")})
 
     def broken(self, *parts):
         path = os.path.join(self.inp, *parts)
