@@ -20,6 +20,9 @@ bool TerminalSize(int& rows, int& cols);
 // then follows the cursor from what it writes.
 bool ConsoleCursor(int& column, int& row);
 bool PlaceConsoleCursor(int column, int row);
+// Columns and rows of that console's screen buffer, in which its cursor
+// positions count; false where there is none.
+bool ConsoleBufferSize(int& columns, int& rows);
 
 // Writes all of `data` to standard output, in StdoutCodePage(); 0 or the
 // errno of the failure.

@@ -153,6 +153,7 @@ bool TerminalSize(int& rows, int& cols) {
 
 bool ConsoleCursor(int&, int&) { return false; }
 bool PlaceConsoleCursor(int, int) { return false; }
+bool ConsoleBufferSize(int&, int&) { return false; }
 
 int WriteStdout(std::string_view data) {
   while (!data.empty()) {

@@ -108,6 +108,14 @@ bool ConsoleCursor(int& column, int& row) {
   return true;
 }
 
+bool ConsoleBufferSize(int& columns, int& rows) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(Out(), &info)) return false;
+  columns = info.dwSize.X;
+  rows = info.dwSize.Y;
+  return true;
+}
+
 bool PlaceConsoleCursor(int column, int row) {
   if (column < 1 || row < 1 || column > 0x8000 || row > 0x8000) return false;
   const COORD place{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1)};
