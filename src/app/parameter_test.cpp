@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/conventions.h"
+
 namespace sondrel {
 namespace {
 
@@ -11,7 +13,18 @@ struct Aufteilung {
   std::vector<std::string> schalter;
 };
 
+void PruefeAufteilung(const Aufteilung& f, const std::string& zeichen) {
+  TParamClass p(f.argumente, zeichen, true);
+  std::vector<std::string> dateien, schalter;
+  for (int32_t i = 1; i <= p.AnzDateien(); ++i) dateien.push_back(p.GetDateien(i));
+  for (int32_t i = 1; i <= p.AnzParameter(); ++i) schalter.push_back(p.GetParameter(i));
+  EXPECT_EQ(dateien, f.dateien) << f.argumente.front();
+  EXPECT_EQ(schalter, f.schalter) << f.argumente.front();
+}
+
+// Where '-' is the switch character it counts at the start of an argument only.
 TEST(TParamClass, SplitsAndClassifies) {
+  if (platform::kSwitchAnywhere) GTEST_SKIP() << "Windows has its own rule (parameter_win32_test)";
   const Aufteilung faelle[] = {
       {{"abc"}, {"abc"}, {}},
       {{"-e:log.txt"}, {}, {"-E:log.txt"}},
@@ -27,14 +40,7 @@ TEST(TParamClass, SplitsAndClassifies) {
       {{"-\xff", "\xfe"}, {"\xfe"}, {"-\xff"}},
       {{"c:/Musik"}, {"c:/Musik"}, {}},
   };
-  for (const auto& f : faelle) {
-    TParamClass p(f.argumente, "-", true);
-    std::vector<std::string> dateien, schalter;
-    for (int32_t i = 1; i <= p.AnzDateien(); ++i) dateien.push_back(p.GetDateien(i));
-    for (int32_t i = 1; i <= p.AnzParameter(); ++i) schalter.push_back(p.GetParameter(i));
-    EXPECT_EQ(dateien, f.dateien) << f.argumente.front();
-    EXPECT_EQ(schalter, f.schalter) << f.argumente.front();
-  }
+  for (const auto& f : faelle) PruefeAufteilung(f, "-");
 }
 
 TEST(TParamClass, KeepsCaseWhenAsked) {

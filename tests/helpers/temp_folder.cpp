@@ -4,6 +4,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "helpers/files.h"
+#include "platform/paths.h"
+
 namespace testhelpers {
 
 namespace fs = std::filesystem;
@@ -19,6 +22,10 @@ TTempFolder::TTempFolder(const std::string& prefix) {
   }
   if (FPath.empty()) throw std::runtime_error("cannot create a temporary folder");
 }
+
+std::string TTempFolder::Folder() const { return FPath + platform::kPathDelimiter; }
+
+std::string TTempFolder::File(const std::string& name) const { return Folder() + Native(name); }
 
 TTempFolder::~TTempFolder() {
   std::error_code ignored;

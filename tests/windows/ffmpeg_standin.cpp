@@ -1,7 +1,9 @@
 // A stand-in ffmpeg.exe for the tests under wine: it hands its arguments to
 // the system's ffmpeg, with every Windows path turned into the Linux path
-// wine maps it to, and lets the child use its own standard handles, so "q" on
-// standard input and the progress on standard error pass straight through.
+// wine maps it to, and relays "q" on standard input and the progress on
+// standard error. A unit test that writes the encoder's behaviour as a
+// shell script puts a copy of this program beside the script, which then
+// runs instead of ffmpeg.
 #include <windows.h>
 
 #include <algorithm>
@@ -99,6 +101,18 @@ bool FailsOn(const std::vector<std::string>& args) {
          (in + 1)->find(Utf8(std::wstring(text, n))) != std::string::npos;
 }
 
+// The Linux program that does the work: the system's ffmpeg, or the shell
+// script that a test put beside this program, named as it is with ".sh".
+std::string Worker() {
+  wchar_t self[MAX_PATH + 1];
+  const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
+  std::string script = Utf8(std::wstring(self, n));
+  script = script.substr(0, script.rfind('.')) + ".sh";
+  if (::GetFileAttributesW(Wide(script).c_str()) == INVALID_FILE_ATTRIBUTES)
+    return "/usr/bin/ffmpeg";
+  return "/bin/sh " + Quoted(UnixPath(script));
+}
+
 int main() {
   std::string line = Utf8(::GetCommandLineW());
   std::vector<std::string> args = platform::SplitCommandLine(line);
@@ -124,11 +138,12 @@ int main() {
   const std::string s = UnixPath(base);
   std::string script =
       "S=\\\"$0\\\"; { tail -c +1 -f \\\"$S.in\\\" & echo $! >\\\"$S.tp\\\"; wait; } 2>/dev/null | "
-      "{ /usr/bin/ffmpeg \\\"$@\\\" 2>>\\\"$S.err\\\"; r=$?; kill $(cat \\\"$S.tp\\\"); "
+      "{ \\\"$@\\\" 2>>\\\"$S.err\\\"; r=$?; kill $(cat \\\"$S.tp\\\"); "
       "echo $r >\\\"$S.tmp\\\"; mv \\\"$S.tmp\\\" \\\"$S\\\"; }";
   // A session of its own: the terminal's Ctrl+C would otherwise stop the Linux
   // ffmpeg by itself, and a test could not tell what sondrel cleaned up.
-  std::string command = "/usr/bin/setsid /bin/sh -c \"" + script + "\" " + Quoted(s);
+  std::string command =
+      "/usr/bin/setsid /bin/sh -c \"" + script + "\" " + Quoted(s) + " " + Worker();
   // With SONDREL_STANDIN_REALTIME set the input is read at its own speed, so
   // a conversion lasts as long as the audio: time for keys while it runs.
   if (::GetEnvironmentVariableW(L"SONDREL_STANDIN_REALTIME", nullptr, 0) > 0) command += " -re";
