@@ -47,12 +47,11 @@ endfunction()
 sondrel_test_program(platform_tests
   SOURCES ${PLATFORM_FILES_TESTS} ${PLATFORM_SYSTEM_TESTS} LIBRARIES platform_system)
 sondrel_test_program(rillwerk_tests SOURCES ${RILLWERK_TESTS} LIBRARIES rillwerk)
-# The program's own tests stay with the Linux build for now: they drive the
-# batch with shell-script stand-ins for the encoder and compare the console's
-# bytes as a terminal receives them (CR LF, '/' paths, '-' switches).
-if(NOT CMAKE_CROSSCOMPILING)
-  sondrel_test_program(sondrel_tests SOURCES ${SONDREL_TESTS} LIBRARIES sondrel_core)
-endif()
+# The program's own tests. They write the encoder's behaviour as a shell
+# script (tests/helpers/encoder_standin.h), which under wine the stand-in
+# ffmpeg.exe below runs; paths take the platform's delimiter, and redirected
+# output is compared in its own code page.
+sondrel_test_program(sondrel_tests SOURCES ${SONDREL_TESTS} LIBRARIES sondrel_core)
 
 # Shows the run's progress in the title for the end-to-end tests.
 add_executable(run_progress_probe tests/probes/run_progress_probe.cpp)
@@ -79,8 +78,9 @@ if(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 sondrel_e2e_tests(tests/windows "e2e;windows")
-# The encoder of the end-to-end runs: a stand-in ffmpeg.exe that hands the work
-# to the system's ffmpeg.
+# The encoder of the end-to-end runs and of the program's tests: a stand-in
+# ffmpeg.exe that hands the work to the system's ffmpeg, or to the script a
+# test put beside it.
 add_executable(ffmpeg_standin tests/windows/ffmpeg_standin.cpp)
 target_link_libraries(ffmpeg_standin PRIVATE platform_system)
 set_target_properties(ffmpeg_standin PROPERTIES OUTPUT_NAME ffmpeg

@@ -59,6 +59,15 @@ else
   tail -n 20 "$said" | sed 's/^/   | /' >&2
   status=1
 fi
+/usr/lib/wine/wine64 "$unpacked"/sondrel-*-windows-x64/sondrel-info.exe --version </dev/null \
+  >"$said" 2>&1
+if grep -q "^sondrel-info $(cat "$out/build-win/version.txt")" "$said"; then
+  echo "$zip: unpacked sondrel-info.exe runs"
+else
+  echo "windows_test: $zip: the unpacked sondrel-info.exe does not run; it said:" >&2
+  tail -n 20 "$said" | sed 's/^/   | /' >&2
+  status=1
+fi
 rm -rf "$unpacked"
 echo "Windows build and tests: $SECONDS s"
 exit $status

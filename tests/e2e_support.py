@@ -202,13 +202,18 @@ def _remove_tree(path):
     shutil.rmtree(path, ignore_errors=True)
 
 
-def files_below(root):
-    """Relative paths of every file below root."""
+def files_below(root, folders=False):
+    """Relative paths of every file below root (with `folders`: of every folder)."""
     found = set()
-    for dirpath, _dirs, names in os.walk(root):
-        for n in names:
+    for dirpath, dirs, names in os.walk(root):
+        for n in dirs if folders else names:
             found.add(os.path.relpath(os.path.join(dirpath, n), root))
     return found
+
+
+def folders_below(root):
+    """Relative paths of every folder below root."""
+    return files_below(root, folders=True)
 
 
 def files_and_links(root):

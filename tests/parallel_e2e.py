@@ -10,9 +10,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (Tmux, base_env, files_below, install_copy, make_mp3,  # noqa: E402
-                         progress_standin, rates, rates_below, read_log, run, run_with_jobs,
-                         standin, summary, temp_folder, text_of)
+from e2e_support import (Tmux, base_env, files_below, folders_below, install_copy,  # noqa: E402
+                         make_mp3, progress_standin, rates, rates_below, read_log, run,
+                         run_with_jobs, standin, summary, temp_folder, text_of)
 
 # Several groups; in each the odd ones out are converted.
 TREE = {
@@ -112,6 +112,8 @@ class Stopped(unittest.TestCase):
         self.assertEqual({f for f in left if not f.split("/")[-1].startswith(".")}, set(), left)
         if temporaries_removed:
             self.assertEqual(left, set())
+            # The folder the run made for the outputs went with them.
+            self.assertEqual(folders_below(self.out), set())
         return left
 
     def test_signals_stop_every_encoder_and_remove_temporaries(self):

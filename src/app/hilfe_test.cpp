@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "helpers/stdout_capture.h"
 #include "platform/unicode.h"
 #include "runstate/laufzustand.h"
 
@@ -16,9 +17,9 @@ namespace {
 TEST(HilfeTest, EveryLineFitsAnEightyColumnConsole) {
   const std::string vorher = Logdatei;
   Logdatei = "/ein/ordner/sondrel.log";
-  ::testing::internal::CaptureStdout();
+  testhelpers::CaptureStdout();
   ZeigeHilfe(false);
-  const std::string text = ::testing::internal::GetCapturedStdout();
+  const std::string text = testhelpers::CapturedStdout();
   Logdatei = vorher;
   size_t zeilen = 0;
   for (size_t start = 0; start < text.size(); ++zeilen) {

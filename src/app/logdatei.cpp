@@ -28,7 +28,10 @@ bool SchreibeLog(const std::string& datei, const std::vector<std::string>& zeile
   try {
     platform::TFileStream datenstrom(datei, platform::TFileMode::fmCreate);
     std::string inhalt;
-    for (const std::string& zeile : zeilen) inhalt += platform::SystemText(zeile) + kZeilenende;
+    // What the log's code page lacks is written so that it can still be told.
+    const uint32_t codepage = platform::SystemTextCodePage();
+    for (const std::string& zeile : zeilen)
+      inhalt += platform::SystemText(SichtbarIn(zeile, codepage)) + kZeilenende;
     datenstrom.WriteBuffer(inhalt.data(), inhalt.size());
     return true;
   } catch (const platform::EStreamError&) {

@@ -9,7 +9,9 @@
 
 #include "helpers/environment.h"
 #include "helpers/files.h"
+#include "helpers/stdout_capture.h"
 #include "helpers/temp_folder.h"
+#include "helpers/tools.h"
 #include "platform/files.h"
 #include "runstate/laufzustand.h"
 
@@ -37,9 +39,9 @@ class LogdateiTest : public ::testing::Test {
   void TearDown() override { LogListe.reset(); }
 
   std::string Speichere() {
-    ::testing::internal::CaptureStdout();
+    testhelpers::CaptureStdout();
     SpeichereLogdatei();
-    return ::testing::internal::GetCapturedStdout();
+    return testhelpers::CapturedStdout();
   }
 
   testhelpers::TTempFolder FTemp{"sondrel-log"};
@@ -52,10 +54,12 @@ TEST_F(LogdateiTest, WritesEveryLineWithCrLfAndNoByteOrderMark) {
                "Der Ordner \"/x/\" konnte nicht angelegt werden!",
                "Es wurde durch den Benutzer abgebrochen!"};
   EXPECT_EQ(Speichere(), "\r\nSpeichere Logdatei \"" + Logdatei + "\"...OK.\r\n");
+  // The log holds the text as redirected output does (Windows: the ANSI code page).
   EXPECT_EQ(Lies(Logdatei),
-            "Die Datei \"/m/H\xc3\xb6rspiel.mp3\" konnte nicht identifiziert werden!\r\n"
-            "Der Ordner \"/x/\" konnte nicht angelegt werden!\r\n"
-            "Es wurde durch den Benutzer abgebrochen!\r\n");
+            testhelpers::AsRedirected(
+                "Die Datei \"/m/H\xc3\xb6rspiel.mp3\" konnte nicht identifiziert werden!\r\n"
+                "Der Ordner \"/x/\" konnte nicht angelegt werden!\r\n"
+                "Es wurde durch den Benutzer abgebrochen!\r\n"));
 }
 
 TEST_F(LogdateiTest, ReadOnlyOldLogIsReplacedAndTruncated) {
@@ -77,7 +81,7 @@ TEST_F(LogdateiTest, EmptyListDeletesOldLog) {
 
 TEST_F(LogdateiTest, FailureIsReportedOnTheSameLine) {
   *LogListe = {"eins"};
-  for (const std::string& ziel : {FOrdner + "fehlt/lauf.log", FOrdner}) {
+  for (const std::string& ziel : {FOrdner + testhelpers::Native("fehlt/lauf.log"), FOrdner}) {
     Logdatei = ziel;
     EXPECT_EQ(Speichere(), "\r\nSpeichere Logdatei \"" + ziel + "\"...Fehler!\r\n");
   }
@@ -86,10 +90,11 @@ TEST_F(LogdateiTest, FailureIsReportedOnTheSameLine) {
 // The log path may come to name something else while the run goes on: a
 // second name of an input file is neither written nor deleted.
 TEST_F(LogdateiTest, SecondNameOfAnInputFileIsLeftAlone) {
-  const std::string inordner = FOrdner + "in/";
+  const std::string inordner = FOrdner + testhelpers::Native("in/");
+  const std::string eingabe = inordner + testhelpers::Native("Buch/a.mp3");
   fs::create_directories(inordner + "Buch");
-  Schreib(inordner + "Buch/a.mp3", "Eingabe");
-  fs::create_hard_link(inordner + "Buch/a.mp3", Logdatei);
+  Schreib(eingabe, "Eingabe");
+  fs::create_hard_link(eingabe, Logdatei);
   const std::string vorher = Inordner;
   Inordner = inordner;
   *LogListe = {"eins"};
@@ -101,7 +106,7 @@ TEST_F(LogdateiTest, SecondNameOfAnInputFileIsLeftAlone) {
             "\r\nSpeichere Logdatei \"" + Logdatei +
                 "\"...Fehler!\r\nDie Logdatei darf nicht im Inordner gespeichert werden!\r\n");
   EXPECT_EQ(leer, "\r\nAlles OK!\r\n");
-  EXPECT_EQ(Lies(inordner + "Buch/a.mp3"), "Eingabe");
+  EXPECT_EQ(Lies(eingabe), "Eingabe");
   EXPECT_TRUE(platform::FileExists(Logdatei));
 }
 
@@ -111,6 +116,9 @@ TEST_F(LogdateiTest, EditorOnlyForExistingFile) {
 }
 
 TEST_F(LogdateiTest, XdgOpenGetsThePathAsOneArgument) {
+  if (testhelpers::kUnderWindows)
+    GTEST_SKIP() << "xdg-open is the Linux launcher; Windows opens the log in WordPad "
+                    "(wine_e2e.py)";
   const std::string bin = FOrdner + "bin/";
   ASSERT_TRUE(platform::ForceDirectories(bin));
   Schreib(bin + "xdg-open",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/conventions.h"
+
 namespace sondrel {
 namespace {
 
@@ -11,24 +13,45 @@ struct Aufteilung {
   std::vector<std::string> schalter;
 };
 
+// Where '-' is the switch character (Linux) it counts at the start of an
+// argument only.
+const std::vector<Aufteilung> kNurAmAnfang = {
+    {{"abc"}, {"abc"}, {}},
+    {{"-e:log.txt"}, {}, {"-E:log.txt"}},
+    {{"  /musik/a \t", "\n-o:1 "}, {"/musik/a"}, {"-O:1"}},
+    {{"", " ", "\t\r\n"}, {}, {}},
+    {{"in|out"}, {"in", "out"}, {}},
+    {{"|in||-x|"}, {"in"}, {"-X"}},
+    {{"Hörspiele-Neu", "a-b-c"}, {"Hörspiele-Neu", "a-b-c"}, {}},
+    // The switch character counts at the start only: one switch, not two.
+    {{"-O:1-E:x"}, {}, {"-O:1-E:x"}},
+    {{"-", "--help"}, {}, {"-", "--help"}},
+    {{"-ä", "-ß"}, {}, {"-Ä", "-ß"}},
+    {{"-\xff", "\xfe"}, {"\xfe"}, {"-\xff"}},
+    {{"c:/Musik"}, {"c:/Musik"}, {}},
+};
+
+// Where '/' is the switch character (Windows) it starts a switch wherever it
+// stands, and a backslash is part of a path.
+const std::vector<Aufteilung> kUeberall = {
+    {{"c:\\Musik\\"}, {"c:\\Musik\\"}, {}},
+    {{"/e:log.txt"}, {}, {"/E:log.txt"}},
+    {{"  c:\\a \t", "\n/o:1 "}, {"c:\\a"}, {"/O:1"}},
+    {{"", " ", "\t\r\n"}, {}, {}},
+    {{"in|out"}, {"in", "out"}, {}},
+    {{"|in||/x|"}, {"in"}, {"/X"}},
+    {{"Hörspiele-Neu"}, {"Hörspiele-Neu"}, {}},
+    {{"/O:1/E:x"}, {}, {"/O:1", "/E:x"}},
+    {{"c:/Musik"}, {"c:"}, {"/Musik"}},
+    {{"/ä"}, {}, {"/Ä"}},
+};
+
+// Each system's own rule, with its own switch character.
 TEST(TParamClass, SplitsAndClassifies) {
-  const Aufteilung faelle[] = {
-      {{"abc"}, {"abc"}, {}},
-      {{"-e:log.txt"}, {}, {"-E:log.txt"}},
-      {{"  /musik/a \t", "\n-o:1 "}, {"/musik/a"}, {"-O:1"}},
-      {{"", " ", "\t\r\n"}, {}, {}},
-      {{"in|out"}, {"in", "out"}, {}},
-      {{"|in||-x|"}, {"in"}, {"-X"}},
-      {{"Hörspiele-Neu", "a-b-c"}, {"Hörspiele-Neu", "a-b-c"}, {}},
-      // The switch character counts at the start only: one switch, not two.
-      {{"-O:1-E:x"}, {}, {"-O:1-E:x"}},
-      {{"-", "--help"}, {}, {"-", "--help"}},
-      {{"-ä", "-ß"}, {}, {"-Ä", "-ß"}},
-      {{"-\xff", "\xfe"}, {"\xfe"}, {"-\xff"}},
-      {{"c:/Musik"}, {"c:/Musik"}, {}},
-  };
+  const std::string zeichen(1, platform::kSwitchChar);
+  const auto& faelle = platform::kSwitchAnywhere ? kUeberall : kNurAmAnfang;
   for (const auto& f : faelle) {
-    TParamClass p(f.argumente, "-", true);
+    TParamClass p(f.argumente, zeichen, true);
     std::vector<std::string> dateien, schalter;
     for (int32_t i = 1; i <= p.AnzDateien(); ++i) dateien.push_back(p.GetDateien(i));
     for (int32_t i = 1; i <= p.AnzParameter(); ++i) schalter.push_back(p.GetParameter(i));

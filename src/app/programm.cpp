@@ -8,6 +8,7 @@
 #include "app/parameter.h"
 #include "console/konsole.h"
 #include "console/sichtbar.h"
+#include "convert/ausgabeordner.h"
 #include "inventory/ausfuehrung.h"
 #include "inventory/dateien.h"
 #include "inventory/durchsuche.h"
@@ -15,6 +16,7 @@
 #include "platform/conventions.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/signal_cleanup.h"
 #include "platform/type_name.h"
 #include "runstate/laufzustand.h"
 
@@ -133,6 +135,11 @@ void Hauptablauf() {
     ZeigeVorschau();
     return;
   }
+  // A terminating signal kills the encoders and removes their temporaries
+  // and the output folders the run made that are empty by then; the run's
+  // end removes those as well.
+  platform::TSignalCleanup signale;
+  TAusgabeordnerAufraeumer ordner;
   if (!platform::FolderExists(Outordner)) {
     if (!FrageJa("Soll der Outordner \"" + Sichtbar(Outordner) + "\" angelegt werden, (J/N)? "))
       return;

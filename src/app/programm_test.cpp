@@ -5,15 +5,16 @@
 #include <stdexcept>
 
 #include "console/konsole.h"
+#include "helpers/stdout_capture.h"
 #include "platform/stream.h"
 
 namespace sondrel {
 namespace {
 
 std::string Bericht(const std::exception& e) {
-  ::testing::internal::CaptureStdout();
+  testhelpers::CaptureStdout();
   MeldeAusnahme(e);
-  return ::testing::internal::GetCapturedStdout();
+  return testhelpers::CapturedStdout();
 }
 
 TEST(MeldeAusnahme, ClassNameWithoutNamespaceAndMessage) {

@@ -36,7 +36,10 @@ void TCursorSpur::Zeichen(char32_t c) {
       FUmbruchOffen = false;
     }
     const int32_t ende = FSpalte + breite - 1;
-    if (FBreite > 0 && ende >= FBreite) {
+    if (FBreite > 0 && ende >= FBreite && FSofort) {
+      ++FZeile;
+      FSpalte = 1;
+    } else if (FBreite > 0 && ende >= FBreite) {
       FSpalte = FBreite;
       FUmbruchOffen = true;
     } else {
@@ -53,10 +56,14 @@ std::string TCursorSpur::BewegeZu(int32_t spalte, int32_t zeile) {
   if (zeile > FZeile) folge.append(static_cast<size_t>(zeile - FZeile), '\n');
   folge += "\r";
   if (spalte > 1) folge += "\x1b[" + std::to_string(spalte - 1) + "C";
+  Setze(spalte, zeile);
+  return folge;
+}
+
+void TCursorSpur::Setze(int32_t spalte, int32_t zeile) {
   FSpalte = spalte;
   FZeile = zeile;
   FUmbruchOffen = false;
-  return folge;
 }
 
 }  // namespace sondrel

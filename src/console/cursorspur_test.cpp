@@ -35,6 +35,30 @@ TEST(CursorSpur, FollowsWrapsAsATerminalDoes) {
   }
 }
 
+// The Windows console moves the cursor to the next line at once when a
+// character fills the last column; a CR LF behind a full line makes an empty
+// line there.
+TEST(CursorSpur, FollowsTheWindowsConsolesWrapAtOnce) {
+  const TFall faelle[] = {
+      {"short text", 10, "abc", 4, 1},
+      {"text up to the last column wraps at once", 10, "0123456789", 1, 2},
+      {"CR LF after a full line leaves an empty line", 10, "0123456789\r\n", 1, 3},
+      {"the figure behind a status line", 50, std::string(45, 's') + "1 (37%)...", 6, 2},
+      {"a wide character that does not fit moves whole", 5, "abcd\xe4\xb8\xad", 3, 2},
+  };
+  for (const TFall& f : faelle) {
+    TCursorSpur spur(f.breite, TCursorSpur::TUmbruch::Sofort);
+    spur.Verfolge(f.text);
+    EXPECT_EQ(spur.Spalte(), f.spalte) << f.name;
+    EXPECT_EQ(spur.Zeile(), f.zeile) << f.name;
+  }
+  TCursorSpur spur(50, TCursorSpur::TUmbruch::Sofort);
+  spur.Setze(46, 12);
+  spur.Verfolge("1 (100%)...");
+  EXPECT_EQ(spur.Spalte(), 7);
+  EXPECT_EQ(spur.Zeile(), 13);
+}
+
 TEST(CursorSpur, MovesBackByRelativeSteps) {
   TCursorSpur spur(10);
   spur.Verfolge("\r\n\r\nFrage 123");  // 9 columns: the letter goes into the last one

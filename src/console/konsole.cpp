@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "console/cursorspur.h"
+#include "console/sichtbar.h"
 #include "platform/terminal.h"
 #include "platform/unicode.h"
 
@@ -14,12 +15,15 @@ constexpr char kPausenText[] = "Taste drücken zum Fortsetzen...";
 
 // Set once by InitKonsole. A console that keeps the cursor (Windows) is asked
 // for it; on a terminal it is followed from what was written, never asked
-// for as a screen row: rows move when the screen scrolls.
+// for as a screen row: rows move when the screen scrolls. The rows of such a
+// console are counted from its buffer's first row when the program began:
+// `Verschoben` says how far the buffer has scrolled since.
 struct TKonsole {
   bool OhneKonsole = true;
   bool EigenerCursor = false;
   int16_t Hoehe = 0;
   TCursorSpur Spur;
+  int32_t Verschoben = 0;
 };
 
 TKonsole& K() {
@@ -38,6 +42,20 @@ std::string Zeichen(char32_t c) {
   return s;
 }
 
+// How many rows the console's buffer scrolled while `text` was written from
+// (`spalte`, `zeile`): it scrolls only when the cursor would leave its last
+// row, so only there is the text followed to see where the cursor would be.
+int32_t Verschiebung(int32_t spalte, int32_t zeile, const std::string& text) {
+  int breite = 0, hoehe = 0, jetztSpalte = 0, jetztZeile = 0;
+  if (!platform::ConsoleBufferSize(breite, hoehe) ||
+      !platform::ConsoleCursor(jetztSpalte, jetztZeile) || jetztZeile < hoehe)
+    return 0;
+  TCursorSpur spur(breite, TCursorSpur::TUmbruch::Sofort);
+  spur.Setze(spalte, zeile);
+  spur.Verfolge(text);
+  return std::max(0, spur.Zeile() - jetztZeile);
+}
+
 }  // namespace
 
 void InitKonsole() {
@@ -54,9 +72,19 @@ void InitKonsole() {
 bool KeineKonsole() { return K().OhneKonsole; }
 int16_t FensterHoehe() { return K().Hoehe; }
 
+// What the code page of the console (or of redirected output) lacks is
+// written so that it can still be told.
 void Schreibe(const std::string& text) {
-  Ausgeben(text);
-  if (!K().OhneKonsole && !K().EigenerCursor) K().Spur.Verfolge(text);
+  const std::string darstellbar = SichtbarIn(text, platform::StdoutCodePage());
+  TKonsole& k = K();
+  int spalte = 0, zeile = 0;
+  const bool vorher = k.EigenerCursor && platform::ConsoleCursor(spalte, zeile);
+  Ausgeben(darstellbar);
+  if (vorher) {
+    k.Verschoben += Verschiebung(spalte, zeile, darstellbar);
+  } else if (!k.OhneKonsole && !k.EigenerCursor) {
+    k.Spur.Verfolge(darstellbar);
+  }
 }
 
 void SchreibeZeile(const std::string& text) { Schreibe(text + kZeilenende); }
@@ -69,7 +97,7 @@ int32_t CursorSpalte() {
 
 int32_t CursorZeile() {
   int spalte = 0, zeile = 0;
-  if (K().EigenerCursor) return platform::ConsoleCursor(spalte, zeile) ? zeile : 0;
+  if (K().EigenerCursor) return platform::ConsoleCursor(spalte, zeile) ? zeile + K().Verschoben : 0;
   return K().OhneKonsole ? 0 : K().Spur.Zeile();
 }
 
@@ -77,7 +105,8 @@ void SetzeCursor(int32_t spalte, int32_t reihe) {
   TKonsole& k = K();
   if (k.OhneKonsole || spalte < 1 || reihe < 1) return;
   if (k.EigenerCursor) {
-    platform::PlaceConsoleCursor(spalte, reihe);
+    // A row scrolled out of the buffer is gone: the move fails quietly.
+    platform::PlaceConsoleCursor(spalte, reihe - k.Verschoben);
     return;
   }
   try {

@@ -36,8 +36,9 @@ void Schreibe(const std::string& text);
 void SchreibeZeile(const std::string& text = std::string());
 
 // Cursor position counted from 1: the console's own where it keeps one
-// (Windows: rows of its screen buffer), else lines from the first one the
-// program wrote, so that scrolling does not move them; 0 when there is no
+// (Windows: rows of its screen buffer as they stood at the start, however
+// far it has scrolled since), else lines from the first one the program
+// wrote; either way scrolling does not move them. 0 when there is no
 // console.
 int32_t CursorSpalte();
 int32_t CursorZeile();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/stdout_capture.h"
+
 namespace sondrel {
 namespace {
 
@@ -15,13 +17,13 @@ class KonsoleOhneTerminal : public ::testing::Test {
 };
 
 TEST_F(KonsoleOhneTerminal, LinesEndWithCrLfAndCursorIsZero) {
-  ::testing::internal::CaptureStdout();
+  testhelpers::CaptureStdout();
   Schreibe("a");
   SchreibeZeile("ä");
   SchreibeZeile();
   SetzeCursor(0, 0);
   SetzeCursor(3, 4);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a\xc3\xa4\r\n\r\n");
+  EXPECT_EQ(testhelpers::CapturedStdout(), testhelpers::AsRedirected("a\xc3\xa4\r\n\r\n"));
   EXPECT_EQ(CursorSpalte(), 0);
   EXPECT_EQ(CursorZeile(), 0);
   EXPECT_EQ(FensterHoehe(), 0);
@@ -29,7 +31,7 @@ TEST_F(KonsoleOhneTerminal, LinesEndWithCrLfAndCursorIsZero) {
 
 TEST_F(KonsoleOhneTerminal, PagingCountsLinesButNeverPauses) {
   int32_t zaehler = 4;
-  ::testing::internal::CaptureStdout();
+  testhelpers::CaptureStdout();
   SchreibeSeitenweise("eins\r\nzwei", zaehler);
   EXPECT_EQ(zaehler, 6) << "a text with one CR LF counts as two lines";
   SchreibeSeitenweise("", zaehler);
@@ -37,7 +39,7 @@ TEST_F(KonsoleOhneTerminal, PagingCountsLinesButNeverPauses) {
   zaehler = 1000;
   SchreibeSeitenweise("drei", zaehler);
   EXPECT_EQ(zaehler, 1001);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "eins\r\nzwei\r\n\r\ndrei\r\n");
+  EXPECT_EQ(testhelpers::CapturedStdout(), "eins\r\nzwei\r\n\r\ndrei\r\n");
 }
 
 }  // namespace

@@ -12,11 +12,16 @@
 #include "convert/bearbeitung.h"
 #include "convert/groesse.h"
 #include "convert/temporaer.h"
+#include "helpers/encoder_standin.h"
 #include "helpers/environment.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/stdin_feed.h"
+#include "helpers/stdout_capture.h"
 #include "helpers/temp_folder.h"
+#include "helpers/tools.h"
+#include "platform/conventions.h"
+#include "platform/folders.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -24,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace tf = rillwerk::testframes;
+using testhelpers::Native;
 
 int64_t Wenig(const std::string&) { return 1000; }
 int64_t Unbekannt(const std::string&) { return -1; }
@@ -84,15 +90,14 @@ class BatchTest : public ::testing::Test {
     EXPECT_FALSE(fs::exists(Outordner + name));
     ASSERT_EQ(LogListe->size(), 1u);
     EXPECT_EQ(LogListe->at(0),
-              "Die Datei \"" + Inordner + name + "\" konnte nicht bearbeitet werden!");
+              "Die Datei \"" + Inordner + Native(name) + "\" konnte nicht bearbeitet werden!");
   }
 
   void SetUp() override {
-    FWurzel = FOrdner.Path();
-    Inordner = FWurzel + "/in/";
-    Outordner = FWurzel + "/out/";
+    Inordner = FOrdner.File("in/");
+    Outordner = FOrdner.File("out/");
     fs::create_directories(Inordner + "A");
-    Konvertierungsprogramm = FWurzel + "/ffmpeg";
+    Konvertierungsprogramm = FOrdner.File(platform::kEncoderFileName);
     Encoder("cp \"$IN\" \"$OUT\"\n");
     BeginneLauf();
     Gleichzeitig = 1;
@@ -105,8 +110,8 @@ class BatchTest : public ::testing::Test {
   // A stand-in encoder; it finds its input behind -i ($IN) and its output
   // before the last argument ($OUT).
   void Encoder(const std::string& body) {
-    testhelpers::WriteScript(Konvertierungsprogramm,
-                             "for a do [ \"$p\" = -i ] && IN=$a; OUT=$p; p=$a; done\n" + body);
+    testhelpers::WriteEncoder(Konvertierungsprogramm,
+                              "for a do [ \"$p\" = -i ] && IN=$a; OUT=$p; p=$a; done\n" + body);
   }
   void Tasten(const std::string& tasten) {
     FTasten.reset();
@@ -116,14 +121,14 @@ class BatchTest : public ::testing::Test {
   std::string Mp3(const std::string& name) {
     const auto bytes =
         tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 10).Get();
-    testhelpers::WriteBytes(Inordner + name, bytes);
-    return Inordner + name;
+    testhelpers::WriteBytes(Inordner + Native(name), bytes);
+    return Inordner + Native(name);
   }
   // The conversion of the input `name` to 128/44100 (the file is not made).
   static TAuftrag Auftrag(const std::string& name) {
     TAuftrag a;
-    a.Indatei = Inordner + name;
-    a.Outdatei = Outordner + name;
+    a.Indatei = Inordner + Native(name);
+    a.Outdatei = Outordner + Native(name);
     a.Bitrate = 128;
     a.Samplerate = 44100;
     return a;
@@ -140,14 +145,14 @@ class BatchTest : public ::testing::Test {
   std::string Lauf(std::vector<TAuftrag> auftraege, const TStapelNaht& naht = TStapelNaht(),
                    TKonvertierer konvertiere = KonvertiereDatei) {
     TWarteschlange schlange(std::move(auftraege), Gleichzeitig, konvertiere);
-    ::testing::internal::CaptureStdout();
+    testhelpers::CaptureStdout();
     try {
       StarteBearbeitung(schlange, 0, schlange.Anzahl(), kStatus, naht);
     } catch (...) {
-      ::testing::internal::GetCapturedStdout();
+      testhelpers::CapturedStdout();
       throw;
     }
-    return ::testing::internal::GetCapturedStdout();
+    return testhelpers::CapturedStdout();
   }
   std::string LaufMit(const std::vector<std::string>& namen) { return Lauf(Auftraege(namen)); }
   // Runs the queue as groups of `groessen` conversions, one batch after the
@@ -155,7 +160,7 @@ class BatchTest : public ::testing::Test {
   // counted. Returns the console text.
   static std::string LaufGruppen(TWarteschlange& schlange, const std::vector<int32_t>& groessen,
                                  const TStapelNaht& naht = TStapelNaht()) {
-    ::testing::internal::CaptureStdout();
+    testhelpers::CaptureStdout();
     int32_t erster = 0;
     bool weiter = true;
     for (int32_t n : groessen) {
@@ -167,11 +172,10 @@ class BatchTest : public ::testing::Test {
       }
       erster += n;
     }
-    return ::testing::internal::GetCapturedStdout();
+    return testhelpers::CapturedStdout();
   }
 
   testhelpers::TTempFolder FOrdner{"sondrel-batch"};
-  std::string FWurzel;
   std::unique_ptr<testhelpers::TStdinFeed> FTasten;
   TFreierSpeicherAbfrage FVorher = SetzeFreierSpeicherAbfrage(nullptr);
 };
@@ -238,20 +242,21 @@ TEST_F(BatchTest, MissingEncoderAndVanishedInput) {
   EXPECT_EQ(AnzBearbeitet, 0);
   ASSERT_EQ(LogListe->size(), 2u);
   EXPECT_EQ(LogListe->at(0),
-            "Die Datei \"" + Inordner + "A/weg.mp3\" konnte nicht bearbeitet werden!");
+            "Die Datei \"" + Inordner + Native("A/weg.mp3") + "\" konnte nicht bearbeitet werden!");
   EXPECT_EQ(LogListe->at(1),
-            "Die Datei \"" + Inordner + "A/da.mp3\" konnte nicht bearbeitet werden!");
+            "Die Datei \"" + Inordner + Native("A/da.mp3") + "\" konnte nicht bearbeitet werden!");
 }
 
 TEST_F(BatchTest, OutputFolderThatCannotBeMadeCountsOnce) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
-  std::ofstream(FWurzel + "/out") << "a file where the output folder should be";
+  std::ofstream(FOrdner.File("out")) << "a file where the output folder should be";
   LaufMit({"A/eins.mp3"});
   EXPECT_EQ(AnzFehler, 1);
   EXPECT_EQ(AnzBearbeitet, 0);
   ASSERT_EQ(LogListe->size(), 1u);
-  EXPECT_EQ(LogListe->at(0), "Der Ordner \"" + Outordner + "A/\" konnte nicht angelegt werden!");
+  EXPECT_EQ(LogListe->at(0),
+            "Der Ordner \"" + Outordner + Native("A/") + "\" konnte nicht angelegt werden!");
 }
 
 TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
@@ -259,7 +264,7 @@ TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
   Tasten("");
   // Input folder inside the output folder: in/in/A/x.mp3 would go to
   // in/A/x.mp3, another input file.
-  Outordner = FWurzel + "/";
+  Outordner = FOrdner.Folder();
   Encoder("printf converted > \"$OUT\"\n");
   fs::create_directories(Inordner + "in/A");
   const std::string andere = Mp3("A/x.mp3");
@@ -272,6 +277,7 @@ TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
 }
 
 TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
+  if (testhelpers::kUnderWindows) GTEST_SKIP() << "wine makes no symbolic links";
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   Encoder("printf converted > \"$OUT\"\n");
@@ -344,7 +350,8 @@ TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
       "cp \"$IN\" \"$OUT\"\n");
   {
     testhelpers::TScopedEnvironment umgebung;
-    umgebung.Set("AUSGABE", Outordner + "A/");
+    // As the encoder sees it (under wine the Linux path of an existing folder).
+    umgebung.Set("AUSGABE", testhelpers::ScriptPath(FOrdner.Folder()) + "out/A/");
     LaufMit({"A/eins.mp3"});
   }
   EXPECT_EQ(AnzBearbeitet, 1);
@@ -366,9 +373,10 @@ TEST_F(BatchTest, AnOutputOfThisRunIsNeverReplaced) {
   EXPECT_EQ(AnzBearbeitet, 1);
   EXPECT_EQ(AnzFehler, 1);
   ASSERT_EQ(LogListe->size(), 1u);
-  EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner +
-                                 "A/y.mp3\" würde die Ausgabe einer anderen Datei ersetzen!");
-  EXPECT_EQ(fs::hard_link_count(Outordner + "A/x.mp3"), 2u);
+  EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner + Native("A/y.mp3") +
+                                 "\" würde die Ausgabe einer anderen Datei ersetzen!");
+  // y.mp3 is still the second name of x.mp3, not a file of its own.
+  EXPECT_TRUE(platform::SameFile(Outordner + Native("A/x.mp3"), Outordner + Native("A/y.mp3")));
   for (const auto& e : fs::directory_iterator(Outordner + "A"))
     EXPECT_FALSE(IstTemporaerName(e.path().filename().string()));
 }

@@ -6,10 +6,12 @@
 #include <filesystem>
 
 #include "convert/taguebernahme.h"
+#include "helpers/encoder_standin.h"
 #include "helpers/files.h"
 #include "helpers/id3v2_frame_bytes.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
+#include "platform/conventions.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -24,13 +26,16 @@ class FortsetzenTest : public ::testing::Test {
     FEin = FOrdner.File("ein.mp3");
     FAus = FOrdner.File("aus.mp3");
     testhelpers::WriteBytes(FEin, Frames(tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000, 20));
+    // The C++ library of the Windows build sets times in whole seconds: the
+    // input's is set the same way as the output's.
+    fs::last_write_time(FEin, fs::last_write_time(FEin));
     AusgabenDesLaufs.Dateien.clear();
   }
   static std::vector<uint8_t> Frames(const tf::THeaderBits& h, int laenge, int anzahl) {
     return tf::TBytes().Frames(h, static_cast<size_t>(laenge), anzahl).Get();
   }
   // Writes the output and dates it `abstand` after the input.
-  void Ausgabe(const std::vector<uint8_t>& bytes, std::chrono::milliseconds abstand) {
+  void Ausgabe(const std::vector<uint8_t>& bytes, std::chrono::seconds abstand) {
     testhelpers::WriteBytes(FAus, bytes);
     fs::last_write_time(FAus, fs::last_write_time(FEin) + abstand);
   }
@@ -42,23 +47,22 @@ class FortsetzenTest : public ::testing::Test {
 };
 
 TEST_F(FortsetzenTest, KeepsOnlyACompleteOutputAtTheTargetNotOlderThanItsInput) {
-  using std::chrono::milliseconds;
+  using std::chrono::seconds;
   const auto ganz = Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20);
   auto kurz = ganz;
   kurz.resize(kurz.size() - 100);  // the last frame cut, as a full disk leaves it
   const struct {
     const char* was;
     std::vector<uint8_t> bytes;
-    milliseconds abstand;
+    seconds abstand;
     bool fertig;
   } faelle[] = {
-      {"complete, written after its input", ganz, milliseconds(10), true},
-      {"complete, written with its input", ganz, milliseconds(0), true},
-      {"complete, but older than its input", ganz, milliseconds(-10), false},
-      {"its last frame cut", kurz, milliseconds(10), false},
-      {"other rates", Frames(tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000, 20), milliseconds(10),
-       false},
-      {"no audio", std::vector<uint8_t>(2000, 0), milliseconds(10), false},
+      {"complete, written after its input", ganz, seconds(2), true},
+      {"complete, written with its input", ganz, seconds(0), true},
+      {"complete, but older than its input", ganz, seconds(-2), false},
+      {"its last frame cut", kurz, seconds(2), false},
+      {"other rates", Frames(tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000, 20), seconds(2), false},
+      {"no audio", std::vector<uint8_t>(2000, 0), seconds(2), false},
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.was);
@@ -76,12 +80,12 @@ TEST_F(FortsetzenTest, KeepsOnlyACompleteOutputAtTheTargetNotOlderThanItsInput) 
 // A kept output is not converted again and counts as this run's: a second
 // input whose output is the same file is not kept on its strength.
 TEST_F(FortsetzenTest, AKeptOutputIsNotConvertedAgainAndBelongsToOneInput) {
-  Ausgabe(Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20),
-          std::chrono::milliseconds(10));
-  Inordner = FOrdner.Folder() + "nirgends/";
-  Konvertierungsprogramm = FOrdner.File("ffmpeg");
+  Ausgabe(Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20), std::chrono::seconds(2));
+  Inordner = FOrdner.File("nirgends/");
+  Konvertierungsprogramm = FOrdner.File(platform::kEncoderFileName);
   const std::string marke = FOrdner.File("encoder-lief");
-  testhelpers::WriteScript(Konvertierungsprogramm, "touch \"" + marke + "\"\nexit 1\n");
+  testhelpers::WriteEncoder(Konvertierungsprogramm,
+                            "touch \"" + testhelpers::ScriptPath(marke) + "\"\nexit 1\n");
   TEndeSignal ende;
   TAuftrag auftrag;
   auftrag.Indatei = FEin;
@@ -125,7 +129,7 @@ TEST_F(FortsetzenTest, AKeptCopyTellsWhatTheTagStepTold) {
     testhelpers::WriteBytes(kopie, Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20));
     const TTagErgebnis gemacht = UebertrageTags(FEin, kopie);
     ASSERT_TRUE(gemacht.Geschrieben);
-    Ausgabe(testhelpers::ReadBytes(kopie), std::chrono::milliseconds(10));
+    Ausgabe(testhelpers::ReadBytes(kopie), std::chrono::seconds(2));
     TThreadParams behalten(auftrag, ende);
     EXPECT_EQ(KonvertiereFallsNoetig(behalten), 0);
     ASSERT_TRUE(behalten.Behalten);

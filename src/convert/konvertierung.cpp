@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 
+#include "convert/ausgabeordner.h"
 #include "convert/fortschritt.h"
 #include "convert/taguebernahme.h"
 #include "convert/temporaer.h"
@@ -70,7 +71,7 @@ std::unique_ptr<platform::TFileStream> OeffneZumUeberschreiben(const std::string
 // when it cannot be.
 bool BereiteZielVor(const std::string& outdatei, std::string& fehlenderOrdner) {
   const std::string ordner = platform::ExtractFilePath(outdatei);
-  if (platform::FolderExists(ordner) || platform::ForceDirectories(ordner)) return true;
+  if (platform::FolderExists(ordner) || LegeAusgabeordnerAn(ordner)) return true;
   fehlenderOrdner = ordner;
   return false;
 }
@@ -138,7 +139,9 @@ bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app) {
 // a zero exit status and a complete stream in its file do.
 int32_t LaufeEncoder(TThreadParams& params, const std::string& temporaer, int32_t& exitCode) {
   platform::TChildProcess app;
-  if (!app.Start(EncoderArgumente(Konvertierungsprogramm, params.Indatei, temporaer, params.Bitrate,
+  // The paths in the form that names exactly these files to the encoder.
+  if (!app.Start(EncoderArgumente(Konvertierungsprogramm, platform::PathForProgram(params.Indatei),
+                                  platform::PathForProgram(temporaer), params.Bitrate,
                                   params.Samplerate))) {
     exitCode = 0;
     return app.ErrorCode();

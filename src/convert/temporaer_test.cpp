@@ -57,7 +57,7 @@ TEST(Temporaer, ExclusiveNamesAndLeftoversRemoved) {
   EXPECT_TRUE(fs::exists(ordner + ".sondrel-7.tmp.mp3"));
 
   // No folder: nothing to do, and none is made.
-  EXPECT_NO_THROW(EntferneReste(ordner + "fehlt/"));
+  EXPECT_NO_THROW(EntferneReste(ordner + testhelpers::Native("fehlt/")));
   EXPECT_FALSE(fs::exists(ordner + "fehlt"));
 }
 
@@ -86,7 +86,7 @@ TEST(Temporaer, TagStepLeftoverGoesWithItsTemporary) {
 TEST(Temporaer, NoFolderNoName) {
   testhelpers::TTempFolder dir("sondrel-temp");
   TTemporaerDatei t;
-  EXPECT_FALSE(t.LegeAn(dir.Folder() + "fehlt/"));
+  EXPECT_FALSE(t.LegeAn(dir.File("fehlt/")));
   EXPECT_NE(t.ErrorCode(), 0);
 }
 

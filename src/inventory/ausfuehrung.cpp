@@ -10,7 +10,6 @@
 #include "convert/warteschlange.h"
 #include "id3/temp_file.h"
 #include "platform/paths.h"
-#include "platform/signal_cleanup.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -90,8 +89,6 @@ void FuehrePlanAus(TPlan& plan, TLaufanzeige* anzeige) {
     for (const TPlanGruppe& gruppe : gruppen) Verbuche(gruppe);
     return;
   }
-  // A terminating signal kills the encoders and removes their temporaries.
-  platform::TSignalCleanup aufraeumen;
   EntferneResteDerAusgabeordner(plan.Auftraege());
   TWarteschlange schlange(plan.NimmAuftraege(), Gleichzeitig,
                           Fortsetzen ? KonvertiereFallsNoetig : KonvertiereDatei);

@@ -9,10 +9,14 @@
 #include <thread>
 
 #include "convert/groesse.h"
+#include "helpers/encoder_standin.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/stdin_feed.h"
+#include "helpers/stdout_capture.h"
 #include "helpers/temp_folder.h"
+#include "platform/conventions.h"
+#include "platform/paths.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -20,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace tf = rillwerk::testframes;
+using testhelpers::Native;
 using TAusgang = TPlanGruppe::TAusgang;
 
 // A stand-in encoder: a "langsam" file runs until it reads "q"; a "kaputt"
@@ -39,10 +44,10 @@ int64_t KeinPlatzBeimDritten(const std::string&) { return ++abfragen < 3 ? 1 << 
 class PlanRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Inordner = FOrdner.Folder() + "in/";
-    Outordner = FOrdner.Folder() + "out/";
-    Konvertierungsprogramm = FOrdner.Folder() + "ffmpeg";
-    testhelpers::WriteScript(Konvertierungsprogramm, kEncoder);
+    Inordner = FOrdner.File("in/");
+    Outordner = FOrdner.File("out/");
+    Konvertierungsprogramm = FOrdner.File(platform::kEncoderFileName);
+    testhelpers::WriteEncoder(Konvertierungsprogramm, kEncoder);
     BeginneLauf();
     Gleichzeitig = 1;
   }
@@ -54,18 +59,18 @@ class PlanRunTest : public ::testing::Test {
   void Gruppe(TPlan& plan, const std::string& name, int gefunden,
               const std::vector<std::string>& fehler, TAusgang ausgang,
               const std::vector<std::string>& namen = {}) {
-    plan.OeffneGruppe(Inordner + name + "/");
+    plan.OeffneGruppe(Inordner + name + platform::kPathDelimiter);
     for (int i = 0; i < gefunden; ++i) plan.Gefunden();
     for (const auto& f : fehler) plan.Fehler(f);
     std::vector<TAuftrag> auftraege;
     for (const auto& n : namen) {
-      const std::string pfad = Inordner + name + "/" + n;
+      const std::string pfad = Inordner + name + platform::kPathDelimiter + Native(n);
       fs::create_directories(fs::path(pfad).parent_path());
       testhelpers::WriteBytes(
           pfad, tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 10).Get());
       TAuftrag a;
       a.Indatei = pfad;
-      a.Outdatei = Outordner + name + "/" + n;
+      a.Outdatei = Outordner + name + platform::kPathDelimiter + Native(n);
       a.Bitrate = 128;
       a.Samplerate = 44100;
       auftraege.push_back(a);
@@ -76,9 +81,9 @@ class PlanRunTest : public ::testing::Test {
   std::string Lauf(TPlan& plan, const std::string& tasten = "") {
     testhelpers::TStdinFeed feed(tasten);
     EXPECT_TRUE(feed.Ok());
-    ::testing::internal::CaptureStdout();
+    testhelpers::CaptureStdout();
     FuehrePlanAus(plan);
-    return ::testing::internal::GetCapturedStdout();
+    return testhelpers::CapturedStdout();
   }
 
   testhelpers::TTempFolder FOrdner{"sondrel-planlauf"};
@@ -98,23 +103,21 @@ TEST_F(PlanRunTest, TellsEachGroupInWalkOrder) {
   plan.Fehler("hinten");
   plan.Ende();
   const std::string text = Lauf(plan);
-  const std::string erwartet = "\r\nSuche MP3-Dateien in \"" + Inordner +
-                               "A/\"...\r\nKeine MP3-Dateien gefunden!"
-                               "\r\nSuche MP3-Dateien in \"" +
-                               Inordner +
-                               "B/\"...\r\nAlle MP3-Dateien sind OK!"
-                               "\r\nSuche MP3-Dateien in \"" +
-                               Inordner + "C/\"...\r\nBearbeite: ";
+  const std::string erwartet = "\r\nSuche MP3-Dateien in \"" + Inordner + Native("A/") +
+                               "\"...\r\nKeine MP3-Dateien gefunden!\r\nSuche MP3-Dateien in \"" +
+                               Inordner + Native("B/") +
+                               "\"...\r\nAlle MP3-Dateien sind OK!\r\nSuche MP3-Dateien in \"" +
+                               Inordner + Native("C/") + "\"...\r\nBearbeite: ";
   EXPECT_EQ(text.substr(0, erwartet.size()), erwartet) << text;
   EXPECT_EQ(text.substr(text.size() - 11), "2 (100%)...") << text;
   EXPECT_EQ(AnzGefunden, 6);
   EXPECT_EQ(AnzBearbeitet, 1);
   EXPECT_EQ(AnzFehler, 5);
   EXPECT_EQ(*LogListe,
-            (std::vector<std::string>{
-                "vorab", "in A", "in C",
-                "Die Datei \"" + Inordner + "C/2kaputt.mp3\" konnte nicht bearbeitet werden!",
-                "hinten"}));
+            (std::vector<std::string>{"vorab", "in A", "in C",
+                                      "Die Datei \"" + Inordner + Native("C/2kaputt.mp3") +
+                                          "\" konnte nicht bearbeitet werden!",
+                                      "hinten"}));
 }
 
 // A cancel while the first group's file runs: the second group's file that
@@ -131,7 +134,7 @@ TEST_F(PlanRunTest, CancelCountsTheGroupsBehindAsFarAsTheirFilesCompleted) {
   plan.Ende();
   const std::string text = Lauf(plan, "n\r");
   EXPECT_NE(text.find("Zu wenig Speicherplatz"), std::string::npos) << text;
-  EXPECT_EQ(text.find("B/\"..."), std::string::npos) << text;  // the screen stayed at A
+  EXPECT_EQ(text.find(Native("B/\"...")), std::string::npos) << text;  // the screen stayed at A
   EXPECT_TRUE(Abbruch);
   EXPECT_EQ(AnzGefunden, 5);
   EXPECT_EQ(AnzBearbeitet, 1);
@@ -166,7 +169,7 @@ TEST_F(PlanRunTest, LeftoversGoFromTheFoldersItWritesTo) {
 TEST_F(PlanRunTest, CancelInTheWalkCountsWhatItWalked) {
   TPlan plan;
   Gruppe(plan, "A", 2, {"in A"}, TAusgang::Bearbeiten, {"1.mp3"});
-  plan.OeffneGruppe(Inordner + "B/");
+  plan.OeffneGruppe(Inordner + Native("B/"));
   plan.Gefunden();
   plan.Ende();
   Abbruch = true;

@@ -21,8 +21,8 @@ class InventarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FWurzel = FOrdner.Path();
-    Inordner = FWurzel + "/in/";
-    Outordner = FWurzel + "/out/";
+    Inordner = FWurzel + testhelpers::Native("/in/");
+    Outordner = FWurzel + testhelpers::Native("/out/");
     fs::create_directories(Inordner);
     LogListe = std::make_unique<std::vector<std::string>>();
   }
@@ -137,10 +137,11 @@ TEST(PfadebeneTest, LevelBelowBase) {
       {"/m/in/A/B/C/", 4}, {"/m/in/x.mp3/", 2}, {"/m/in//A//", 2},
   };
   for (const auto& f : faelle) {
-    EXPECT_EQ(Pfadebene("/m/in/", f.pfad), f.ebene) << f.pfad;
+    EXPECT_EQ(Pfadebene(testhelpers::Native("/m/in/"), testhelpers::Native(f.pfad)), f.ebene)
+        << f.pfad;
   }
   // The base is cut by its length and not compared.
-  EXPECT_EQ(Pfadebene("/m/in/", "/x/yz/A/B/"), 3);
+  EXPECT_EQ(Pfadebene(testhelpers::Native("/m/in/"), testhelpers::Native("/x/yz/A/B/")), 3);
 }
 
 }  // namespace

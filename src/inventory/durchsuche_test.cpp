@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace tf = rillwerk::testframes;
+using testhelpers::Native;
 using TAusgang = TPlanGruppe::TAusgang;
 
 // The quiet walk makes the plan: nothing is counted, logged or written
@@ -24,8 +25,8 @@ using TAusgang = TPlanGruppe::TAusgang;
 class PlanWalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Inordner = FOrdner.Folder() + "in/";
-    Outordner = FOrdner.Folder() + "out/";
+    Inordner = FOrdner.File("in/");
+    Outordner = FOrdner.File("out/");
     fs::create_directories(Inordner);
     BeginneLauf();
     Dateien = std::make_unique<TDateien>();
@@ -36,7 +37,7 @@ class PlanWalkTest : public ::testing::Test {
     LogListe.reset();
   }
   void Mp3(const std::string& name, const tf::THeaderBits& h, int laenge, int frames = 10) {
-    const std::string pfad = Inordner + name;
+    const std::string pfad = Inordner + Native(name);
     fs::create_directories(fs::path(pfad).parent_path());
     testhelpers::WriteBytes(pfad,
                             tf::TBytes().Frames(h, static_cast<size_t>(laenge), frames).Get());
@@ -65,31 +66,30 @@ TEST_F(PlanWalkTest, EachGroupWithItsStoryAndConversions) {
   std::map<std::string, const TPlanGruppe*> gruppen;
   for (const TPlanGruppe& g : plan.Gruppen()) gruppen[g.Pfad] = &g;
   ASSERT_EQ(gruppen.size(), 4u);
-  const TPlanGruppe& a = *gruppen.at(Inordner + "A/");
+  const TPlanGruppe& a = *gruppen.at(Inordner + Native("A/"));
   EXPECT_EQ(a.Gefunden, 4);
-  EXPECT_EQ(a.Fehler,
-            std::vector<std::string>{"Die Datei \"" + Inordner +
-                                     "A/kaputt.mp3\" konnte nicht identifiziert werden!"});
+  EXPECT_EQ(a.Fehler, std::vector<std::string>{"Die Datei \"" + Inordner + Native("A/kaputt.mp3") +
+                                               "\" konnte nicht identifiziert werden!"});
   EXPECT_EQ(a.Ausgang, TAusgang::Bearbeiten);
   EXPECT_EQ(a.Statusmeldung, "Bearbeite 1 Datei (128 Bit/48000 Sample): ");
   ASSERT_EQ(a.AnzahlAuftraege, 1);
   const TAuftrag& drei = plan.Auftraege().at(static_cast<size_t>(a.ErsterAuftrag));
-  EXPECT_EQ(drei.Indatei, Inordner + "A/drei.mp3");
-  EXPECT_EQ(drei.Outdatei, Outordner + "A/drei.mp3");
+  EXPECT_EQ(drei.Indatei, Inordner + Native("A/drei.mp3"));
+  EXPECT_EQ(drei.Outdatei, Outordner + Native("A/drei.mp3"));
   EXPECT_EQ(drei.Bitrate, 128);
   EXPECT_EQ(drei.Samplerate, 48000);
   EXPECT_EQ(drei.QuellBitrate, 64);
   EXPECT_EQ(drei.QuellSamplerate, 24000);
   EXPECT_EQ(drei.Dauer, 12);
 
-  EXPECT_EQ(gruppen.at(Inordner + "B/")->Ausgang, TAusgang::AlleOk);
-  EXPECT_EQ(gruppen.at(Inordner + "B/")->Gefunden, 1);
-  EXPECT_EQ(gruppen.at(Inordner + "C/")->Ausgang, TAusgang::KeineDateien);
-  const TPlanGruppe& d = *gruppen.at(Inordner + "D/");
+  EXPECT_EQ(gruppen.at(Inordner + Native("B/"))->Ausgang, TAusgang::AlleOk);
+  EXPECT_EQ(gruppen.at(Inordner + Native("B/"))->Gefunden, 1);
+  EXPECT_EQ(gruppen.at(Inordner + Native("C/"))->Ausgang, TAusgang::KeineDateien);
+  const TPlanGruppe& d = *gruppen.at(Inordner + Native("D/"));
   EXPECT_EQ(d.Gefunden, 3);
   ASSERT_EQ(d.AnzahlAuftraege, 1);
   EXPECT_EQ(plan.Auftraege().at(static_cast<size_t>(d.ErsterAuftrag)).Indatei,
-            Inordner + "D/tief/z.mp3");
+            Inordner + Native("D/tief/z.mp3"));
   EXPECT_EQ(d.Ziel.BitSampleString, "128 44100");
 
   // The conversions lie in group order, each group's together.

@@ -6,6 +6,7 @@
 
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
+#include "helpers/stdout_capture.h"
 #include "helpers/temp_folder.h"
 #include "runstate/laufzustand.h"
 
@@ -31,9 +32,9 @@ class PreviewTest : public ::testing::Test {
   void SetUp() override { BeginneLauf(); }
   void TearDown() override { LogListe.reset(); }
   static std::string Zeige(const TPlan& plan) {
-    ::testing::internal::CaptureStdout();
+    testhelpers::CaptureStdout();
     ZeigePlan(plan);
-    return ::testing::internal::GetCapturedStdout();
+    return testhelpers::CapturedStdout();
   }
 };
 
@@ -57,18 +58,19 @@ TEST_F(PreviewTest, ShowsEachGroupAndTheTotal) {
   plan.Ende();
   const std::string text = Zeige(plan);
   EXPECT_EQ(text,
-            "Suche MP3-Dateien in \"/in/A/\"...\r\n"
-            "Die Datei \"/in/A/x.mp3\" konnte nicht identifiziert werden!\r\n"
-            "Keine MP3-Dateien gefunden!\r\n"
-            "Suche MP3-Dateien in \"/in/B/\"...\r\n"
-            "Alle MP3-Dateien sind OK!\r\n"
-            "Suche MP3-Dateien in \"/in/C/\"...\r\n"
-            "Würde 2 Dateien bearbeiten (128 Bits/44100 Sample):\r\n"
-            "  \"CD 1/eins.mp3\" (64 Bits/22050 Sample)\r\n"
-            "  \"zwei.mp3\" (96 Bits/22050 Sample)\r\n"
-            "\r\n"
-            // 7800 s; 124,810,000 bytes
-            "Würde 2 Dateien bearbeiten: Spielzeit 2 h 10 min, etwa 119,02 MegaByte.\r\n");
+            testhelpers::AsRedirected(
+                "Suche MP3-Dateien in \"/in/A/\"...\r\n"
+                "Die Datei \"/in/A/x.mp3\" konnte nicht identifiziert werden!\r\n"
+                "Keine MP3-Dateien gefunden!\r\n"
+                "Suche MP3-Dateien in \"/in/B/\"...\r\n"
+                "Alle MP3-Dateien sind OK!\r\n"
+                "Suche MP3-Dateien in \"/in/C/\"...\r\n"
+                "Würde 2 Dateien bearbeiten (128 Bits/44100 Sample):\r\n"
+                "  \"CD 1/eins.mp3\" (64 Bits/22050 Sample)\r\n"
+                "  \"zwei.mp3\" (96 Bits/22050 Sample)\r\n"
+                "\r\n"
+                // 7800 s; 124,810,000 bytes
+                "Würde 2 Dateien bearbeiten: Spielzeit 2 h 10 min, etwa 119,02 MegaByte.\r\n"));
   EXPECT_EQ(AnzGefunden, 6);
   EXPECT_EQ(AnzFehler, 1);
   EXPECT_EQ(AnzBearbeitet, 0);
@@ -81,8 +83,9 @@ TEST_F(PreviewTest, NothingToDoAndACancelledWalk) {
   plan.SchliesseGruppe(TAusgang::AlleOk);
   plan.Ende();
   EXPECT_EQ(Zeige(plan),
-            "Suche MP3-Dateien in \"/in/A/\"...\r\nAlle MP3-Dateien sind OK!\r\n\r\n"
-            "Es würde nichts bearbeitet.\r\n");
+            testhelpers::AsRedirected(
+                "Suche MP3-Dateien in \"/in/A/\"...\r\nAlle MP3-Dateien sind OK!\r\n\r\n"
+                "Es würde nichts bearbeitet.\r\n"));
 
   SetUp();
   Abbruch = true;
@@ -104,6 +107,9 @@ TEST_F(PreviewTest, WithResumeTheDoneFilesAreLeftOut) {
     TAuftrag a = Auftrag(ordner.File(std::string(name) + ".mp3"), 64, 60, 480000);
     a.Outdatei = ordner.File(std::string(name) + "-neu.mp3");
     testhelpers::WriteBytes(a.Indatei, {1});
+    // The C++ library of the Windows build sets times in whole seconds:
+    // the input's is set the same way as the output's.
+    std::filesystem::last_write_time(a.Indatei, std::filesystem::last_write_time(a.Indatei));
     auftraege.push_back(a);
   }
   testhelpers::WriteBytes(
@@ -116,14 +122,15 @@ TEST_F(PreviewTest, WithResumeTheDoneFilesAreLeftOut) {
   Fortsetzen = true;
   const std::string text = Zeige(plan);
   Fortsetzen = false;
-  EXPECT_EQ(text, "Suche MP3-Dateien in \"" + ordner.Folder() +
+  EXPECT_EQ(text, testhelpers::AsRedirected(
+                      "Suche MP3-Dateien in \"" + ordner.Folder() +
                       "\"...\r\n"
                       "Würde 1 Datei bearbeiten (128 Bit/44100 Sample):\r\n"
                       "  \"offen.mp3\" (64 Bits/22050 Sample)\r\n"
                       "Schon fertig: 1 Datei.\r\n"
                       "\r\n"
                       "Würde 1 Datei bearbeiten: Spielzeit 1 min, etwa 937 KiloByte.\r\n"
-                      "Schon fertig: 1 Datei.\r\n");
+                      "Schon fertig: 1 Datei.\r\n"));
 }
 
 TEST(SpielzeitAlsText, HoursMinutesSeconds) {

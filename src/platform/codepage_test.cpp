@@ -31,3 +31,20 @@ TEST(CodePage, ChosenCodePageAndUnknownOne) {
   ASSERT_TRUE(CodePageToUtf8("\x82\xA0", 932, out));  // Shift-JIS hiragana a
   EXPECT_EQ("\xE3\x81\x82", out);
 }
+
+TEST(CodePage, WhatACodePageHolds) {
+  const struct {
+    char32_t c;
+    uint32_t codePage;
+    bool fits;
+  } cases[] = {
+      {U'a', 850, true},           {U'\u00F6', 850, true},   {U'\u00F6', 1252, true},
+      {U'\u20AC', 1252, true},     {U'\u20AC', 850, false},  {U'\u65E5', 1252, false},
+      {U'\u65E5', 932, true},      {U'\u0416', 1252, false}, {U'\u0416', 1251, true},
+      {U'?', 1252, true},          {U'\u65E5', 65001, true}, {U'\U0001F3B5', 65001, true},
+      {U'\U0001F3B5', 850, false}, {U'\u00F6', 4711, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FitsCodePage(c.c, c.codePage), c.fits)
+        << static_cast<unsigned>(c.c) << " in " << c.codePage;
+}

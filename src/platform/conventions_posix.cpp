@@ -1,3 +1,4 @@
+#include "platform/codepage.h"
 #include "platform/conventions.h"
 
 namespace platform {
@@ -7,6 +8,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 std::string SystemText(const std::string& utf8) { return utf8; }
+uint32_t SystemTextCodePage() { return kUtf8CodePage; }
 
 TQuietCriticalErrors::TQuietCriticalErrors() = default;
 TQuietCriticalErrors::~TQuietCriticalErrors() = default;

@@ -55,6 +55,7 @@ std::vector<std::string> ProgramArguments(int, char**) {
 }
 
 std::string SystemText(const std::string& utf8) { return Utf8ToAnsi(utf8); }
+uint32_t SystemTextCodePage() { return ::GetACP(); }
 
 TQuietCriticalErrors::TQuietCriticalErrors() {
   static bool registered = false;

@@ -4,14 +4,19 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 bool FileExists(const std::string& path);    // a file that is not a folder
 bool FolderExists(const std::string& path);  // a folder (links followed)
 
-// Creates the folder with all missing parents; true when it exists afterwards.
-bool ForceDirectories(const std::string& path);
+// Creates the folder with all missing parents; true when it exists
+// afterwards. With `made`, the folders this call created are appended to it,
+// parents first (also when a later one fails).
+bool ForceDirectories(const std::string& path, std::vector<std::string>* made = nullptr);
+// Removes the folder when it is empty; true when it was removed.
+bool RemoveEmptyFolder(const std::string& path);
 // Makes the file writable for its owner ("clearing the attributes").
 bool MakeWritable(const std::string& path);
 bool DeleteFileAt(const std::string& path);

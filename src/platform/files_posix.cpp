@@ -59,7 +59,7 @@ bool FolderExists(const std::string& path) {
   return StatOf(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool ForceDirectories(const std::string& path) {
+bool ForceDirectories(const std::string& path, std::vector<std::string>* made) {
   std::string full = FullPath(path);
   if (full.empty()) return false;
   if (FolderExists(full)) return true;
@@ -70,10 +70,16 @@ bool ForceDirectories(const std::string& path) {
     if (part.empty()) continue;
     current += "/" + part;
     if (FolderExists(current)) continue;
-    if (::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (::mkdir(current.c_str(), 0777) == 0) {
+      if (made) made->push_back(current + "/");
+    } else if (errno != EEXIST) {
+      return false;
+    }
   }
   return FolderExists(full);
 }
+
+bool RemoveEmptyFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 
 bool MakeWritable(const std::string& path) {
   struct stat st;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
@@ -54,6 +56,47 @@ TEST(HeldFile, OthersMayWriteIntoIt) {
   EXPECT_EQ(testhelpers::ReadText(name), "converted");
   held.Release();
   EXPECT_EQ(testhelpers::ReadText(name), "converted");
+}
+
+// The caller learns which folders a call made, parents first, so that it can
+// take back those it leaves empty; a folder that was there is not among them.
+TEST(Folders, ForceDirectoriesTellsWhatItMade) {
+  testhelpers::TTempFolder dir("sondrel-made");
+  const std::string base = IncludeTrailingDelimiter(dir.Path());
+  const char d = kPathDelimiter;
+  const std::string da = base + "da" + d;
+  ASSERT_TRUE(ForceDirectories(da));
+  std::vector<std::string> made;
+  const std::string deep = da +
+                           "B\xC3\xBC"
+                           "cher" +
+                           d + "CD 1" + d;
+  ASSERT_TRUE(ForceDirectories(deep, &made));
+  EXPECT_EQ(made, (std::vector<std::string>{da +
+                                                "B\xC3\xBC"
+                                                "cher" +
+                                                d,
+                                            deep}));
+  made.clear();
+  ASSERT_TRUE(ForceDirectories(deep, &made));
+  ASSERT_TRUE(ForceDirectories(da +
+                                   "B\xC3\xBC"
+                                   "cher" +
+                                   d + "CD 2",
+                               &made));
+  EXPECT_EQ(made, (std::vector<std::string>{da +
+                                            "B\xC3\xBC"
+                                            "cher" +
+                                            d + "CD 2" + d}));
+
+  // Only an empty folder goes.
+  testhelpers::WriteText(deep + "a.mp3", "x");
+  EXPECT_FALSE(RemoveEmptyFolder(deep));
+  EXPECT_TRUE(FolderExists(deep));
+  EXPECT_TRUE(DeleteFileAt(deep + "a.mp3"));
+  EXPECT_TRUE(RemoveEmptyFolder(deep));
+  EXPECT_FALSE(FolderExists(deep));
+  EXPECT_FALSE(RemoveEmptyFolder(deep));
 }
 
 // The time of the last write tells which of two files is older. (The C++

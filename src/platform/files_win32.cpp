@@ -67,7 +67,7 @@ bool FolderExists(const std::string& path) {
   return AttributesOf(path, a) && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool ForceDirectories(const std::string& path) {
+bool ForceDirectories(const std::string& path, std::vector<std::string>* made) {
   std::string full = FullPath(path);
   if (full.empty()) return false;
   if (FolderExists(full)) return true;
@@ -76,13 +76,20 @@ bool ForceDirectories(const std::string& path) {
     size_t next = full.find('\\', pos + 1);
     if (next == std::string::npos) next = full.size();
     std::string part = full.substr(0, next);
-    if (pos + 1 < next && !FolderExists(part) &&
-        !::CreateDirectoryW(ApiPath(part).c_str(), nullptr) &&
-        ::GetLastError() != ERROR_ALREADY_EXISTS)
-      return false;
+    if (pos + 1 < next && !FolderExists(part)) {
+      if (::CreateDirectoryW(ApiPath(part).c_str(), nullptr)) {
+        if (made) made->push_back(part + "\\");
+      } else if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+        return false;
+      }
+    }
     pos = next;
   }
   return FolderExists(full);
+}
+
+bool RemoveEmptyFolder(const std::string& path) {
+  return ::RemoveDirectoryW(ApiPath(path).c_str()) != 0;
 }
 
 bool MakeWritable(const std::string& path) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "helpers/temp_folder_win32.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -76,6 +79,59 @@ TEST(FilesWin32, AbsolutePathsLongerThanMaxPath) {
   EXPECT_TRUE(MakeWritable(file));
   EXPECT_TRUE(DeleteFileAt(file));
   EXPECT_FALSE(FileExists(file));
+}
+
+// Names ending in a dot or a blank, legal on NTFS and common on shares
+// written from other systems, reach every file function as spelled: the
+// plain form of such a path names another file or none.
+TEST(FilesWin32, NamesEndingInADotOrABlank) {
+  TWinTempFolder dir;
+  const std::string book = dir.File("Buch Ende.\\");
+  const std::string cd = book + "CD 1.\\";
+  ASSERT_TRUE(ForceDirectories(cd));
+  ASSERT_TRUE(ForceDirectories(dir.File("Leer ")));
+  EXPECT_TRUE(FolderExists(cd));
+  EXPECT_FALSE(FolderExists(dir.File("Buch Ende")));
+  std::vector<TFolderEntry> entries;
+  ASSERT_TRUE(ListFolder(dir.Path(), entries));
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.Name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Buch Ende.", "Leer "}));
+
+  const std::string file = dir.File("Leer \\Kapitel 1. ");
+  {
+    TFileStream s(file, TFileMode::fmCreate);
+    s.WriteBuffer("abcd", 4);
+  }
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_FALSE(FileExists(dir.File("Leer \\Kapitel 1")));
+  EXPECT_EQ(FileSizeOf(file), 4);
+  const std::string resolved = ResolvedPath(file);
+  ASSERT_GT(resolved.size(), 17u);
+  EXPECT_EQ(resolved.substr(resolved.size() - 17), "Leer \\Kapitel 1. ");
+  EXPECT_EQ(ResolvedFolder(cd + "neu\\").substr(dir.Path().size()), "Buch Ende.\\CD 1.\\neu\\");
+  TFolderId id;
+  EXPECT_TRUE(GetFileId(file, id));
+  EXPECT_TRUE(MakeWritable(file));
+  const std::string moved = cd + "x.mp3.";
+  ASSERT_TRUE(RenameFile(file, moved));
+  EXPECT_TRUE(SameFile(moved, cd + "X.MP3."));
+  TFolder open, sub;
+  ASSERT_TRUE(open.Open(book));
+  ASSERT_TRUE(sub.OpenSub(open, "CD 1."));
+  ASSERT_TRUE(sub.List(entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Name, "x.mp3.");
+  EXPECT_TRUE(DeleteFileAt(moved));
+  EXPECT_FALSE(FileExists(moved));
+
+  THeldFile held;
+  ASSERT_TRUE(held.Create(cd + ".sondrel-1.tmp"));
+  EXPECT_FALSE(RemoveUnheld(cd + ".sondrel-1.tmp"));
+  held.Release();
+  EXPECT_TRUE(RemoveUnheld(cd + ".sondrel-1.tmp"));
+  EXPECT_TRUE(FolderWritable(dir.File("Leer ")));
 }
 
 TEST(FilesWin32, ProgramPathIsThisExecutable) {

@@ -12,6 +12,9 @@ enum class TEntryKind { File, Folder, Other };
 struct TFolderEntry {
   std::string Name;
   TEntryKind Kind = TEntryKind::Other;
+  // The entry is a link (on Windows any reparse point); its kind is that of
+  // what it leads to, a dangling one's File.
+  bool Link = false;
 };
 
 // The entries of `folder` in name order (NameBefore of name_order.h: as NTFS
@@ -20,6 +23,10 @@ struct TFolderEntry {
 // link counts as a file; fifos, sockets and devices are Other. False (and
 // no entries) when the folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries);
+
+// Why the last folder of this thread that could not be opened or listed
+// could not, in the system's words.
+std::string LastFolderError();
 
 // Identity of a folder (links followed), to notice one reached twice.
 struct TFolderId;

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
 
 #include "platform/folders.h"
 
@@ -15,6 +17,11 @@ namespace {
 struct DirCloser {
   void operator()(DIR* d) const { ::closedir(d); }
 };
+
+bool IsLink(int folder, const char* name) {
+  struct stat st;
+  return ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
 
 TEntryKind KindByStat(int folder, const char* name) {
   struct stat st;
@@ -65,7 +72,10 @@ bool TFolder::ReadEntries(std::vector<TFolderEntry>& entries) const {
       case DT_REG: entry.Kind = TEntryKind::File; break;
       case DT_DIR: entry.Kind = TEntryKind::Folder; break;
       case DT_LNK:
-      case DT_UNKNOWN: entry.Kind = KindByStat(FHandle, e->d_name); break;
+      case DT_UNKNOWN:
+        entry.Kind = KindByStat(FHandle, e->d_name);
+        entry.Link = e->d_type == DT_LNK || IsLink(FHandle, e->d_name);
+        break;
       default: entry.Kind = TEntryKind::Other; break;
     }
     entries.push_back(std::move(entry));
@@ -93,6 +103,8 @@ std::string TFolder::OpenablePath(const std::string& shown, const std::string& n
   if (shown.size() < PATH_MAX || FHandle < 0) return shown;
   return "/proc/self/fd/" + std::to_string(FHandle) + "/" + name;
 }
+
+std::string LastFolderError() { return std::generic_category().message(errno); }
 
 bool GetFolderId(const std::string& path, TFolderId& id) {
   struct stat st;

@@ -43,13 +43,16 @@ void TakeRecords(const uint8_t* buf, std::vector<TFolderEntry>& entries) {
     const auto* rec = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buf);
     const std::wstring_view name(rec->FileName, rec->FileNameLength / sizeof(wchar_t));
     if (name != L"." && name != L"..")
-      entries.push_back({Narrow(name), KindOf(rec->FileAttributes)});
+      entries.push_back({Narrow(name), KindOf(rec->FileAttributes),
+                         (rec->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     if (rec->NextEntryOffset == 0) return;
     buf += rec->NextEntryOffset;
   }
 }
 
 }  // namespace
+
+std::string LastFolderError() { return SystemMessage(::GetLastError()); }
 
 bool GetFolderId(const std::string& path, TFolderId& id) {
   BY_HANDLE_FILE_INFORMATION info;

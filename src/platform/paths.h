@@ -17,8 +17,10 @@ constexpr char kNameDelimiters[] = "/";
 #endif
 
 // Absolute form of `path`, made against the current directory; "." and ".."
-// resolved lexically, links not followed. Empty when the current directory
-// cannot be determined for a relative path.
+// resolved lexically, links not followed, every other name kept as it is
+// spelled (on Windows also one ending in a dot or a blank, and '/' becomes
+// '\\'). Empty when the current directory cannot be determined for a
+// relative path.
 std::string FullPath(const std::string& path);
 std::string IncludeTrailingDelimiter(const std::string& path);
 std::string ExtractFilePath(const std::string& path);  // up to and incl. the last delimiter
@@ -26,6 +28,12 @@ std::string ExtractFileName(const std::string& path);  // behind the last delimi
 // The extension with its dot ("" when the last component has no dot).
 std::string ExtractFileExt(const std::string& path);
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
+
+// `path` as another program is to find it on its command line: on Windows
+// the \\?\ form when the plain one would name another file or none (a name
+// ending in a dot or a blank) or is too long for a program that knows no
+// longer paths; elsewhere `path` itself.
+std::string PathForProgram(const std::string& path);
 
 // `path` with every link in it resolved; "" when that fails (nothing there).
 std::string ResolvedPath(const std::string& path);

@@ -55,6 +55,8 @@ std::string FullPath(const std::string& path) {
   return out;
 }
 
+std::string PathForProgram(const std::string& path) { return path; }
+
 std::string ResolvedPath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return {};

@@ -28,6 +28,55 @@ TEST(PathsWin32, FullPathResolvesDotsAgainstTheCurrentFolder) {
   EXPECT_EQ(FullPath("sub\\..\\f.mp3"), IncludeTrailingDelimiter(Narrow(cwd)) + "f.mp3");
 }
 
+// Names NTFS holds that the system's own expansion would change: a dot or a
+// blank at the end of a name is part of it.
+TEST(PathsWin32, FullPathKeepsEveryNameAsSpelled) {
+  wchar_t cwd[MAX_PATH];
+  DWORD n = ::GetCurrentDirectoryW(MAX_PATH, cwd);
+  ASSERT_GT(n, 0u);
+  const std::string here = IncludeTrailingDelimiter(Narrow(cwd));
+  const struct {
+    std::string path;
+    std::string full;
+  } cases[] = {
+      {"D:\\Buch Ende.\\CD 1.\\x.mp3", "D:\\Buch Ende.\\CD 1.\\x.mp3"},
+      {"D:\\Leer \\", "D:\\Leer \\"},
+      {"D:\\Leer ", "D:\\Leer "},
+      {"D:\\drei...\\..\\a..\\.\\b", "D:\\a..\\b"},
+      {"d:/Musik//Buch./", "d:\\Musik\\Buch.\\"},
+      {"\\\\server\\share\\Buch.\\..\\x ", "\\\\server\\share\\x "},
+      {"\\\\server\\share", "\\\\server\\share"},
+      {"C:\\..\\..", "C:\\"},
+      {"Ende.\\x.mp3", here + "Ende.\\x.mp3"},
+      {"\\\\?\\C:\\Ende.\\..", "\\\\?\\C:\\Ende.\\.."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FullPath(c.path), c.full) << c.path;
+  // The root of the current drive, and the current folder of a drive.
+  EXPECT_EQ(FullPath("\\Ende."), here.substr(0, 3) + "Ende.");
+  EXPECT_EQ(FullPath(here.substr(0, 2) + "Ende ."), here + "Ende .");
+}
+
+// Another program gets the form that names the file as spelled.
+TEST(PathsWin32, PathForProgramTakesTheLongFormWhereThePlainOneFails) {
+  const std::string longName = "C:\\" + std::string(MAX_PATH, 'x') + "\\a.mp3";
+  const struct {
+    std::string path;
+    std::string given;
+  } cases[] = {
+      {"D:\\H\xC3\xB6rb\xC3\xBC"
+       "cher\\a.mp3",
+       "D:\\H\xC3\xB6rb\xC3\xBC"
+       "cher\\a.mp3"},
+      {"D:\\Buch Ende.\\CD 1\\a.mp3", "\\\\?\\D:\\Buch Ende.\\CD 1\\a.mp3"},
+      {"D:\\Buch\\Leer \\a.mp3", "\\\\?\\D:\\Buch\\Leer \\a.mp3"},
+      {"D:\\Buch\\a.mp3.", "\\\\?\\D:\\Buch\\a.mp3."},
+      {"\\\\server\\share\\Ende.\\a.mp3", "\\\\?\\UNC\\server\\share\\Ende.\\a.mp3"},
+      {longName, "\\\\?\\" + longName},
+      {"\\\\?\\D:\\Ende.\\a.mp3", "\\\\?\\D:\\Ende.\\a.mp3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PathForProgram(c.path), c.given) << c.path;
+}
+
 TEST(PathsWin32, ResolvedFolderKeepsTheMissingRest) {
   TWinTempFolder dir;
   ASSERT_TRUE(ForceDirectories(dir.File("da")));

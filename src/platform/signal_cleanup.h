@@ -1,6 +1,6 @@
 // What a terminating signal leaves behind: nothing of a conversion. The
-// running encoders are killed with their helpers and the files named for it
-// are removed before the process ends.
+// running encoders are killed with their helpers, and the files and the
+// empty folders named for it are removed before the process ends.
 #pragma once
 
 #include <string>
@@ -11,11 +11,11 @@ namespace platform {
 // kill every child of a TChildProcess that is still running, together with
 // the helpers it started (its process group), wait until they have ended,
 // and only then remove the files registered with TRemoveOnSignal, so that
-// nothing recreates one; a child being started meanwhile is waited for and
-// killed as well. Then the signals take their former course (the
-// terminal's restore, then the default action: the process ends by the
-// signal). A stop (SIGTSTP, Ctrl+Z) stops the children with this process
-// and a continue lets them go on.
+// nothing recreates one, and after them the folders named with
+// RemoveFolderOnSignalWhenEmpty that are empty by then; a child being started meanwhile is waited
+// for and killed as well. Then the signals take their former course (the terminal's restore, then
+// the default action: the process ends by the signal). A stop (SIGTSTP, Ctrl+Z) stops the children
+// with this process and a continue lets them go on.
 //
 // On Windows the console's control events (Ctrl+C, Ctrl+Break, closing the
 // window, logoff, shutdown) stand for the signals. There an open file can
@@ -33,8 +33,8 @@ class TSignalCleanup {
 
 #ifdef _WIN32
 // What the console control handler of a TSignalCleanup does on `event`:
-// kills the running children, removes the registered files and returns
-// false, so the system's default action (the end of the process) follows.
+// kills the running children, removes the registered files and empty
+// folders and returns false, so the system's default action (the end of the process) follows.
 // From then on, while the TSignalCleanup lives, no TChildProcess starts.
 // The handler is this routine; tests call it directly.
 bool CleanUpOnConsoleEvent(unsigned long event);
@@ -53,5 +53,13 @@ class TRemoveOnSignal {
  private:
   int FSlot = -1;
 };
+
+// Names a folder that a terminating signal removes after the files when it
+// is empty by then (one that holds anything stays), as a run names the
+// folders it made for its outputs. The newest goes first, so a folder goes
+// before the one it lies in. Any thread may name one; they stay named until
+// ForgetFoldersToRemoveOnSignal.
+void RemoveFolderOnSignalWhenEmpty(const std::string& folder);
+void ForgetFoldersToRemoveOnSignal();
 
 }  // namespace platform

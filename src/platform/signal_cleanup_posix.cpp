@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "platform/child_table_posix.h"
 #include "platform/signal_cleanup.h"
@@ -44,6 +45,15 @@ struct TFileSlot {
   char path[PATH_MAX];
 };
 TFileSlot gFileSlots[kSignalCleanupSlots];
+
+// The folders to remove when empty: a list that only grows while they are
+// named, published whole node by node, which the handler walks from the
+// newest. Nodes are freed only when no handler can be walking them.
+struct TFolderNode {
+  TFolderNode* next;
+  std::string path;
+};
+std::atomic<TFolderNode*> gFolders{nullptr};
 
 constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr size_t kCleanedCount = sizeof(kCleanedSignals) / sizeof(int);
@@ -88,6 +98,8 @@ void CleanUpForSignal() {
   for (auto& slot : gFileSlots) {
     if (slot.used.load()) ::unlink(slot.path);
   }
+  for (const TFolderNode* node = gFolders.load(); node != nullptr; node = node->next)
+    ::rmdir(node->path.c_str());
 }
 
 void OnCleanedSignal(int sig) {
@@ -216,6 +228,24 @@ TSignalCleanup::~TSignalCleanup() {
 #ifdef __linux__
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 #endif
+}
+
+void RemoveFolderOnSignalWhenEmpty(const std::string& folder) {
+  auto* node = new TFolderNode{gFolders.load(), folder};
+  while (!gFolders.compare_exchange_weak(node->next, node)) {
+  }
+}
+
+// A handler sets gTerminating before it takes the list, so one that could
+// still walk these nodes is seen here; the process ends with it anyway.
+void ForgetFoldersToRemoveOnSignal() {
+  TFolderNode* node = gFolders.exchange(nullptr);
+  if (gTerminating.load()) return;
+  while (node != nullptr) {
+    TFolderNode* next = node->next;
+    delete node;
+    node = next;
+  }
 }
 
 TRemoveOnSignal::TRemoveOnSignal(const std::string& path) {

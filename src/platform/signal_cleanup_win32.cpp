@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/child_table_win32.h"
 #include "platform/paths.h"
@@ -27,6 +31,7 @@ struct TCleanupSlots {
   HANDLE children[kChildSlots] = {};
   std::wstring files[kSignalCleanupSlots];
   bool fileUsed[kSignalCleanupSlots] = {};
+  std::vector<std::wstring> folders;  // in the order they were named
   // Set once a console event is being handled: from then on no child starts,
   // since the handler would neither kill it nor be able to remove its output.
   bool ending = false;
@@ -71,6 +76,23 @@ void RemoveFiles(TCleanupSlots& s, std::unique_lock<std::mutex>& guard) {
   }
 }
 
+// The newest first: a folder before the one it lies in. One that is not
+// empty stays. A file removed while its owner still has it open (the
+// encoder's held output) leaves its folder only when the owner lets go and
+// ends its registration, which is waited for first.
+void RemoveEmptyFolders(TCleanupSlots& s, std::unique_lock<std::mutex>& guard) {
+  if (s.folders.empty()) return;
+  const auto deadline = std::chrono::steady_clock::now() + kOwnerWait;
+  const auto registered = [&s] {
+    return std::any_of(std::begin(s.fileUsed), std::end(s.fileUsed),
+                       [](bool used) { return used; });
+  };
+  while (registered() && s.fileReleased.wait_until(guard, deadline) != std::cv_status::timeout) {
+  }
+  for (auto folder = s.folders.rbegin(); folder != s.folders.rend(); ++folder)
+    ::RemoveDirectoryW(folder->c_str());
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event) { return CleanUpOnConsoleEvent(event) ? TRUE : FALSE; }
 
 }  // namespace
@@ -104,6 +126,7 @@ bool CleanUpOnConsoleEvent(unsigned long event) {
   ++s.handlersRunning;
   KillChildren(s);
   RemoveFiles(s, guard);
+  RemoveEmptyFolders(s, guard);
   --s.handlersRunning;
   return false;
 }
@@ -118,6 +141,19 @@ TSignalCleanup::~TSignalCleanup() {
   TCleanupSlots& s = Slots();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.handlersRunning == 0) s.ending = false;
+}
+
+void RemoveFolderOnSignalWhenEmpty(const std::string& folder) {
+  std::wstring wide = ApiPath(folder);
+  TCleanupSlots& s = Slots();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.folders.push_back(std::move(wide));
+}
+
+void ForgetFoldersToRemoveOnSignal() {
+  TCleanupSlots& s = Slots();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.folders.clear();
 }
 
 TRemoveOnSignal::TRemoveOnSignal(const std::string& path) {

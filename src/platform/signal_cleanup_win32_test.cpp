@@ -60,6 +60,45 @@ TEST(SignalCleanupWin32, ConsoleEventKillsChildrenAndRemovesRegisteredFiles) {
   EXPECT_TRUE(FileExists(unregistered));
 }
 
+// After the files, the named folders that are empty by then go, the newest
+// first; one that holds anything, and one never named, stay. The encoder's
+// held output, removed while its owner still has it open, leaves its folder
+// only when the owner lets go of it and ends its registration: the handler
+// waits for that, since the process ends right after it.
+TEST(SignalCleanupWin32, ConsoleEventRemovesTheNamedFoldersLeftEmpty) {
+  TWinTempFolder dir;
+  const std::string book = dir.File("Buch \xC3\x9C\\");
+  const std::string cd = book + "CD 1.\\";
+  const std::string kept = dir.File("Behalten\\");
+  const std::string unnamed = dir.File("Fremd\\");
+  for (const auto& f : {cd, kept, unnamed}) ASSERT_TRUE(ForceDirectories(f));
+  ASSERT_TRUE(WriteFileAt(kept + "x.mp3", "fertig"));
+  TSignalCleanup cleanup;
+  auto held = std::make_unique<THeldFile>();
+  ASSERT_TRUE(held->Create(cd + ".sondrel-0.tmp"));
+  auto registration = std::make_unique<TRemoveOnSignal>(cd + ".sondrel-0.tmp");
+  for (const auto& f : {book, cd, kept}) RemoveFolderOnSignalWhenEmpty(f);
+
+  std::future<bool> leftAtReturn = std::async(std::launch::async, [&book] {
+    CleanUpOnConsoleEvent(CTRL_C_EVENT);
+    return FolderExists(book);
+  });
+  leftAtReturn.wait_for(std::chrono::milliseconds(500));
+  held.reset();
+  registration.reset();
+  EXPECT_FALSE(leftAtReturn.get()) << "the folder of the held output stayed";
+  ForgetFoldersToRemoveOnSignal();
+  EXPECT_TRUE(FileExists(kept + "x.mp3"));
+  EXPECT_TRUE(FolderExists(unnamed));
+
+  // Forgotten folders are not touched by a later event.
+  ASSERT_TRUE(ForceDirectories(cd));
+  RemoveFolderOnSignalWhenEmpty(cd);
+  ForgetFoldersToRemoveOnSignal();
+  CleanUpOnConsoleEvent(CTRL_C_EVENT);
+  EXPECT_TRUE(FolderExists(cd));
+}
+
 // A conversion whose encoder has just ended (Ctrl+C reaches the encoder too)
 // checks and tags its output through the program's own streams, which deny
 // removal, and then removes the output or puts it in place itself. The

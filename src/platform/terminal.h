@@ -2,6 +2,7 @@
 // and the bell. Only the main thread uses it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,16 @@ bool TerminalSize(int& rows, int& cols);
 // then follows the cursor from what it writes.
 bool ConsoleCursor(int& column, int& row);
 bool PlaceConsoleCursor(int column, int row);
+// Columns and rows of that console's screen buffer, in which its cursor
+// positions count; false where there is none.
+bool ConsoleBufferSize(int& columns, int& rows);
 
-// Writes all of `data` to standard output; 0 or the errno of the failure.
+// Writes all of `data` to standard output, in StdoutCodePage(); 0 or the
+// errno of the failure.
 int WriteStdout(std::string_view data);
+// The code page text on standard output arrives in: a console's output code
+// page, the ANSI code page when redirected (Windows); UTF-8 (65001) elsewhere.
+uint32_t StdoutCodePage();
 
 // BEL to whichever of standard output or standard error is a terminal; a
 // redirected stream never gets it.

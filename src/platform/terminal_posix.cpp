@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/codepage.h"
 #include "platform/terminal.h"
 #include "platform/unicode.h"
 #include "platform/window_title.h"
@@ -152,6 +153,7 @@ bool TerminalSize(int& rows, int& cols) {
 
 bool ConsoleCursor(int&, int&) { return false; }
 bool PlaceConsoleCursor(int, int) { return false; }
+bool ConsoleBufferSize(int&, int&) { return false; }
 
 int WriteStdout(std::string_view data) {
   while (!data.empty()) {
@@ -164,6 +166,8 @@ int WriteStdout(std::string_view data) {
   }
   return 0;
 }
+
+uint32_t StdoutCodePage() { return kUtf8CodePage; }
 
 void RingBell() {
   int fd = ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : ::isatty(STDERR_FILENO) ? STDERR_FILENO : -1;

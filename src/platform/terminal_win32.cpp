@@ -108,20 +108,29 @@ bool ConsoleCursor(int& column, int& row) {
   return true;
 }
 
+bool ConsoleBufferSize(int& columns, int& rows) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(Out(), &info)) return false;
+  columns = info.dwSize.X;
+  rows = info.dwSize.Y;
+  return true;
+}
+
 bool PlaceConsoleCursor(int column, int row) {
   if (column < 1 || row < 1 || column > 0x8000 || row > 0x8000) return false;
   const COORD place{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1)};
   return ::SetConsoleCursorPosition(Out(), place) != 0;
 }
 
-// The console gets its output code page; redirected output is ANSI text.
 int WriteStdout(std::string_view data) {
-  HANDLE out = Out();
   std::string bytes;
-  Utf8ToCodePage(data, IsConsole(out) ? ::GetConsoleOutputCP() : 0, bytes);
-  if (!WriteAll(out, bytes)) return static_cast<int>(::GetLastError());
+  Utf8ToCodePage(data, StdoutCodePage(), bytes);
+  if (!WriteAll(Out(), bytes)) return static_cast<int>(::GetLastError());
   return 0;
 }
+
+// The console gets its output code page; redirected output is ANSI text.
+uint32_t StdoutCodePage() { return IsConsole(Out()) ? ::GetConsoleOutputCP() : ::GetACP(); }
 
 void RingBell() { ::MessageBeep(MB_OK); }
 

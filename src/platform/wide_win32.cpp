@@ -1,24 +1,9 @@
 #include "platform/wide_win32.h"
 
+#include "platform/paths.h"
 #include "platform/unicode.h"
 
 namespace platform {
-namespace {
-
-// Below this the plain form works everywhere (the limit counts the NUL).
-constexpr size_t kPlainPathLimit = MAX_PATH - 12;
-
-std::wstring FullWide(const std::wstring& path) {
-  DWORD need = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (need == 0) return path;
-  std::wstring out(need, L'\0');
-  DWORD got = ::GetFullPathNameW(path.c_str(), need, out.data(), nullptr);
-  if (got == 0 || got >= need) return path;
-  out.resize(got);
-  return out;
-}
-
-}  // namespace
 
 std::wstring Widen(std::string_view utf8) {
   std::u16string u16 = Utf8ToUtf16(utf8);
@@ -29,13 +14,15 @@ std::string Narrow(std::wstring_view wide) {
   return Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
 }
 
+// The \\?\ form whatever the length: the plain form goes through the
+// system's normalisation, which would drop a dot or a blank that ends a name.
 std::wstring ApiPath(const std::string& path) {
-  std::wstring wide = Widen(path);
-  if (wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  if (wide.size() < kPlainPathLimit) return wide;
-  std::wstring full = FullWide(wide);
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  if (path.empty() || path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\\\.\\", 0) == 0)
+    return Widen(path);
+  const std::string full = FullPath(path);
+  if (full.empty()) return Widen(path);
+  if (full.rfind("\\\\", 0) == 0) return L"\\\\?\\UNC\\" + Widen(full.substr(2));
+  return L"\\\\?\\" + Widen(full);
 }
 
 std::string SystemMessage(DWORD error) {

@@ -18,8 +18,8 @@ namespace platform {
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
 
-// A path for the file functions: made absolute, and in the \\?\ form when it
-// is too long for the plain one.
+// A path for the file functions: made absolute (FullPath), in the \\?\ form
+// whatever its length, so that it names exactly the file it spells.
 std::wstring ApiPath(const std::string& path);
 
 // Closes a handle on every way out.

@@ -35,6 +35,7 @@ void BeginneLauf() {
   Abbruch = false;
   LogListe = std::make_unique<std::vector<std::string>>();
   AusgabenDesLaufs.Dateien.clear();
+  AusgabenDesLaufs.Ordner.clear();
 }
 
 }  // namespace sondrel

@@ -49,14 +49,17 @@ extern std::unique_ptr<std::vector<std::string>> LogListe;
 // replaces another one of the same run (two inputs whose names differ only
 // in letter case meet in one file on a case-blind output folder). Workers
 // put their outputs in place under the lock.
+// The folders the run made for them, in the order they were made, so that
+// those it leaves empty do not stay behind.
 struct TAusgabenDesLaufs {
   std::mutex Sperre;
   std::set<platform::TFolderId> Dateien;
+  std::vector<std::string> Ordner;
 };
 extern TAusgabenDesLaufs AusgabenDesLaufs;
 
 // A run begins: nothing counted, no cancel, an empty log list, no output
-// written yet. Called by the main thread while no worker runs.
+// written and no folder made yet. Called by the main thread while no worker runs.
 void BeginneLauf();
 
 }  // namespace sondrel

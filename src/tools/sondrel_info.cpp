@@ -3,9 +3,12 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "id3/temp_file.h"
 #include "mpeg/mp3_file.h"
+#include "platform/console_streams.h"
+#include "platform/tool_arguments.h"
 #include "tools/info_edit.h"
 #include "tools/info_options.h"
 #include "tools/info_report.h"
@@ -109,4 +112,13 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace sondrel
 
-int main(int argc, char** argv) { return sondrel::Run(argc, argv); }
+// The arguments as the user typed them (UTF-8 for the command-line parser),
+// and the console shows every character.
+int main(int argc, char** argv) {
+  platform::TConsoleStreams console;
+  std::vector<std::string> args = platform::ToolArguments(argc, argv);
+  char name[] = "sondrel-info";
+  std::vector<char*> words{name};
+  for (std::string& arg : args) words.push_back(arg.data());
+  return sondrel::Run(static_cast<int>(words.size()), words.data());
+}

@@ -7,7 +7,10 @@
 
 namespace testhelpers {
 
-// Empty when the file cannot be read.
+// `path` written with '/' in the platform's form (on Windows with '\\').
+std::string Native(const std::string& path);
+
+// Paths are UTF-8. Empty when the file cannot be read.
 std::vector<uint8_t> ReadBytes(const std::string& path);
 std::string ReadText(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);

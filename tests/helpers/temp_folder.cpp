@@ -4,6 +4,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "helpers/files.h"
+#include "platform/paths.h"
+
 namespace testhelpers {
 
 namespace fs = std::filesystem;
@@ -15,14 +18,18 @@ TTempFolder::TTempFolder(const std::string& prefix) {
     const fs::path p =
         fs::temp_directory_path() / (prefix + "-" + std::to_string(gen() % 1000000000));
     std::error_code ec;
-    if (fs::create_directory(p, ec)) FPath = p.string();
+    if (fs::create_directory(p, ec)) FPath = p.u8string();
   }
   if (FPath.empty()) throw std::runtime_error("cannot create a temporary folder");
 }
 
+std::string TTempFolder::Folder() const { return FPath + platform::kPathDelimiter; }
+
+std::string TTempFolder::File(const std::string& name) const { return Folder() + Native(name); }
+
 TTempFolder::~TTempFolder() {
   std::error_code ignored;
-  fs::remove_all(FPath, ignored);
+  fs::remove_all(fs::u8path(FPath), ignored);
 }
 
 }  // namespace testhelpers

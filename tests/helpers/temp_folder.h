@@ -13,11 +13,13 @@ class TTempFolder {
   TTempFolder(const TTempFolder&) = delete;
   TTempFolder& operator=(const TTempFolder&) = delete;
 
-  // The folder without a trailing '/'.
+  // The folder without a trailing delimiter.
   const std::string& Path() const { return FPath; }
-  // The folder with a trailing '/', the form the program's own paths take.
-  std::string Folder() const { return FPath + "/"; }
-  std::string File(const std::string& name) const { return FPath + "/" + name; }
+  // The folder with a trailing delimiter, the form the program's own paths
+  // take ('\\' on Windows).
+  std::string Folder() const;
+  // `name` below the folder; its '/' become the platform's delimiter.
+  std::string File(const std::string& name) const;
 
  private:
   std::string FPath;

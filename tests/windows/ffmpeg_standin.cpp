@@ -1,7 +1,9 @@
 // A stand-in ffmpeg.exe for the tests under wine: it hands its arguments to
 // the system's ffmpeg, with every Windows path turned into the Linux path
-// wine maps it to, and lets the child use its own standard handles, so "q" on
-// standard input and the progress on standard error pass straight through.
+// wine maps it to, and relays "q" on standard input and the progress on
+// standard error. A unit test that writes the encoder's behaviour as a
+// shell script puts a copy of this program beside the script, which then
+// runs instead of ffmpeg.
 #include <windows.h>
 
 #include <algorithm>
@@ -36,8 +38,10 @@ std::string UnixPath(const std::string& windowsPath) {
   return out;
 }
 
+// Z:\x and its long form \\?\Z:\x.
 bool IsWindowsPath(const std::string& arg) {
-  return arg.size() > 2 && arg[1] == ':' && arg[2] == '\\';
+  const size_t at = arg.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
+  return arg.size() > at + 2 && arg[at + 1] == ':' && arg[at + 2] == '\\';
 }
 
 // Quoted for the usual argument rules, which wine applies for the Linux child.
@@ -86,9 +90,38 @@ void RelayErrors(HANDLE errFile, HANDLE err) {
     ::WriteFile(err, buf, got, &put, nullptr);
 }
 
+// With SONDREL_STANDIN_FAIL set, an input whose path holds its text fails
+// as a broken encoder run does.
+bool FailsOn(const std::vector<std::string>& args) {
+  wchar_t text[256];
+  const DWORD n = ::GetEnvironmentVariableW(L"SONDREL_STANDIN_FAIL", text, 256);
+  if (n == 0 || n >= 256) return false;
+  const auto in = std::find(args.begin(), args.end(), "-i");
+  return in != args.end() && in + 1 != args.end() &&
+         (in + 1)->find(Utf8(std::wstring(text, n))) != std::string::npos;
+}
+
+// The Linux program that does the work: the system's ffmpeg, or the shell
+// script that a test put beside this program, named as it is with ".sh".
+std::string Worker() {
+  wchar_t self[MAX_PATH + 1];
+  const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
+  std::string script = Utf8(std::wstring(self, n));
+  script = script.substr(0, script.rfind('.')) + ".sh";
+  if (::GetFileAttributesW(Wide(script).c_str()) == INVALID_FILE_ATTRIBUTES)
+    return "/usr/bin/ffmpeg";
+  return "/bin/sh " + Quoted(UnixPath(script));
+}
+
 int main() {
   std::string line = Utf8(::GetCommandLineW());
   std::vector<std::string> args = platform::SplitCommandLine(line);
+  if (FailsOn(args)) {
+    const char said[] = "Invalid data found when processing input\r\n";
+    DWORD put = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), said, sizeof said - 1, &put, nullptr);
+    return 1;
+  }
   // Wine gives a Linux child neither the pipes of a Windows program nor, through
   // the process handle, its end and exit status. So ffmpeg's standard input
   // and error go through files, relayed from and to our pipes, and the shell
@@ -105,11 +138,12 @@ int main() {
   const std::string s = UnixPath(base);
   std::string script =
       "S=\\\"$0\\\"; { tail -c +1 -f \\\"$S.in\\\" & echo $! >\\\"$S.tp\\\"; wait; } 2>/dev/null | "
-      "{ /usr/bin/ffmpeg \\\"$@\\\" 2>>\\\"$S.err\\\"; r=$?; kill $(cat \\\"$S.tp\\\"); "
+      "{ \\\"$@\\\" 2>>\\\"$S.err\\\"; r=$?; kill $(cat \\\"$S.tp\\\"); "
       "echo $r >\\\"$S.tmp\\\"; mv \\\"$S.tmp\\\" \\\"$S\\\"; }";
   // A session of its own: the terminal's Ctrl+C would otherwise stop the Linux
   // ffmpeg by itself, and a test could not tell what sondrel cleaned up.
-  std::string command = "/usr/bin/setsid /bin/sh -c \"" + script + "\" " + Quoted(s);
+  std::string command =
+      "/usr/bin/setsid /bin/sh -c \"" + script + "\" " + Quoted(s) + " " + Worker();
   // With SONDREL_STANDIN_REALTIME set the input is read at its own speed, so
   // a conversion lasts as long as the audio: time for keys while it runs.
   if (::GetEnvironmentVariableW(L"SONDREL_STANDIN_REALTIME", nullptr, 0) > 0) command += " -re";

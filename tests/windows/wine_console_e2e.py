@@ -98,6 +98,8 @@ class Console(unittest.TestCase):
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
         self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)
         self.assertFalse(os.path.exists(os.path.join(self.out, "Buch", "x.mp3")))
+        # The folder the run made for the stopped conversion went with it.
+        self.assertEqual(os.listdir(self.out), [])
 
     def test_ctrl_c_during_a_conversion_leaves_no_partial_output(self):
         os.mkdir(self.out)
@@ -111,8 +113,29 @@ class Console(unittest.TestCase):
         self.keys("C-c")
         screen = self.pane.wait_dead(timeout=30)
         self.assertNotIn("Gefunden:", screen)
-        # The console handler removed the encoder's unfinished output.
-        self.assertEqual(os.listdir(book), [])
+        # The console handler removed the encoder's unfinished output, and
+        # the folder the run made for it.
+        self.assertEqual(os.listdir(self.out), [])
+
+    def test_progress_stays_in_place_in_a_narrow_console(self):
+        # The status line and its figure (56 columns) wrap at the console's
+        # bottom row, where every wrap scrolls the console's buffer.
+        make_mp3(os.path.join(self.inp, "Buch", "x.mp3"), 64, 22050, 4)
+        for width in (50, 40):
+            with self.subTest(width=width):
+                out = os.path.join(self.d, "out%d" % width)
+                os.mkdir(out)
+                env = base_env(wine=True, SONDREL_STANDIN_REALTIME="1", WINE=WINE, EXE=self.exe,
+                               IN=win(self.inp), OUT=win(out), LOG=win(self.log))
+                pane = Tmux(width, 10, env=env)
+                self.addCleanup(pane.close)
+                pane.start(["sh", "-c", COMMAND + "; echo __FERTIG__; sleep 30"])
+                pane.wait_text("__FERTIG__", timeout=60)
+                history = pane.history()
+                self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0", history)
+                self.assertEqual(history.count("Bearbeite 1 Datei"), 1, history)
+                # Each figure overwrote the one before: only the last is left.
+                self.assertEqual(history.count("%)"), 1, history)
 
     def test_title_shows_the_run_and_is_given_back(self):
         os.mkdir(self.out)
