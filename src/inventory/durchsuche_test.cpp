@@ -127,7 +127,7 @@ TEST_F(PlanWalkTest, TheTargetIsARateTheEncoderMakes) {
   EXPECT_EQ(e.Ziel.Bitrate, 320);
   ASSERT_EQ(plan.Auftraege().size(), 1u);
   const TAuftrag& anders = plan.Auftraege()[0];
-  EXPECT_EQ(anders.Indatei, Inordner + "E/anders.mp3");
+  EXPECT_EQ(anders.Indatei, Inordner + Native("E/anders.mp3"));
   EXPECT_EQ(anders.Bitrate, 320);
   EXPECT_EQ(anders.Samplerate, 48000);
 }
