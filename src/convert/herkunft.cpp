@@ -5,7 +5,6 @@
 #include <exception>
 #include <vector>
 
-#include "id3/error_report.h"
 #include "id3/id3v2_tag.h"
 #include "platform/files.h"
 #include "platform/stream.h"
@@ -64,10 +63,10 @@ std::string HerkunftVon(const std::string& datei) {
 }
 
 std::string HerkunftIn(const std::string& kopie) {
-  // A tag that cannot be read means no mark; nothing of it is shown.
-  rillwerk::TReportCollector stumm;
+  // A tag read only in part ends before its last frame, the mark, or in
+  // it: what is read of it matches no input.
   rillwerk::TID3v2Tag tag;
-  if (tag.ReadFromFile(kopie) != rillwerk::MP3ERR_None) return std::string();
+  tag.ReadFromFile(kopie);
   platform::TMemoryStream inhalt;
   if (!tag.GetPrivateFrame(kHerkunftEigner, inhalt)) return std::string();
   const std::vector<uint8_t>& bytes = inhalt.Bytes();

@@ -11,6 +11,7 @@
 #include "helpers/id3v2_frame_bytes.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
+#include "helpers/tools.h"
 
 namespace sondrel {
 namespace {
@@ -91,6 +92,25 @@ TEST_F(HerkunftTest, NoFileNoMark) {
   EXPECT_EQ(HerkunftVon(FOrdner.File("ordner.mp3")), "");
 }
 
+// A plain file that cannot be opened: one of the kernel's that nobody may
+// read, not even root, who reads any file of a disk.
+TEST_F(HerkunftTest, NoMarkOfAFileThatCannotBeRead) {
+  const std::string schreibbar = "/proc/sys/vm/compact_memory";
+  if (!std::filesystem::is_regular_file(schreibbar) || !testhelpers::ReadBytes(schreibbar).empty())
+    GTEST_SKIP() << "no file here that may be written but not read";
+  EXPECT_EQ(HerkunftVon(schreibbar), "");
+}
+
+// A named pipe in an input's place has no size to tell; it is not taken
+// for an empty file.
+TEST_F(HerkunftTest, NoMarkOfANamedPipe) {
+  SKIP_WITHOUT_TOOL("mkfifo");
+  const std::string rohr = FOrdner.File("rohr.mp3");
+  ASSERT_EQ(0, testhelpers::RunTool({"mkfifo", rohr}).status);
+  EXPECT_EQ(HerkunftVon(rohr), "");
+  EXPECT_NE(Marke({}), "");
+}
+
 // The copy carries the mark of its source in the tag step's frame; a copy
 // without one (another owner's private frame, no tag) carries none, and
 // StammtVon holds only for the source as it is.
@@ -108,6 +128,8 @@ TEST_F(HerkunftTest, TheCopyCarriesTheMarkOfItsSource) {
     testhelpers::WriteBytes(kopie, bytes);
     EXPECT_EQ(HerkunftIn(kopie), "");
     EXPECT_FALSE(StammtVon(kopie, FDatei));
+    // No mark is no match for an input that has none either.
+    EXPECT_FALSE(StammtVon(kopie, FOrdner.File("fehlt.mp3")));
   }
   // Sources without a tag and with one of version 2.2 (whose private
   // frame is "PRV") and 2.4: the copy's tag, in the source's version.

@@ -238,9 +238,11 @@ TEST_F(TransferTest, AMarkEndsTheTagInPlaceOfTheOwnersFramesOfTheSource) {
        Tag(4, Frame(4, "TIT2", Text("T")) + Frame(4, "PRIV", privat))},
       {"version 2", Tag(2, FrameV2("TT2", Text("T"))),
        Tag(2, FrameV2("TT2", Text("T")) + FrameV2("PRV", privat))},
+      // A unique file identifier is laid out as a private frame is.
       {"the owner's and another's",
-       Tag(3, Frame(3, "PRIV", alt) + Frame(3, "PRIV", fremd) + Frame(3, "PRIV", alt)),
-       Tag(3, Frame(3, "PRIV", fremd) + Frame(3, "PRIV", privat))},
+       Tag(3, Frame(3, "PRIV", alt) + Frame(3, "PRIV", fremd) + Frame(3, "UFID", alt) +
+                  Frame(3, "PRIV", alt)),
+       Tag(3, Frame(3, "PRIV", fremd) + Frame(3, "UFID", alt) + Frame(3, "PRIV", privat))},
       {"no tag", {}, Tag(3, Frame(3, "PRIV", privat))},
       {"nothing carried", Tag(3, dropped), Tag(3, Frame(3, "PRIV", privat))},
   };
