@@ -32,7 +32,7 @@ class CorpusTest(unittest.TestCase):
                 for rel in sorted(convertible):
                     copy = os.path.join(out, rel)
                     self.assertEqual(rates(copy), CORPUS_TARGET, rel)
-                    self.assertEqual(id3_frames(copy, mark=False), id3_frames(os.path.join(inp, rel)),
+                    self.assertEqual(id3_frames(copy), id3_frames(os.path.join(inp, rel)),
                                      f"{rel}: {odd[rel]}")
                     assert_marked(self, copy, os.path.join(inp, rel))
         self.assertEqual(results[1], results[None])

@@ -774,15 +774,15 @@ def is_mark(frame):
     return frame.FrameID == "PRIV" and frame.owner == MARK_OWNER
 
 
-def id3_frames(path, mark=True):
-    """The ID3 frames mutagen reads from the file, as comparable text; an
-    empty list when it finds no tag it can read. Without `mark`, less the
-    mark of a converted copy: what the copy carries of its source's tags."""
+def id3_frames(path):
+    """The ID3 frames mutagen reads from the file, as comparable text, less
+    the mark a converted copy carries of its input (see mark_of); an empty
+    list when it finds no tag it can read."""
     try:
         tag = ID3(path)
     except ID3Error:
         return []
-    return sorted(repr(f) for f in tag.values() if mark or not is_mark(f))
+    return sorted(repr(f) for f in tag.values() if not is_mark(f))
 
 
 def mark_of(path):

@@ -279,7 +279,7 @@ class TagStepFailureTest(unittest.TestCase):
         self.assertEqual(summary(text), (3, 1, 0))
         copy = os.path.join(self.out, "Buch", "x.mp3")
         self.assertEqual(rates(copy), TARGET)
-        self.assertEqual(id3_frames(copy, mark=False), [])
+        self.assertEqual(id3_frames(copy), [])
         assert_marked(self, copy, self.src)
         self.assertEqual(read_log(self.log), [
             f'Die Tags der Datei "{self.src}" konnten nicht vollständig übernommen werden: ID3v2!'])
