@@ -31,10 +31,9 @@ void Mische(uint64_t& hash, const uint8_t* bytes, size_t anzahl) {
 
 uint64_t Stichprobe(platform::TFileStream& datei, int64_t groesse) {
   uint64_t hash = kHashStart;
-  std::vector<uint8_t> stelle(static_cast<size_t>(kStellenGroesse));
   const int64_t stellen = groesse <= kStellen * kStellenGroesse ? 1 : kStellen;
   const int64_t laenge = stellen == 1 ? groesse : kStellenGroesse;
-  stelle.resize(static_cast<size_t>(laenge));
+  std::vector<uint8_t> stelle(static_cast<size_t>(laenge));
   for (int64_t i = 0; i < stellen; ++i) {
     const int64_t anfang = stellen == 1 ? 0 : (groesse - laenge) * i / (stellen - 1);
     datei.SetPosition(anfang);
