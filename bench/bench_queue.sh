@@ -9,7 +9,8 @@
 #  c. The plan pass over 100,000 files in 1,000 folders, none to convert:
 #     the preview (-V, the plan alone), a run, and the earlier build's run;
 #     then the preview of the same tree with 49,000 files to convert (the
-#     plan at its largest); peak memory of each.
+#     plan at its largest), and with -F once those 49,000 are done; peak
+#     memory of each.
 #  d. The same files in one folder, whose names the walk sorts at once.
 # Usage: bench/bench_queue.sh [build dir] [earlier sondrel]
 #        (default build dir: build, Release; RUNS=n runs of a and b, best kept)
@@ -137,6 +138,21 @@ done
 plan "the plan alone (-V) with 49,000 files to convert" "$sondrel" -V
 grep -aq "Würde 49.000 Dateien bearbeiten" "$work/plan.txt" ||
   { echo "the preview did not plan 49,000 conversions" >&2; exit 1; }
+# Those 49,000 done, as a stopped run leaves them (one conversion, linked in
+# every place): the preview with -F checks each output's stream and its
+# mark against its input.
+mkdir -p "$work/klein/B" "$work/klein-out"
+cp "$work/one.mp3" "$work/klein/B/a1.mp3"; cp "$work/one.mp3" "$work/klein/B/a2.mp3"
+cp "$work/other.mp3" "$work/klein/B/x.mp3"
+"$sondrel" "$work/klein" "$work/klein-out" "-E:$work/log" </dev/null >/dev/null
+for b in $(seq -w 1 1000); do
+  mkdir -p "$work/out/Buch$b"
+  for t in $andere; do ln "$work/klein-out/B/x.mp3" "$work/out/Buch$b/$t"; done
+done
+plan "the preview with -F, 49,000 outputs done" "$sondrel" -V -F
+grep -aq "Schon fertig: 49.000 Dateien" "$work/plan.txt" ||
+  { echo "the preview with -F did not keep 49,000 outputs" >&2; exit 1; }
+if [ -n "$earlier" ]; then plan "the earlier build's preview with -F" "$earlier" -V -F; fi
 
 echo "== d. the same 100,000 files in one folder: its names sorted at once =="
 rm -rf "$work/in"; mkdir -p "$work/in/Buch"

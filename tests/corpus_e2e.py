@@ -1,14 +1,15 @@
 """The corpus of odd files (e2e_support.make_corpus) through a real run: every file that
 ffmpeg alone converts with the target arguments is converted, at the target
-rates, and its ID3 frames as mutagen reads them equal its source's; one
-conversion at a time and side by side give the same result."""
+rates, and its ID3 frames as mutagen reads them equal its source's, besides
+the mark of its input that it carries; one conversion at a time and side by
+side give the same result."""
 
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (CORPUS_TARGET, digests, ffmpeg_converts, files_below, id3_frames,  # noqa: E402
+from e2e_support import (CORPUS_TARGET, assert_marked, digests, ffmpeg_converts, files_below, id3_frames,  # noqa: E402
                          install_copy, make_corpus, rates, read_log, run_with_jobs, summary,
                          temp_folder)
 
@@ -33,6 +34,7 @@ class CorpusTest(unittest.TestCase):
                     self.assertEqual(rates(copy), CORPUS_TARGET, rel)
                     self.assertEqual(id3_frames(copy), id3_frames(os.path.join(inp, rel)),
                                      f"{rel}: {odd[rel]}")
+                    assert_marked(self, copy, os.path.join(inp, rel))
         self.assertEqual(results[1], results[None])
         # What the tag step could not carry is named, one line each.
         shown = os.path.join(inp, "Kaputt", "ueber-das-ende.mp3")

@@ -272,11 +272,11 @@ def mount(add_cleanup, folder, fstype, size_kib, options=""):
 # ------------------------------------------------------------ audio
 
 
-def make_mp3(path, bitrate, samplerate, seconds=1.0):
+def make_mp3(path, bitrate, samplerate, seconds=1.0, frequency=440):
     """A constant-bit-rate MP3 of a sine tone."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     subprocess.run([FFMPEG, "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                    f"sine=frequency=440:duration={seconds}", "-ac", "1",
+                    f"sine=frequency={frequency}:duration={seconds}", "-ac", "1",
                     "-ar", str(samplerate), "-b:a", f"{bitrate}k", "-c:a", "libmp3lame",
                     "-y", path], check=True)
 
@@ -790,14 +790,42 @@ def audio_packets(path):
     return [(int(p["size"]), float(p["duration_time"])) for p in json.loads(res.stdout).get("packets", [])]
 
 
+# The owner of the private frame in which a converted copy carries the mark
+# of its input, by which -F tells the copy of this input from one of another.
+MARK_OWNER = "sondrel"
+
+
+def is_mark(frame):
+    return frame.FrameID == "PRIV" and frame.owner == MARK_OWNER
+
+
 def id3_frames(path):
-    """The ID3 frames mutagen reads from the file, as comparable text; an
-    empty list when it finds no tag it can read."""
+    """The ID3 frames mutagen reads from the file, as comparable text, less
+    the mark a converted copy carries of its input (see mark_of); an empty
+    list when it finds no tag it can read."""
     try:
         tag = ID3(path)
     except ID3Error:
         return []
-    return sorted(repr(f) for f in tag.values())
+    return sorted(repr(f) for f in tag.values() if not is_mark(f))
+
+
+def mark_of(path):
+    """The mark a converted copy carries of its input, as text: "1:<size of
+    the input>:<16 hex digits>"; None when it carries none."""
+    try:
+        marks = [f for f in ID3(path).values() if is_mark(f)]
+    except ID3Error:
+        return None
+    assert len(marks) <= 1, marks
+    return marks[0].data.decode("ascii") if marks else None
+
+
+def assert_marked(test, copy, source):
+    """The copy carries one mark, of its source's size."""
+    mark = mark_of(copy)
+    test.assertIsNotNone(mark, copy)
+    test.assertRegex(mark, r"^1:%d:[0-9a-f]{16}$" % os.path.getsize(source))
 
 
 # ------------------------------------------------- ID3v2 tags taggers got wrong

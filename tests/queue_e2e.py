@@ -17,8 +17,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (FFMPEG, FIGURE, Tmux, _frame_past_the_end, base_env, digests,  # noqa: E402
-                         files_below, install_copy, make_mp3, make_vbr_mp3, program,
+from mutagen.id3 import ID3  # noqa: E402
+from e2e_support import (FFMPEG, FIGURE, Tmux, _frame_past_the_end, base_env, digest,  # noqa: E402
+                         digests, files_below, install_copy, make_mp3, make_vbr_mp3, program,
                          progress_standin, rates, rates_below, read_log, run, run_with_jobs,
                          standin, summary, temp_folder, text_of)
 
@@ -295,6 +296,76 @@ class Resume(unittest.TestCase):
                 self.assertEqual(summary(text), counts)
                 self.assertEqual(read_log(log), expected)
                 self.assertEqual(digests(out), digests(reference))
+
+
+    def test_an_input_replaced_by_another_recording_is_converted_again(self):
+        # cp -p, rsync -a and tar put another recording in an input's place
+        # with that recording's older time. Of another size or of the same,
+        # its output is made anew, at every -J, and the preview lists it; so
+        # is an output that carries no mark of its input (an earlier
+        # version's). The untouched input's output stays.
+        root = temp_folder(self.addCleanup, mode=0o755)
+        first = os.path.join(root, "in")
+        for i in range(3):
+            make_mp3(os.path.join(first, "Buch", f"k{i}.mp3"), 128, 44100)
+        for name in ("x.mp3", "y.mp3"):
+            make_mp3(os.path.join(first, "Buch", name), 64, 22050, seconds=2.0)
+        same_size = os.path.join(root, "andere", "gleich.mp3")
+        longer = os.path.join(root, "andere", "laenger.mp3")
+        make_mp3(same_size, 64, 22050, seconds=2.0, frequency=660)
+        make_mp3(longer, 64, 22050, seconds=3.0, frequency=660)
+        self.assertEqual(os.path.getsize(same_size), os.path.getsize(os.path.join(first, "Buch", "x.mp3")))
+        self.assertNotEqual(digest(same_size), digest(os.path.join(first, "Buch", "x.mp3")))
+        old = time.time() - 30 * 86400
+        for f in (same_size, longer):
+            os.utime(f, (old, old))
+        calls = os.path.join(root, "calls")
+        env = base_env(CALLS=calls, FFMPEG_REAL=FFMPEG)
+        prog = install_copy(os.path.join(root, "prog"), NOTING)
+
+        def cp_p(other, x, out):
+            shutil.copy2(other, x)
+
+        def copy_then_touch_d(other, x, out):
+            shutil.copyfile(other, x)
+            os.utime(x, (old, old))
+
+        def strip_mark(other, x, out):
+            copy = os.path.join(out, "Buch", "x.mp3")
+            tag = ID3(copy)
+            self.assertEqual([f.owner for f in tag.getall("PRIV")], ["sondrel"])
+            tag.delall("PRIV")
+            tag.save(copy)
+
+        cases = [("cp -p, the same size", same_size, cp_p, "-J:1"),
+                 ("copied, then touch -d, another size", longer, copy_then_touch_d, "-J:4"),
+                 ("an output without a mark", None, strip_mark, "-J:2")]
+        for n, (what, other, replace, jobs) in enumerate(cases):
+            with self.subTest(what):
+                inp = os.path.join(root, f"in{n}")
+                shutil.copytree(first, inp)
+                out = os.path.join(root, f"out{n}")
+                os.makedirs(out)
+                log = os.path.join(root, f"log{n}")
+                text_of(run([inp, out, "-E:" + log], exe=prog, env=env))
+                os.remove(calls)
+                x = os.path.join(inp, "Buch", "x.mp3")
+                replace(other, x, out)
+                kept = digest(os.path.join(out, "Buch", "y.mp3"))
+                text = text_of(run([inp, out, "-E:" + log, "-V", "-F", jobs], exe=prog, env=env))
+                self.assertEqual(previewed(text, inp)[0], {"Buch/x.mp3": (128, 44100)})
+                self.assertIn("Schon fertig: 1 Datei.", text)
+                text = text_of(run([inp, out, "-E:" + log, "-F", jobs], exe=prog, env=env))
+                self.assertEqual(summary(text), (5, 2, 0))
+                with open(calls) as f:
+                    self.assertEqual(f.read().split(), [x])
+                os.remove(calls)
+                self.assertEqual(digest(os.path.join(out, "Buch", "y.mp3")), kept)
+                reference = os.path.join(root, f"ref{n}")
+                os.makedirs(reference)
+                text_of(run([inp, reference, "-E:" + log], exe=prog, env=env))
+                self.assertEqual(digests(out), digests(reference))
+                os.remove(calls)
 
 
 class InATerminal(unittest.TestCase):

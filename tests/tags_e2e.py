@@ -1,7 +1,7 @@
 """End-to-end tests of the tag step: sources tagged by mutagen, eyeD3, id3v2
 and by hand, converted by a real sondrel run with the real encoder; the copy
-must say what its source said, play at the target rates, and keep the audio
-exactly as the encoder wrote it."""
+must say what its source said (and carry the mark of its input), play at the
+target rates, and keep the audio exactly as the encoder wrote it."""
 
 import os
 import random
@@ -12,9 +12,9 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (FFMPEG, TAGGER_FAULTS, base_env, files_below, install_copy,  # noqa: E402
-                         make_mp3, rates, read_log, run, standin, summary, synchsafe, temp_folder,
-                         text_of)
+from e2e_support import (FFMPEG, TAGGER_FAULTS, assert_marked, base_env, files_below,  # noqa: E402
+                         id3_frames, install_copy, is_mark, make_mp3, rates, read_log, run, standin,
+                         summary, synchsafe, temp_folder, text_of)
 
 from mutagen.id3 import (APIC, CHAP, COMM, CTOC, GEOB, ID3, MLLT, POPM, PRIV, SYLT,  # noqa: E402
                          TDRL, TIT2, TPE2, TPOS, TXXX, UFID, USLT, WXXX, CTOCFlags, ETCO)
@@ -197,17 +197,21 @@ class TagsTest(unittest.TestCase):
             self.assertEqual(split(self.output(name))[1], encoded[1], name)
 
     def test_tags_are_those_of_the_source(self):
+        # Besides the mark of its input, which a copy of a source without
+        # an ID3v2 tag carries in a version 2.3 tag of its own; mutagen
+        # does not read it in version 2.2, which has no private frame.
         for name, src in self.sources.items():
             with self.subTest(name):
                 source_tag, _, source_v1 = split(src)
                 tag, _, v1 = split(self.output(name))
                 self.assertEqual(v1, source_v1)
-                self.assertEqual(tag[:4], source_tag[:4])  # magic and version
-                self.assertEqual(bool(tag), bool(source_tag))
-                if not source_tag:
-                    continue
-                want = {k: repr(f) for k, f in ID3(src).items()}
-                got = {k: repr(f) for k, f in ID3(self.output(name)).items()}
+                self.assertEqual(tag[:4], source_tag[:4] or b"ID3\x03")  # magic and version
+                if name == "v22.mp3":
+                    self.assertRegex(tag, rb"PRV...sondrel\x001:%d:[0-9a-f]{16}$" % os.path.getsize(src))
+                else:
+                    assert_marked(self, self.output(name), src)
+                want = {k: repr(f) for k, f in ID3(src).items()} if source_tag or source_v1 else {}
+                got = {k: repr(f) for k, f in ID3(self.output(name)).items() if not is_mark(f)}
                 for k in DROPPED:
                     want.pop(k, None)
                 if name == "v22.mp3":
@@ -263,9 +267,10 @@ class TaggerFaultsTest(unittest.TestCase):
                     model = os.path.join(root, name + "-right.mp3")
                     with open(model, "wb") as f:
                         f.write(fault.read_as)
-                self.assertEqual({k: repr(f) for k, f in ID3(copy).items()},
+                self.assertEqual({k: repr(f) for k, f in ID3(copy).items() if not is_mark(f)},
                                  {k: repr(f) for k, f in ID3(model).items()})
                 self.assertEqual(ID3(copy).version, ID3(model).version)
+                assert_marked(self, copy, sources[name])
         shown = {name: f'Die Tags der Datei "{path}" konnten nicht vollständig übernommen werden: '
                  for name, path in sources.items()}
         self.assertEqual(sorted(read_log(log)), sorted([
@@ -316,7 +321,8 @@ class TagStepFailureTest(unittest.TestCase):
         self.assertEqual(summary(text), (3, 1, 0))
         copy = os.path.join(self.out, "Buch", "x.mp3")
         self.assertEqual(rates(copy), TARGET)
-        self.assertEqual(split(copy)[0], b"")
+        self.assertEqual(id3_frames(copy), [])
+        assert_marked(self, copy, self.src)
         self.assertEqual(read_log(self.log), [
             f'Die Tags der Datei "{self.src}" konnten nicht vollständig übernommen werden: ID3v2!'])
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <mutex>
 
+#include "convert/herkunft.h"
 #include "convert/taguebernahme.h"
 #include "mpeg/frame_walk.h"
 #include "mpeg/mp3_file.h"
@@ -44,7 +45,8 @@ bool AusgabeVermutlichFertig(const std::string& indatei, const std::string& outd
 bool AusgabeFertig(const std::string& indatei, const std::string& outdatei, int32_t bitrate,
                    int32_t samplerate) {
   return AusgabeVermutlichFertig(indatei, outdatei) &&
-         RatenStimmen(outdatei, bitrate, samplerate) && rillwerk::IsCompleteMpegFile(outdatei);
+         RatenStimmen(outdatei, bitrate, samplerate) && StammtVon(outdatei, indatei) &&
+         rillwerk::IsCompleteMpegFile(outdatei);
 }
 
 int32_t KonvertiereFallsNoetig(TThreadParams& params) {

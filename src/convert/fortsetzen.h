@@ -11,7 +11,8 @@ namespace sondrel {
 
 // True when `outdatei` is a file at `bitrate`/`samplerate` holding a
 // complete stream (every frame whole, as many as its Info header counts),
-// not older than `indatei`.
+// not older than `indatei` and made from it as it is now (StammtVon): the
+// same test for the preview and the run.
 bool AusgabeFertig(const std::string& indatei, const std::string& outdatei, int32_t bitrate,
                    int32_t samplerate);
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "convert/herkunft.h"
 #include "convert/taguebernahme.h"
 #include "helpers/encoder_standin.h"
 #include "helpers/files.h"
@@ -34,10 +35,16 @@ class FortsetzenTest : public ::testing::Test {
   static std::vector<uint8_t> Frames(const tf::THeaderBits& h, int laenge, int anzahl) {
     return tf::TBytes().Frames(h, static_cast<size_t>(laenge), anzahl).Get();
   }
-  // Writes the output and dates it `abstand` after the input.
-  void Ausgabe(const std::vector<uint8_t>& bytes, std::chrono::seconds abstand) {
+  // Writes the output, as the conversion leaves it with the mark of
+  // `herkunft`, and dates it `abstand` after the input.
+  void Ausgabe(const std::vector<uint8_t>& bytes, std::chrono::milliseconds abstand,
+               const std::string& herkunft) {
     testhelpers::WriteBytes(FAus, bytes);
+    ASSERT_TRUE(UebertrageTags(FEin, FAus, herkunft).Geschrieben);
     fs::last_write_time(FAus, fs::last_write_time(FEin) + abstand);
+  }
+  void Ausgabe(const std::vector<uint8_t>& bytes, std::chrono::milliseconds abstand) {
+    Ausgabe(bytes, abstand, HerkunftVon(FEin));
   }
   bool Fertig() const { return AusgabeFertig(FEin, FAus, 128, 44100); }
 
@@ -75,6 +82,43 @@ TEST_F(FortsetzenTest, KeepsOnlyACompleteOutputAtTheTargetNotOlderThanItsInput) 
   EXPECT_FALSE(AusgabeVermutlichFertig(FEin, FAus));
   fs::create_directory(FAus);
   EXPECT_FALSE(AusgabeVermutlichFertig(FEin, FAus));
+}
+
+// A complete output newer than its input is kept only when it carries the
+// mark of the input as it is now: not one made from the recording that
+// stood there before (of another size, or of the same size), nor one that
+// carries no mark (an earlier version's, or one whose tags another program
+// rewrote).
+TEST_F(FortsetzenTest, KeepsOnlyAnOutputMadeFromTheInputAsItIsNow) {
+  using std::chrono::milliseconds;
+  const auto ganz = Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20);
+  const auto vorher = testhelpers::ReadBytes(FEin);
+  auto gleichGross = vorher;
+  gleichGross[gleichGross.size() / 2] ^= 0x01;
+  auto laenger = vorher;
+  laenger.push_back(0);
+  const struct {
+    const char* was;
+    std::string herkunft;          // the output's mark
+    std::vector<uint8_t> eingabe;  // the input when the output is looked at
+    bool fertig;
+  } faelle[] = {
+      {"made from this input", HerkunftVon(FEin), vorher, true},
+      {"no mark", "", vorher, false},
+      {"the input since replaced, of another size", HerkunftVon(FEin), laenger, false},
+      {"the input since replaced, of the same size", HerkunftVon(FEin), gleichGross, false},
+      {"a mark of another input", "1:3840:0123456789abcdef", vorher, false},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.was);
+    testhelpers::WriteBytes(FEin, vorher);
+    Ausgabe(ganz, milliseconds(0), fall.herkunft);
+    // The replacement keeps the old time, as cp -p and rsync -a do.
+    const auto zeit = fs::last_write_time(FEin) - std::chrono::seconds(1);
+    testhelpers::WriteBytes(FEin, fall.eingabe);
+    fs::last_write_time(FEin, zeit);
+    EXPECT_EQ(Fertig(), fall.fertig);
+  }
 }
 
 // A kept output is not converted again and counts as this run's: a second
@@ -127,7 +171,7 @@ TEST_F(FortsetzenTest, AKeptCopyTellsWhatTheTagStepTold) {
     AusgabenDesLaufs.Dateien.clear();
     testhelpers::WriteBytes(FEin, quelle);
     testhelpers::WriteBytes(kopie, Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20));
-    const TTagErgebnis gemacht = UebertrageTags(FEin, kopie);
+    const TTagErgebnis gemacht = UebertrageTags(FEin, kopie, HerkunftVon(FEin));
     ASSERT_TRUE(gemacht.Geschrieben);
     Ausgabe(testhelpers::ReadBytes(kopie), std::chrono::seconds(2));
     TThreadParams behalten(auftrag, ende);
@@ -135,10 +179,10 @@ TEST_F(FortsetzenTest, AKeptCopyTellsWhatTheTagStepTold) {
     ASSERT_TRUE(behalten.Behalten);
     EXPECT_EQ(behalten.Hinweis, gemacht.Hinweis);
   }
-  EXPECT_EQ(UebertrageTags(FEin, kopie).Hinweis, "");
+  EXPECT_EQ(UebertrageTags(FEin, kopie, "").Hinweis, "");
   testhelpers::WriteBytes(FEin, tag(titel + kaputt) + audio);
   EXPECT_EQ(
-      UebertrageTags(FEin, kopie).Hinweis,
+      UebertrageTags(FEin, kopie, "").Hinweis,
       "Die Tags der Datei \"" + FEin + "\" konnten nicht vollständig übernommen werden: TPE1!");
 }
 

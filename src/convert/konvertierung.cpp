@@ -6,6 +6,7 @@
 
 #include "convert/ausgabeordner.h"
 #include "convert/fortschritt.h"
+#include "convert/herkunft.h"
 #include "convert/taguebernahme.h"
 #include "convert/temporaer.h"
 #include "convert/zeilenfilter.h"
@@ -288,11 +289,14 @@ int32_t KonvertiereDatei(TThreadParams& params) {
   std::unique_ptr<platform::TFileStream> zurueck;
   if (!LegeTemporaerAn(params, temporaer, zurueck)) return 0;
   platform::TRemoveOnSignal entfernen(temporaer.Name());
+  // Taken before the encoder reads the input: an input replaced meanwhile
+  // leaves a copy whose mark is not that of the new input.
+  const std::string herkunft = HerkunftVon(params.Indatei);
   int32_t exitCode = 0;
   params.ErrorCode = LaufeEncoder(params, temporaer.Name(), exitCode);
   bool fertig = exitCode == 0 && params.ErrorCode == 0;
   if (fertig) {
-    const TTagErgebnis tags = UebertrageTags(params.Indatei, temporaer.Name());
+    const TTagErgebnis tags = UebertrageTags(params.Indatei, temporaer.Name(), herkunft);
     params.Hinweis = tags.Hinweis;
     if (!tags.Geschrieben) {
       params.ErrorCode = EIO;

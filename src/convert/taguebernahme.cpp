@@ -1,6 +1,7 @@
 #include "convert/taguebernahme.h"
 
 #include "console/sichtbar.h"
+#include "convert/herkunft.h"
 #include "id3/tag_transfer.h"
 #include "id3/temp_file.h"
 #include "platform/paths.h"
@@ -28,12 +29,16 @@ std::string Hinweis(const std::string& quelle, const rillwerk::TTransferResult& 
 
 }  // namespace
 
-TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel) {
+TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel,
+                            const std::string& herkunft) {
   // A terminating signal during the step removes the new version of `ziel`
   // that the tag library builds beside it.
   platform::TRemoveOnSignal entfernen(rillwerk::TagTempFileName(
       platform::ExtractFilePath(platform::ResolvedPath(ziel)), ziel, rillwerk::kPartKind));
-  const rillwerk::TTransferResult uebertragen = rillwerk::TransferTags(quelle, ziel);
+  const rillwerk::TCopyMark marke{kHerkunftEigner,
+                                  rillwerk::TBuffer(herkunft.begin(), herkunft.end())};
+  const rillwerk::TTransferResult uebertragen =
+      rillwerk::TransferTags(quelle, ziel, herkunft.empty() ? nullptr : &marke);
   TTagErgebnis ergebnis;
   ergebnis.Geschrieben = uebertragen.written == rillwerk::MP3ERR_None;
   if (ergebnis.Geschrieben) ergebnis.Hinweis = Hinweis(quelle, uebertragen);

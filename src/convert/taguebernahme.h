@@ -14,8 +14,11 @@ struct TTagErgebnis {
   std::string Hinweis;
 };
 
-// Replaces the tags the encoder wrote into `ziel` by those of `quelle`.
-TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel);
+// Replaces the tags the encoder wrote into `ziel` by those of `quelle`, and
+// puts `herkunft` (HerkunftVon the source) in the copy's ID3v2 tag; an
+// empty one is left out.
+TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel,
+                            const std::string& herkunft);
 
 // The Hinweis of a copy of `quelle` that an earlier run made and this run
 // keeps: what UebertrageTags told when it made it.

@@ -161,7 +161,7 @@ TMP3Error WriteTags(TID3v2Tag& tag, const std::optional<TID3v1Bytes>& v1,
     platform::TFileStream file(target, platform::TFileMode::fmOpenReadWrite);
     // A tag left without frames is not written: the writer would give it a title.
     TMP3Error written = MP3ERR_None;
-    if (!tag.Exists() || tag.Frames.empty()) {
+    if (tag.Frames.empty()) {
       written = tag.RemoveMovingAudio(file);
       if (written == ID3ERR_NoTag) written = MP3ERR_None;
     } else {
@@ -209,9 +209,32 @@ void ReadSourceTags(const std::string& source, TID3v2Tag& tag, std::optional<TID
   DropAudioPositions(tag);
 }
 
+bool IsFrameOf(const TID3v2Frame& frame, const std::string& owner) {
+  if (frame.FrameID() != IDv2_PRIVATE) return false;
+  std::string found;
+  platform::TMemoryStream data;
+  frame.GetPrivateFrame(found, data);
+  return found == owner;
+}
+
+// The mark's frame at the end of the tag, in place of the owner's frames
+// the source has. A tag made for the mark takes no padding: the source
+// asked for none.
+void PutMark(TID3v2Tag& tag, const TCopyMark& mark) {
+  auto& frames = tag.Frames;
+  frames.erase(std::remove_if(frames.begin(), frames.end(),
+                              [&mark](const auto& frame) { return IsFrameOf(*frame, mark.owner); }),
+               frames.end());
+  if (!tag.Exists()) tag.SetUsePadding(false);
+  platform::TMemoryStream data{TBuffer(mark.data)};
+  data.SetPosition(0);
+  tag.SetPrivateFrame(mark.owner, &data);
+}
+
 }  // namespace
 
-TTransferResult TransferTags(const std::string& source, const std::string& target) {
+TTransferResult TransferTags(const std::string& source, const std::string& target,
+                             const TCopyMark* mark) {
   TTransferResult result;
   TReportCollector reports;
   if (!platform::FileExists(target)) {
@@ -221,6 +244,7 @@ TTransferResult TransferTags(const std::string& source, const std::string& targe
   TID3v2Tag tag;
   std::optional<TID3v1Bytes> v1;
   ReadSourceTags(source, tag, v1, result);
+  if (mark != nullptr) PutMark(tag, *mark);
   result.written = WriteTags(tag, v1, target);
   for (const std::string& message : reports.Messages()) result.messages.push_back(message);
   return result;

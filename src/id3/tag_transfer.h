@@ -41,14 +41,25 @@ struct TTransferResult {
   std::vector<std::string> messages;
 };
 
+// A private frame (PRIV) the copy gets besides its source's tags: the note
+// of a program on what the copy was made from. It takes the place of the
+// source's frames of the same owner (a source that is itself such a copy).
+struct TCopyMark {
+  std::string owner;
+  TBuffer data;
+};
+
 // Puts the tags of `source` on `target` in place of whatever tags `target`
 // has: the ID3v2 tag frame for frame in its own version and with its flags,
 // less DropAudioPositions, as far as it can be read, and the 128 bytes of an
-// ID3v1 tag as they are. A tag the source lacks is removed from the target.
-// Bytes of `target` between its tags stay as they are. The target is
-// changed in place, its audio moved within it, without a second copy: meant
-// for a file just made that nobody else sees yet.
-TTransferResult TransferTags(const std::string& source, const std::string& target);
+// ID3v1 tag as they are. A tag the source lacks is removed from the target;
+// with a `mark`, the ID3v2 tag is there all the same (version 2.3, without
+// padding, when the source has none) and ends in the mark's frame. Bytes of
+// `target` between its tags stay as they are. The target is changed in
+// place, its audio moved within it, without a second copy: meant for a file
+// just made that nobody else sees yet.
+TTransferResult TransferTags(const std::string& source, const std::string& target,
+                             const TCopyMark* mark = nullptr);
 
 // What TransferTags finds of `source` on its way, written nothing: its
 // notCarried and messages for a target it writes whole. For a copy made

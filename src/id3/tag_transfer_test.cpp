@@ -241,6 +241,43 @@ TEST_F(TransferTest, NoTagGivesNoTag) {
             kOtherAudio);
 }
 
+// The mark ends the tag in the version of the source's tag, in place of the
+// owner's own frames there and beside those of others; a source without a
+// tag, or with nothing carried, gets a tag of the mark alone.
+TEST_F(TransferTest, AMarkEndsTheTagInPlaceOfTheOwnersFramesOfTheSource) {
+  const TCopyMark mark{"owner", Raw("neu")};
+  const TBuffer privat = Raw("owner") + Hex("00") + Raw("neu");
+  const TBuffer alt = Raw("owner") + Hex("00") + Raw("alte Herkunft");
+  const TBuffer fremd = Raw("jemand") + Hex("00 01 02");
+  const TBuffer dropped = Frame(3, "MLLT", Hex("00 01 00 00 00 00 00 00 00 00 08 08"));
+  const struct {
+    const char* what;
+    TBuffer source;
+    TBuffer copy;
+  } cases[] = {
+      {"version 3", Tag(3, Frame(3, "TIT2", Text("T"))),
+       Tag(3, Frame(3, "TIT2", Text("T")) + Frame(3, "PRIV", privat))},
+      {"version 4", Tag(4, Frame(4, "TIT2", Text("T"))),
+       Tag(4, Frame(4, "TIT2", Text("T")) + Frame(4, "PRIV", privat))},
+      {"version 2", Tag(2, FrameV2("TT2", Text("T"))),
+       Tag(2, FrameV2("TT2", Text("T")) + FrameV2("PRV", privat))},
+      // A unique file identifier is laid out as a private frame is.
+      {"the owner's and another's",
+       Tag(3, Frame(3, "PRIV", alt) + Frame(3, "PRIV", fremd) + Frame(3, "UFID", alt) +
+                  Frame(3, "PRIV", alt)),
+       Tag(3, Frame(3, "PRIV", fremd) + Frame(3, "UFID", alt) + Frame(3, "PRIV", privat))},
+      {"no tag", {}, Tag(3, Frame(3, "PRIV", privat))},
+      {"nothing carried", Tag(3, dropped), Tag(3, Frame(3, "PRIV", privat))},
+  };
+  const TBuffer v1 = ID3v1("Titel");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TTransferResult result = TransferTags(Source(c.source, v1), Target(), &mark);
+    EXPECT_EQ(result.written, MP3ERR_None);
+    EXPECT_EQ(ReadBytes(FTarget), c.copy + kOtherAudio + v1);
+  }
+}
+
 // A source tag is carried as far as it can be read (a frame cut short by
 // the end of its tag with the bytes there are); what cannot be read whole
 // is named, and the copy is written all the same.

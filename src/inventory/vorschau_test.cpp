@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "convert/herkunft.h"
+#include "convert/taguebernahme.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/stdout_capture.h"
@@ -115,6 +117,9 @@ TEST_F(PreviewTest, WithResumeTheDoneFilesAreLeftOut) {
   testhelpers::WriteBytes(
       auftraege[0].Outdatei,
       tf::TBytes().Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20).Get());
+  ASSERT_TRUE(
+      UebertrageTags(auftraege[0].Indatei, auftraege[0].Outdatei, HerkunftVon(auftraege[0].Indatei))
+          .Geschrieben);
   std::filesystem::last_write_time(auftraege[0].Outdatei,
                                    std::filesystem::last_write_time(auftraege[0].Indatei));
   plan.SchliesseGruppe(TAusgang::Bearbeiten, auftraege);

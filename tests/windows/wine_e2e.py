@@ -4,6 +4,7 @@ code page, CR LF), and a whole run with the stand-in ffmpeg.exe whose output
 is read back with ffprobe. WINEPREFIX names a prefix made for this run."""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -12,9 +13,9 @@ import unittest
 from mutagen.id3 import APIC, COMM, ID3, TALB, TIT2, TPE1
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e_support import (CODE_PAGE, CORES, WINE, WINESERVER, ansi, banner, base_env,  # noqa: E402
-                         help_lines, install_windows, make_mp3, program, rates, run, temp_folder,
-                         win)
+from e2e_support import (CODE_PAGE, CORES, WINE, WINESERVER, ansi, assert_marked, banner,  # noqa: E402
+                         base_env, help_lines, install_windows, is_mark, make_mp3, program, rates,
+                         run, temp_folder, win)
 
 BANNER = banner("Windows")
 HELP = help_lines("Windows")
@@ -35,7 +36,8 @@ def tag_source(path):
 
 
 def frames(path):
-    return sorted((k, repr(v)) for k, v in ID3(path).items())
+    """The frames, less the mark a converted copy carries of its input."""
+    return sorted((k, repr(v)) for k, v in ID3(path).items() if not is_mark(v))
 
 
 class WineTest(unittest.TestCase):
@@ -131,9 +133,11 @@ class Run(WineTest):
         self.assertIn("Gefunden: 4 | Bearbeitet: 1 | Fehler: 1\r\n", text)
         self.assertEqual(sorted(os.listdir(os.path.join(self.out, "Buch 1"))), ["c.MP3"])
         self.assertEqual(rates(os.path.join(self.out, "Buch 1", "c.MP3")), (128, 44100))
-        # The converted copy carries the source's tag, not the encoder's.
+        # The converted copy carries the source's tag, not the encoder's,
+        # and the mark of its input.
         self.assertEqual(frames(os.path.join(self.out, "Buch 1", "c.MP3")),
                          frames(os.path.join(book, "c.MP3")))
+        assert_marked(self, os.path.join(self.out, "Buch 1", "c.MP3"), os.path.join(book, "c.MP3"))
         self.assertEqual(ID3(os.path.join(self.out, "Buch 1", "c.MP3")).version, (2, 3, 0))
         with open(log + ".log", "rb") as f:
             self.assertEqual(f.read(), ansi(['Die Datei "%s\\Buch 1\\kaputt.mp3" konnte nicht '
@@ -151,6 +155,41 @@ class Run(WineTest):
         self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0\r\n", r.stdout.decode(CODE_PAGE))
         self.assertEqual(os.listdir(os.path.join(self.out, "Buch 2")), [longest])
         self.assertEqual(rates(os.path.join(self.out, "Buch 2", longest)), (128, 44100))
+
+
+    def test_resume_keeps_only_an_output_made_from_the_input_as_it_is_now(self):
+        # Another recording of the same size in the input's place, with its
+        # older time (copied as cp -p does): /F converts it again.
+        book = os.path.join(self.inp, "Buch 3")
+        for name in ("a.mp3", "b.mp3"):
+            make_mp3(os.path.join(book, name), 128, 44100, 1)
+        source = os.path.join(book, "c.mp3")
+        make_mp3(source, 64, 22050, 2)
+        other = os.path.join(self.d, "Musik", "andere.mp3")
+        make_mp3(other, 64, 22050, 2, frequency=660)
+        self.assertEqual(os.path.getsize(other), os.path.getsize(source))
+        old = time.time() - 30 * 86400
+        os.utime(other, (old, old))
+        os.mkdir(self.out)
+        args = [win(self.inp), win(self.out), "/E:" + win(os.path.join(self.d, "l"))]
+        r = run(args, exe=self.exe, cwd=self.d, wine=True)
+        self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0\r\n", r.stdout.decode(CODE_PAGE))
+        copy = os.path.join(self.out, "Buch 3", "c.mp3")
+        with open(copy, "rb") as f:
+            made = f.read()
+        text = run(args + ["/V", "/F"], exe=self.exe, cwd=self.d, wine=True).stdout.decode(CODE_PAGE)
+        self.assertIn("Schon fertig: 1 Datei.\r\n", text)
+        self.assertIn("Es würde nichts bearbeitet.\r\n", text)
+        shutil.copy2(other, source)
+        text = run(args + ["/V", "/F"], exe=self.exe, cwd=self.d, wine=True).stdout.decode(CODE_PAGE)
+        self.assertIn('Würde 1 Datei bearbeiten (128 Bit/44100 Sample):\r\n  "c.mp3" (64 Bits/22050 Sample)\r\n',
+                      text)
+        self.assertNotIn("Schon fertig", text)
+        r = run(args + ["/F"], exe=self.exe, cwd=self.d, wine=True)
+        self.assertIn("Gefunden: 3 | Bearbeitet: 1 | Fehler: 0\r\n", r.stdout.decode(CODE_PAGE))
+        with open(copy, "rb") as f:
+            self.assertNotEqual(f.read(), made)
+        assert_marked(self, copy, source)
 
 
 def audio_of(path):
