@@ -441,7 +441,7 @@ class InfoCommand(unittest.TestCase):
         # UTF-8 stands alone.
         self.assertEqual([line["path"] for line in lines[:-1]],
                          [p.decode("utf-8", "replace") for p in [missing] + found])
-        self.assertEqual(list(lines[-1])[:2], ["path", "file_size"])
+        self.assertEqual(list(lines[-1])[:3], ["schema", "path", "file_size"])
         self.assertEqual(lines[-1]["path"], self.mono)
 
     # --- errors ---
