@@ -678,6 +678,11 @@ class TagWritesOnFiles(unittest.TestCase):
         cls.tagged = os.path.join(cls.tmp, "tagged.mp3")
         shutil.copyfile(cls.plain, cls.tagged)
         tool("mid3v2", "-t", "Alt", "-a", "Jemand", cls.tagged)
+        # Larger than the tag's padding, so the frame edits rewrite the file.
+        cls.cover = os.path.join(cls.tmp, "cover.jpg")
+        write_bytes(cls.cover, b"\xff\xd8\xff\xe0" + bytes(range(256)) * 64)
+        cls.chapters = os.path.join(cls.tmp, "chapters.txt")
+        write_bytes(cls.chapters, b"00:00:00 Eins\n00:00:01.5 Zwei\n")
 
     def setUp(self):
         self.folder = temp_folder(self.addCleanup, 0o700)
@@ -748,6 +753,12 @@ class TagWritesOnFiles(unittest.TestCase):
             # A file with two names is overwritten from its complete new
             # version; a copy cut short is finished by the next run.
             ("write v2, two names", self.plain, long_title, "two names"),
+            # The frame edits go through the same write.
+            ("frames, a picture, chapters, version 2.3", self.tagged,
+             ["--set", "TPE1=A", "--set", "TPE1=B", "--picture", self.cover + ":back",
+              "--chapters", self.chapters, "--id3v2-version", "3"], None),
+            ("tags of another file, two names", self.plain, ["--copy-from", self.tagged],
+             "two names"),
             # So is one whose folder its user may not write: its new version
             # waits in the user's state folder.
             ("write both, folder closed", self.plain, ["--title", LONG_TITLE, "--write", "both"],
