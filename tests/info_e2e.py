@@ -816,6 +816,21 @@ class TagWritesOnFiles(unittest.TestCase):
                 return ordinal
         self.fail("no write into the folder")
 
+    def test_dry_run_leaves_what_an_interrupted_write_left(self):
+        args = ["--title", LONG_TITLE, "--write", "v2"]
+        first = self.first_write_beside(self.plain, args)
+        path = self.fresh(self.plain)
+        strace(["-o", "/dev/null", "-e", f"inject=pwrite64:signal=KILL:when={first}"], args + [path],
+               self.env)
+        left = self.leftovers()
+        self.assertEqual(len(left), 1)
+        result = info("--dry-run", "--title", "Neu", path, env=self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.leftovers(), left)
+        self.assertEqual(read_bytes(path), read_bytes(self.plain))
+        self.assertIn("removed", info(path, env=self.env).stderr)
+        self.assertEqual(self.leftovers(), [])
+
     def test_full_disk_or_failed_flush_leaves_the_file_unchanged(self):
         for tags in ("v2", "both"):
             with self.subTest(tags):

@@ -115,6 +115,39 @@ class FrameEdits(unittest.TestCase):
                         self.assertEqual(tags[key].text, value, key)
                 self.assertEqual(base.audio_of(path), audio)
 
+    def test_frame_edits_write_the_id3v2_tag_and_an_id3v1_tag_only_where_there_is_one(self):
+        v1 = b"TAG" + b"Einser".ljust(30, b"\0") + bytes(94) + b"\xff"
+        cases = [
+            # (ID3v1 tag before, options, ID3v1 tag after)
+            (True, ["--set", "TPE2=X"], True),
+            (False, ["--set", "TPE2=X"], False),
+            # With a field, as the fields alone: a file without tags gets both.
+            (False, ["--set", "TPE2=X", "--title", "T"], True),
+        ]
+        for has_v1, options, v1_after in cases:
+            with self.subTest(v1=has_v1, options=options):
+                path = self.copy("which-tags.mp3")
+                if has_v1:
+                    write_bytes(path, read_bytes(path) + v1)
+                result = info(*options, path)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(tags_of(path)["TPE2"].text, ["X"])
+                self.assertEqual(base.id3v1_block(path) is not None, v1_after)
+
+    def test_a_version_2_2_tag_takes_no_four_letter_ids_until_converted(self):
+        body = b"TT2" + (4).to_bytes(3, "big") + b"\0Alt"
+        path = os.path.join(self.tmp, "v22.mp3")
+        write_bytes(path, b"ID3\x02\x00\x00" + bytes([0, 0, 0, len(body)]) + body + read_bytes(self.plain))
+        before = read_bytes(path)
+        result = info("--set", "TPE1=A", path)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("ID3v2.2 tag has IDs of three letters", result.stderr)
+        self.assertEqual(read_bytes(path), before)
+        result = info("--id3v2-version", "4", "--set", "TPE1=A", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        tags = tags_of(path)
+        self.assertEqual((tags.version, tags["TIT2"].text, tags["TPE1"].text), ((2, 4, 0), ["Alt"], ["A"]))
+
     def test_several_values_are_shown_as_a_list(self):
         path = self.copy("values.mp3", 4, [id3.TPE1(encoding=3, text=["Anna", "Ben"]),
                                            id3.TXXX(encoding=1, desc="K", text=["x", "y", "z"])])
@@ -190,6 +223,19 @@ class FrameEdits(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(again)),
                          ["back Rückseite (2).jpg", "back Rückseite.jpg", "fish a_b_ c_ (2).png",
                           "fish a_b_ c_.png", "front (2).jpg", "front.jpg"])
+        # A name is made safe and a type without an extension of its own
+        # takes the one its bytes show, else .bin.
+        odd = self.copy("odd-pictures.mp3", 4, [
+            id3.APIC(encoding=3, mime="image/x-unknown", type=0, desc="..Punkt. ", data=PNG),
+            id3.APIC(encoding=3, mime="application/octet-stream", type=20, desc="", data=b"raw")])
+        odd_out = os.path.join(self.tmp, "odd-exported")
+        self.assertEqual(info("--export-pictures", odd_out, odd).returncode, 0)
+        self.assertEqual(sorted(os.listdir(odd_out)), ["other Punkt.png", "publisher-logo.bin"])
+        blocked = os.path.join(self.tmp, "blocked")
+        write_bytes(blocked, b"a file")
+        result = info("--export-pictures", os.path.join(blocked, "sub"), odd)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("cannot be made", result.stderr)
         # All removed before a new one comes.
         result = info("--delete-pictures", "--picture", self.png + ":media", path)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -374,6 +420,15 @@ class FrameEdits(unittest.TestCase):
         result = info("--chapters-out", os.path.join(self.tmp, "x.txt"), *paths)
         self.assertEqual(result.returncode, 2)
         self.assertIn("one file", result.stderr)
+        # Without audio there is no end for the last chapter.
+        silent = os.path.join(self.tmp, "silent.mp3")
+        write_bytes(silent, b"no audio " * 300)
+        write_bytes(chapters, b"00:00:00 A\n")
+        before = read_bytes(silent)
+        result = info("--chapters", chapters, silent)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("holds no MPEG audio to give the last chapter its end", result.stderr)
+        self.assertEqual(read_bytes(silent), before)
 
     def test_record_frames_are_shown_decoded(self):
         path = self.copy("records.mp3", 4, [
