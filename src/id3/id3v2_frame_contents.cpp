@@ -81,14 +81,7 @@ std::string TID3v2Frame::GetText() const {
   return DecodeText(1, static_cast<int64_t>(fData.size()) - 1, EncodingOf(fData[0]));
 }
 
-void TID3v2Frame::SetText(const std::string& value) {
-  const bool unicode = fAlwaysWriteUnicode || NeedsUnicode(value);
-  fData.clear();
-  size_t pos = PutByte(EncodingByte(unicode), 0);
-  EncodeText(value, pos, unicode);
-  ResetChangedFlags();
-  UpdateSizeField();
-}
+void TID3v2Frame::SetText(const std::string& value) { SetTextList({value}); }
 
 std::vector<std::string> TID3v2Frame::TextValues(size_t start, int encoding) const {
   std::vector<std::string> values;
@@ -175,15 +168,7 @@ std::string TID3v2Frame::GetUserText(std::string& description) const {
 }
 
 void TID3v2Frame::SetUserText(const std::string& description, const std::string& value) {
-  const bool unicode = fAlwaysWriteUnicode || NeedsUnicode(value) || NeedsUnicode(description);
-  const uint8_t encoding = EncodingByte(unicode);
-  fData.clear();
-  size_t pos = PutByte(encoding, 0);
-  pos += EncodeText(description, pos, unicode);
-  pos += PutTerminator(encoding, pos);
-  EncodeText(value, pos, unicode);
-  ResetChangedFlags();
-  UpdateSizeField();
+  SetUserTextList(description, {value});
 }
 
 // ---- Comments and lyrics ----

@@ -137,30 +137,35 @@ class TConverter {
   std::unique_ptr<TID3v2Frame> Carried(const TID3v2Frame& frame, const std::string& id,
                                        uint8_t from, uint8_t to) {
     auto carried = std::make_unique<TID3v2Frame>(id, to);
-    carried->TakeFlagsOf(frame);
+    bool converted = true;
+    bool done = false;
     if (id == kChapterFrameID) {
-      TChapterContent chapter;
-      if (frame.GetChapter(chapter)) {
-        TFrames inside;
-        if (!Convert(chapter.subFrames, from, to, inside)) return nullptr;
-        chapter.subFrames = std::move(inside);
-        carried->SetChapter(chapter);
-        carried->TakeFlagsOf(frame);
-        return carried;
-      }
+      done = WithFramesConverted<TChapterContent>(
+          frame, *carried, from, to, converted, &TID3v2Frame::GetChapter, &TID3v2Frame::SetChapter);
     } else if (id == kTableOfContentsFrameID) {
-      TTableOfContentsContent toc;
-      if (frame.GetTableOfContents(toc)) {
-        TFrames inside;
-        if (!Convert(toc.subFrames, from, to, inside)) return nullptr;
-        toc.subFrames = std::move(inside);
-        carried->SetTableOfContents(toc);
-        carried->TakeFlagsOf(frame);
-        return carried;
-      }
+      done = WithFramesConverted<TTableOfContentsContent>(frame, *carried, from, to, converted,
+                                                          &TID3v2Frame::GetTableOfContents,
+                                                          &TID3v2Frame::SetTableOfContents);
     }
-    SetBody(*carried, BodyOf(frame));
+    if (!converted) return nullptr;
+    if (!done) SetBody(*carried, BodyOf(frame));
+    carried->TakeFlagsOf(frame);
     return carried;
+  }
+
+  // Reads the record of `frame`, converts the frames inside it and writes
+  // it into `carried`; false when `frame` holds no such record.
+  template <typename TContent>
+  bool WithFramesConverted(const TID3v2Frame& frame, TID3v2Frame& carried, uint8_t from, uint8_t to,
+                           bool& converted, bool (TID3v2Frame::*get)(TContent&) const,
+                           void (TID3v2Frame::*set)(const TContent&)) {
+    TContent content;
+    if (!(frame.*get)(content)) return false;
+    TFrames inside;
+    converted = Convert(content.subFrames, from, to, inside);
+    content.subFrames = std::move(inside);
+    if (converted) (carried.*set)(content);
+    return true;
   }
 
   // ---- 2.2 to 2.3: the frame table's later IDs ----
