@@ -816,6 +816,33 @@ class TagWritesOnFiles(unittest.TestCase):
                 return ordinal
         self.fail("no write into the folder")
 
+    def test_killed_export_leaves_the_old_list_or_the_new_one(self):
+        song = self.fresh(self.plain)
+        self.assertEqual(info("--chapters", self.chapters, song, env=self.env).returncode, 0)
+        lists = temp_folder(self.addCleanup, 0o700)
+        out = os.path.join(lists, "list.txt")
+        old, new = b"00:00:00.000 Alt\n", read_bytes(self.chapters).replace(b":00 ", b":00.000 ")
+        new = new.replace(b"01.5 ", b"01.500 ")
+        args = ["--chapters-out", out, song]
+        write_bytes(out, old)
+        log = os.path.join(self.temp, "trace.log")
+        strace(["-o", log, "-e", "trace=" + ",".join(TRACED_CALLS)], args, self.env)
+        with open(log) as f:
+            calls = [line.split("(", 1)[0] for line in f if line.split("(", 1)[0] in TRACED_CALLS]
+        os.remove(log)
+        self.assertEqual(read_bytes(out), new)
+        seen = {}
+        for call in calls:
+            seen[call] = seen.get(call, 0) + 1
+            write_bytes(out, old)
+            strace(["-o", "/dev/null", "-e", f"trace={call}",
+                    "-e", f"inject={call}:signal=KILL:when={seen[call]}"], args, self.env)
+            self.assertIn(read_bytes(out), (old, new), f"killed at {call} #{seen[call]}")
+        # The next export takes the place of what a kill left.
+        self.assertEqual(info(*args, env=self.env).returncode, 0)
+        self.assertEqual(os.listdir(lists), ["list.txt"])
+        self.assertEqual(read_bytes(out), new)
+
     def test_dry_run_leaves_what_an_interrupted_write_left(self):
         args = ["--title", LONG_TITLE, "--write", "v2"]
         first = self.first_write_beside(self.plain, args)

@@ -5,6 +5,7 @@
 #include "id3/chapter_list.h"
 #include "id3/id3v2_chapters.h"
 #include "id3/id3v2_picture_types.h"
+#include "id3/temp_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/stream.h"
@@ -20,16 +21,24 @@ constexpr size_t kLongestNamePart = 100;
 constexpr char kRefusedInNames[] = "/\\:*?\"<>|";
 constexpr char kUnknownExtension[] = "bin";
 
+// The file is written whole beside its place and put there in one step, so
+// that a kill leaves the old file of that name or the new one. It gets the
+// permissions any new file of the user gets.
 bool WriteFile(const std::string& path, const void* bytes, size_t size, std::string& why) {
+  const std::string part = TagTempFileName(platform::ExtractFilePath(path), path, kPartKind);
+  std::string error;
   try {
-    platform::TFileStream out(path, platform::TFileMode::fmCreate);
+    platform::TFileStream out(part, platform::TFileMode::fmCreate);
     out.WriteBuffer(bytes, size);
     out.Flush();
+    out.Close();
+    if (platform::ReplaceFile(part, path, error)) return true;
   } catch (const std::exception& e) {
-    why = "\"" + path + "\" cannot be written (" + e.what() + ")";
-    return false;
+    error = e.what();
   }
-  return true;
+  platform::DeleteFileAt(part);
+  why = "\"" + path + "\" cannot be written (" + error + ")";
+  return false;
 }
 
 std::string ExtensionOf(const std::string& mime, const platform::TMemoryStream& data) {
