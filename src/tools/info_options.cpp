@@ -75,7 +75,7 @@ void AddFrameOptions(CLI::App& app, TInfoOptions& options) {
       ->type_name("FILE");
   app.add_option("--id3v2-version", options.id3v2Version,
                  "rewrite the ID3v2 tag in version 2.3 or 2.4, converting what differs")
-      ->check(CLI::IsMember({3, 4}))
+      ->check(CLI::IsMember({3, 4}).description(""))
       ->type_name("3|4");
   app.add_option("--chapters", options.chapters,
                  "set the chapters from FILE, lines of HH:MM:SS[.mmm] Title")
