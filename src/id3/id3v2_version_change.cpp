@@ -236,7 +236,10 @@ class TConverter {
     auto frame = std::make_unique<TID3v2Frame>(kRecordingTimeV4, 4);
     const auto stamp = TimestampFromParts(year, date, time);
     frame->SetText(stamp ? stamp->Text() : year);
-    if (!date.empty() || !time.empty()) Notice("TYER, TDAT and TIME became TDRC");
+    if (!date.empty() || !time.empty()) {
+      Notice(std::string("TYER") + (date.empty() ? "" : ", TDAT") + (time.empty() ? "" : ", TIME") +
+             " became TDRC");
+    }
     return frame;
   }
 
@@ -318,13 +321,15 @@ class TConverter {
     }
     const std::pair<const char*, std::string> parts[] = {
         {kYearV3, stamp->YearText()}, {kDateV3, stamp->DateText()}, {kTimeV3, stamp->TimeText()}};
+    std::string made;
     for (const auto& [id, value] : parts) {
       if (value.empty()) continue;
       auto part = std::make_unique<TID3v2Frame>(id, 3);
       part->SetText(value);
       out.push_back(std::move(part));
+      made += (made.empty() ? "" : ", ") + std::string(id);
     }
-    if (!stamp->DateText().empty()) Notice("TDRC became TYER, TDAT and TIME");
+    if (!stamp->DateText().empty()) Notice("TDRC became " + made);
     if (stamp->Second >= 0) Notice("TDRC: the seconds were dropped, TIME holds hours and minutes");
   }
 
