@@ -8,6 +8,7 @@
 
 #include "helpers/id3v2_frame_bytes.h"
 #include "id3/id3v2_frame.h"
+#include "id3/id3v2_frame_records.h"
 
 using namespace rillwerk;
 
@@ -32,6 +33,18 @@ void RunGetters(const TID3v2Frame& frame) {
   frame.GetRating(a);
   frame.GetPersonalPlayCounter(a);
   frame.GetPrivateFrame(a, out);
+  frame.GetTextList();
+  frame.GetUserTextList(a);
+  TChapterContent chapter;
+  TTableOfContentsContent toc;
+  TVolumeAdjustment volume;
+  TGeneralObject object;
+  TUniqueFileID id;
+  frame.GetChapter(chapter);
+  frame.GetTableOfContents(toc);
+  frame.GetVolumeAdjustment(volume);
+  frame.GetGeneralObject(object);
+  frame.GetUniqueFileID(id);
   frame.FrameType();
   frame.FrameTypeDescription();
   frame.FrameID();

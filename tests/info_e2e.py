@@ -441,7 +441,7 @@ class InfoCommand(unittest.TestCase):
         # UTF-8 stands alone.
         self.assertEqual([line["path"] for line in lines[:-1]],
                          [p.decode("utf-8", "replace") for p in [missing] + found])
-        self.assertEqual(list(lines[-1])[:2], ["path", "file_size"])
+        self.assertEqual(list(lines[-1])[:3], ["schema", "path", "file_size"])
         self.assertEqual(lines[-1]["path"], self.mono)
 
     # --- errors ---
@@ -678,6 +678,11 @@ class TagWritesOnFiles(unittest.TestCase):
         cls.tagged = os.path.join(cls.tmp, "tagged.mp3")
         shutil.copyfile(cls.plain, cls.tagged)
         tool("mid3v2", "-t", "Alt", "-a", "Jemand", cls.tagged)
+        # Larger than the tag's padding, so the frame edits rewrite the file.
+        cls.cover = os.path.join(cls.tmp, "cover.jpg")
+        write_bytes(cls.cover, b"\xff\xd8\xff\xe0" + bytes(range(256)) * 64)
+        cls.chapters = os.path.join(cls.tmp, "chapters.txt")
+        write_bytes(cls.chapters, b"00:00:00 Eins\n00:00:01.5 Zwei\n")
 
     def setUp(self):
         self.folder = temp_folder(self.addCleanup, 0o700)
@@ -748,6 +753,12 @@ class TagWritesOnFiles(unittest.TestCase):
             # A file with two names is overwritten from its complete new
             # version; a copy cut short is finished by the next run.
             ("write v2, two names", self.plain, long_title, "two names"),
+            # The frame edits go through the same write.
+            ("frames, a picture, chapters, version 2.3", self.tagged,
+             ["--set", "TPE1=A", "--set", "TPE1=B", "--picture", self.cover + ":back",
+              "--chapters", self.chapters, "--id3v2-version", "3"], None),
+            ("tags of another file, two names", self.plain, ["--copy-from", self.tagged],
+             "two names"),
             # So is one whose folder its user may not write: its new version
             # waits in the user's state folder.
             ("write both, folder closed", self.plain, ["--title", LONG_TITLE, "--write", "both"],
@@ -804,6 +815,48 @@ class TagWritesOnFiles(unittest.TestCase):
             if f"<{self.folder}/" in line:
                 return ordinal
         self.fail("no write into the folder")
+
+    def test_killed_export_leaves_the_old_list_or_the_new_one(self):
+        song = self.fresh(self.plain)
+        self.assertEqual(info("--chapters", self.chapters, song, env=self.env).returncode, 0)
+        lists = temp_folder(self.addCleanup, 0o700)
+        out = os.path.join(lists, "list.txt")
+        old, new = b"00:00:00.000 Alt\n", read_bytes(self.chapters).replace(b":00 ", b":00.000 ")
+        new = new.replace(b"01.5 ", b"01.500 ")
+        args = ["--chapters-out", out, song]
+        write_bytes(out, old)
+        log = os.path.join(self.temp, "trace.log")
+        strace(["-o", log, "-e", "trace=" + ",".join(TRACED_CALLS)], args, self.env)
+        with open(log) as f:
+            calls = [line.split("(", 1)[0] for line in f if line.split("(", 1)[0] in TRACED_CALLS]
+        os.remove(log)
+        self.assertEqual(read_bytes(out), new)
+        seen = {}
+        for call in calls:
+            seen[call] = seen.get(call, 0) + 1
+            write_bytes(out, old)
+            strace(["-o", "/dev/null", "-e", f"trace={call}",
+                    "-e", f"inject={call}:signal=KILL:when={seen[call]}"], args, self.env)
+            self.assertIn(read_bytes(out), (old, new), f"killed at {call} #{seen[call]}")
+        # The next export takes the place of what a kill left.
+        self.assertEqual(info(*args, env=self.env).returncode, 0)
+        self.assertEqual(os.listdir(lists), ["list.txt"])
+        self.assertEqual(read_bytes(out), new)
+
+    def test_dry_run_leaves_what_an_interrupted_write_left(self):
+        args = ["--title", LONG_TITLE, "--write", "v2"]
+        first = self.first_write_beside(self.plain, args)
+        path = self.fresh(self.plain)
+        strace(["-o", "/dev/null", "-e", f"inject=pwrite64:signal=KILL:when={first}"], args + [path],
+               self.env)
+        left = self.leftovers()
+        self.assertEqual(len(left), 1)
+        result = info("--dry-run", "--title", "Neu", path, env=self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.leftovers(), left)
+        self.assertEqual(read_bytes(path), read_bytes(self.plain))
+        self.assertIn("removed", info(path, env=self.env).stderr)
+        self.assertEqual(self.leftovers(), [])
 
     def test_full_disk_or_failed_flush_leaves_the_file_unchanged(self):
         for tags in ("v2", "both"):

@@ -153,6 +153,14 @@ bool TID3v2Frame::FlagDataLengthIndicator() const { return AnyFlagBit(kFlagDataL
 bool TID3v2Frame::FlagUnknownStatus() const { return AnyFlagBit(kFlagUnknownStatus); }
 bool TID3v2Frame::FlagUnknownEncoding() const { return AnyFlagBit(kFlagUnknownFormat); }
 
+void TID3v2Frame::TakeFlagsOf(const TID3v2Frame& other) {
+  for (TFrameFlag flag : {kFlagTagAlterPreservation, kFlagFileAlterPreservation, kFlagReadOnly,
+                          kFlagGroupingIdentity}) {
+    other.AnyFlagBit(flag) ? SetFlag(flag) : ClearFlag(flag);
+  }
+  fGroupID = other.fGroupID;
+}
+
 void TID3v2Frame::SetFlagGroupingIndentity(bool value) {
   value ? SetFlag(kFlagGroupingIdentity) : ClearFlag(kFlagGroupingIdentity);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@
 namespace rillwerk {
 
 using TBuffer = std::vector<uint8_t>;
+
+// Contents of the chapter, table of contents, volume, object and file
+// identifier frames (id3v2_frame_records.h).
+struct TChapterContent;
+struct TTableOfContentsContent;
+struct TVolumeAdjustment;
+struct TGeneralObject;
+struct TUniqueFileID;
 
 class TID3v2Frame {
  public:
@@ -59,6 +68,13 @@ class TID3v2Frame {
   bool FlagUnknownStatus() const;
   bool FlagUnknownEncoding() const;
 
+  // Takes the preservation, read-only and grouping flags (and the group
+  // byte) of a frame of any version, in this frame's version's bit places.
+  void TakeFlagsOf(const TID3v2Frame& other);
+  // Whether the body can be interpreted (no compression, encryption or
+  // undefined format flag).
+  bool Parsable() const { return fParsable; }
+
   uint8_t GroupID() const { return fGroupID; }
   void SetGroupID(uint8_t value) { fGroupID = value; }
   int32_t DataSize() const { return static_cast<int32_t>(fData.size()); }
@@ -75,8 +91,17 @@ class TID3v2Frame {
   // Getters give empty values for frames whose body cannot be interpreted.
   std::string GetText() const;
   void SetText(const std::string& value);
+  // A text frame's values: version 2.4 separates them by the encoding's
+  // terminator, and readers take such a separator in any version. Written
+  // in version 2.4 separated so; versions 2.2 and 2.3 have no separator,
+  // and the values are joined by "/" as their readers split them.
+  std::vector<std::string> GetTextList() const;
+  void SetTextList(const std::vector<std::string>& values);
   std::string GetUserText(std::string& description) const;
   void SetUserText(const std::string& description, const std::string& value);
+  // The values of a user text frame, as GetTextList and SetTextList.
+  std::vector<std::string> GetUserTextList(std::string& description) const;
+  void SetUserTextList(const std::string& description, const std::vector<std::string>& values);
   std::string GetCommentsLyrics(std::string& language, std::string& description) const;
   void SetCommentsLyrics(const std::string& language, const std::string& description,
                          const std::string& value);
@@ -96,6 +121,18 @@ class TID3v2Frame {
   // Appends the private data to `data` at its position.
   bool GetPrivateFrame(std::string& ownerID, platform::TStream& data) const;
   void SetPrivateFrame(const std::string& ownerID, platform::TStream& data);
+
+  // Record contents (id3v2_frame_records.cpp). A getter is false, and
+  // leaves what it cannot read as it was, for a body that is not of that
+  // kind, too short, or cannot be interpreted; chapters and tables of
+  // contents exist from version 2.3 on.
+  bool GetChapter(TChapterContent& chapter) const;
+  void SetChapter(const TChapterContent& chapter);
+  bool GetTableOfContents(TTableOfContentsContent& toc) const;
+  void SetTableOfContents(const TTableOfContentsContent& toc);
+  bool GetVolumeAdjustment(TVolumeAdjustment& volume) const;
+  bool GetGeneralObject(TGeneralObject& object) const;
+  bool GetUniqueFileID(TUniqueFileID& id) const;
 
  private:
   // Numbers into the flag mask table.
@@ -133,7 +170,17 @@ class TID3v2Frame {
   // Decodes the terminated text from `start`; `next` is the index behind its
   // terminator (the body length when there is none).
   std::string TerminatedText(size_t start, int encoding, size_t& next) const;
+  // The terminated texts from `start` to the end of the body.
+  std::vector<std::string> TextValues(size_t start, int encoding) const;
+  // Puts `values` from `offset` on as SetTextList describes; returns the end.
+  size_t PutTextValues(const std::vector<std::string>& values, size_t offset, bool unicode);
   std::string Bytes(size_t first, size_t end) const;
+  // The bytes up to the next NUL from `start`; `next` is the index behind it.
+  std::string NulTerminatedBytes(size_t start, size_t& next) const;
+  // The frames embedded in the body from `start` on (chapters, tables of
+  // contents), as far as they can be read.
+  std::vector<std::unique_ptr<TID3v2Frame>> EmbeddedFrames(size_t start) const;
+  void PutEmbeddedFrames(const std::vector<std::unique_ptr<TID3v2Frame>>& frames);
   void ReplaceBody(TBuffer body);
 
   uint8_t fVersion;

@@ -81,16 +81,82 @@ std::string TID3v2Frame::GetText() const {
   return DecodeText(1, static_cast<int64_t>(fData.size()) - 1, EncodingOf(fData[0]));
 }
 
-void TID3v2Frame::SetText(const std::string& value) {
-  const bool unicode = fAlwaysWriteUnicode || NeedsUnicode(value);
+void TID3v2Frame::SetText(const std::string& value) { SetTextList({value}); }
+
+std::vector<std::string> TID3v2Frame::TextValues(size_t start, int encoding) const {
+  std::vector<std::string> values;
+  size_t next = start;
+  while (next < fData.size()) values.push_back(TerminatedText(next, encoding, next));
+  return values;
+}
+
+namespace {
+
+// What a version without a value separator reads as several values.
+constexpr char kOldValueSeparator[] = "/";
+constexpr uint8_t kVersionWithSeparator = 4;
+
+bool AnyNeedsUnicode(const std::vector<std::string>& values, bool (*needs)(const std::string&)) {
+  return std::any_of(values.begin(), values.end(), needs);
+}
+
+std::string Joined(const std::vector<std::string>& values) {
+  std::string text;
+  for (const std::string& value : values) text += (text.empty() ? "" : kOldValueSeparator) + value;
+  return text;
+}
+
+}  // namespace
+
+size_t TID3v2Frame::PutTextValues(const std::vector<std::string>& values, size_t offset,
+                                  bool unicode) {
+  const uint8_t encoding = EncodingByte(unicode);
+  if (fVersion != kVersionWithSeparator)
+    return offset + EncodeText(Joined(values), offset, unicode);
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) offset += PutTerminator(encoding, offset);
+    offset += EncodeText(values[i], offset, unicode);
+  }
+  return offset;
+}
+
+std::vector<std::string> TID3v2Frame::GetTextList() const {
+  if (!fParsable || fData.empty()) return {};
+  return TextValues(1, EncodingOf(fData[0]));
+}
+
+void TID3v2Frame::SetTextList(const std::vector<std::string>& values) {
+  const bool unicode = fAlwaysWriteUnicode || AnyNeedsUnicode(values, NeedsUnicode);
   fData.clear();
-  size_t pos = PutByte(EncodingByte(unicode), 0);
-  EncodeText(value, pos, unicode);
+  PutTextValues(values, PutByte(EncodingByte(unicode), 0), unicode);
   ResetChangedFlags();
   UpdateSizeField();
 }
 
 // ---- User text ----
+
+std::vector<std::string> TID3v2Frame::GetUserTextList(std::string& description) const {
+  description.clear();
+  if (!fParsable || fData.size() < kMinUserTextBody) return {};
+  const int encoding = EncodingOf(fData[0]);
+  size_t next = 0;
+  description = TerminatedText(1, encoding, next);
+  return TextValues(next, encoding);
+}
+
+void TID3v2Frame::SetUserTextList(const std::string& description,
+                                  const std::vector<std::string>& values) {
+  const bool unicode =
+      fAlwaysWriteUnicode || AnyNeedsUnicode(values, NeedsUnicode) || NeedsUnicode(description);
+  const uint8_t encoding = EncodingByte(unicode);
+  fData.clear();
+  size_t pos = PutByte(encoding, 0);
+  pos += EncodeText(description, pos, unicode);
+  pos += PutTerminator(encoding, pos);
+  PutTextValues(values, pos, unicode);
+  ResetChangedFlags();
+  UpdateSizeField();
+}
 
 std::string TID3v2Frame::GetUserText(std::string& description) const {
   description.clear();
@@ -102,15 +168,7 @@ std::string TID3v2Frame::GetUserText(std::string& description) const {
 }
 
 void TID3v2Frame::SetUserText(const std::string& description, const std::string& value) {
-  const bool unicode = fAlwaysWriteUnicode || NeedsUnicode(value) || NeedsUnicode(description);
-  const uint8_t encoding = EncodingByte(unicode);
-  fData.clear();
-  size_t pos = PutByte(encoding, 0);
-  pos += EncodeText(description, pos, unicode);
-  pos += PutTerminator(encoding, pos);
-  EncodeText(value, pos, unicode);
-  ResetChangedFlags();
-  UpdateSizeField();
+  SetUserTextList(description, {value});
 }
 
 // ---- Comments and lyrics ----

@@ -534,3 +534,71 @@ TEST(FrameContents, ShortBodiesThroughEveryGetter) {
 
 }  // namespace
 }  // namespace rillwerk
+
+namespace rillwerk {
+namespace {
+
+using namespace frametest;
+
+// ---- Several values of a text frame ----
+
+TEST(FrameTextList, ReadsValuesSeparatedByTheTerminatorInEveryVersion) {
+  const struct {
+    uint8_t version;
+    const char* body;
+    std::vector<std::string> values;
+  } cases[] = {
+      {4, "00 41 00 42", {"A", "B"}},
+      {4, "00 41 00 42 00", {"A", "B"}},  // a closing terminator adds no value
+      {4, "00 41 00 00 42", {"A", "", "B"}},
+      {4, "03 C3 A4 00 42", {"\xC3\xA4", "B"}},
+      {4, "01 FF FE 41 00 00 00 FF FE 42 00", {"A", "B"}},  // each value with its BOM
+      {4, "02 00 41 00 00 00 42", {"A", "B"}},
+      {3, "00 41 00 42", {"A", "B"}},  // taggers write them in version 2.3 too
+      {3, "00 41 2F 42", {"A/B"}},     // "/" is part of the text when read
+      {4, "00", {}},
+      {4, "", {}},
+  };
+  for (const auto& c : cases) {
+    const TID3v2Frame frame = WithBody("TPE1", c.version, Hex(c.body));
+    EXPECT_EQ(frame.GetTextList(), c.values) << c.body;
+  }
+}
+
+TEST(FrameTextList, WritesSeparatorsOfTheVersion) {
+  const struct {
+    uint8_t version;
+    std::vector<std::string> values;
+    const char* body;
+  } cases[] = {
+      {4, {"A", "B"}, "00 41 00 42"},
+      {4, {"A", "\xE2\x82\xAC"}, "01 FF FE 41 00 00 00 FF FE AC 20"},  // one needs UTF-16: all
+      {4, {"A"}, "00 41"},
+      {3, {"A", "B"}, "00 41 2F 42"},
+      {2, {"A", "B", "C"}, "00 41 2F 42 2F 43"},
+      {4, {}, "00"},
+  };
+  for (const auto& c : cases) {
+    TID3v2Frame frame("TPE1", c.version);
+    if (c.version == 2) frame = TID3v2Frame("TP1", 2);
+    frame.SetTextList(c.values);
+    EXPECT_EQ(Body(frame), Hex(c.body)) << c.body;
+  }
+}
+
+TEST(FrameTextList, UserTextKeepsItsDescriptionBeforeTheValues) {
+  TID3v2Frame frame("TXXX", 4);
+  frame.SetUserTextList("K", {"A", "B"});
+  EXPECT_EQ(Body(frame), Hex("00 4B 00 41 00 42"));
+  std::string description;
+  EXPECT_EQ(frame.GetUserTextList(description), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(description, "K");
+  TID3v2Frame old("TXXX", 3);
+  old.SetUserTextList("K", {"A", "B"});
+  EXPECT_EQ(Body(old), Hex("00 4B 00 41 2F 42"));
+  // Too short to hold a value: nothing, as GetUserText.
+  EXPECT_TRUE(WithBody("TXXX", 4, Hex("00 4B")).GetUserTextList(description).empty());
+}
+
+}  // namespace
+}  // namespace rillwerk

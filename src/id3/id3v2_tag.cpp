@@ -140,6 +140,17 @@ void TID3v2Tag::Clear() {
   fWhyReadInPart.clear();
 }
 
+void TID3v2Tag::ReplaceFrames(TID3Version version,
+                              std::vector<std::unique_ptr<TID3v2Frame>> frames) {
+  fVersion = version;
+  Frames = std::move(frames);
+  for (auto& frame : Frames) {
+    frame->SetAlwaysWriteUnicode(fAlwaysWriteUnicode);
+    frame->SetCharCode(fCharCode);
+    frame->SetAutoCorrectCodepage(fAutoCorrectCodepage);
+  }
+}
+
 void TID3v2Tag::SetCharCode(const TCodePage& value) {
   fCharCode = value;
   for (auto& frame : Frames) frame->SetCharCode(value);

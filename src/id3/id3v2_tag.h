@@ -36,6 +36,11 @@ class TID3v2Tag {
 
   void Clear();
 
+  // Puts `frames`, all of them frames of `version`, in place of the tag's
+  // frames, and the tag takes that version: for a caller that converts the
+  // tag to another version or carries the frames of another file's tag.
+  void ReplaceFrames(TID3Version version, std::vector<std::unique_ptr<TID3v2Frame>> frames);
+
   // Replaces the contents with the tag at the start of `stream`. A tag
   // (without tag-level unsynchronisation) that claims more bytes than the
   // stream holds raises platform::EStreamError, before anything of that size is held.

@@ -199,14 +199,18 @@ void DropAudioPositions(TID3v2Tag& tag) {
 
 namespace {
 
+void ReadCarriedID3v2(const std::string& source, TID3v2Tag& tag, TTransferResult& result) {
+  ReadSourceID3v2(source, tag, result);
+  AddSecondID3v2(source, tag, result);
+  DropAudioPositions(tag);
+}
+
 // The source's tags as they go onto a target; what cannot be read is noted
 // in `result`.
 void ReadSourceTags(const std::string& source, TID3v2Tag& tag, std::optional<TID3v1Bytes>& v1,
                     TTransferResult& result) {
-  ReadSourceID3v2(source, tag, result);
-  AddSecondID3v2(source, tag, result);
+  ReadCarriedID3v2(source, tag, result);
   v1 = ReadSourceID3v1(source, result);
-  DropAudioPositions(tag);
 }
 
 bool IsFrameOf(const TID3v2Frame& frame, const std::string& owner) {
@@ -232,6 +236,14 @@ void PutMark(TID3v2Tag& tag, const TCopyMark& mark) {
 }
 
 }  // namespace
+
+TTransferResult ReadCarriedID3v2Tag(const std::string& source, TID3v2Tag& tag) {
+  TTransferResult result;
+  TReportCollector reports;
+  ReadCarriedID3v2(source, tag, result);
+  for (const std::string& message : reports.Messages()) result.messages.push_back(message);
+  return result;
+}
 
 TTransferResult TransferTags(const std::string& source, const std::string& target,
                              const TCopyMark* mark) {

@@ -61,6 +61,13 @@ struct TCopyMark {
 TTransferResult TransferTags(const std::string& source, const std::string& target,
                              const TCopyMark* mark = nullptr);
 
+// The ID3v2 tag of `source` as TransferTags carries it to a copy, read into
+// `tag`: the frames that can be read (a second tag's added), less
+// DropAudioPositions, in the source tag's version; `written` stays
+// MP3ERR_None, notCarried and messages tell what could not be read. For a
+// caller that puts those frames on a file of its own.
+TTransferResult ReadCarriedID3v2Tag(const std::string& source, TID3v2Tag& tag);
+
 // What TransferTags finds of `source` on its way, written nothing: its
 // notCarried and messages for a target it writes whole. For a copy made
 // earlier from the same source.

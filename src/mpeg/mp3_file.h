@@ -74,6 +74,9 @@ class TMP3File : public TBaseAudioFile {
   // "4/12" is track 4, a time stamp gives its year, a genre that ID3v1 has
   // no number for is none.
   TAudioError WriteToFile(const std::string& aFilename) override;
+  // What WriteToFile puts into an ID3v1 tag the file does not have yet,
+  // put there now: for a caller that shows a write before making it.
+  void FillNewID3v1();
   TAudioError RemoveFromFile(const std::string& aFilename) override;
 
   TID3v1Tag& ID3v1Tag() { return fID3v1Tag; }
@@ -94,7 +97,6 @@ class TMP3File : public TBaseAudioFile {
  private:
   void ClearNumbers();
   TAudioError Read(const std::string& aFilename, bool withFrames);
-  void FillNewID3v1();
   TMP3Error WriteID3v1(const std::string& aFilename);
   TMP3Error WriteBoth(const std::string& aFilename);
   TMP3Error WriteExisting(const std::string& aFilename);

@@ -3,7 +3,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "tools/info_inputs.h"
 #include "tools/info_options.h"
 
 namespace sondrel {
@@ -15,7 +19,18 @@ struct TInfoProblem {
   std::string message;
 };
 
-// Removes and writes tags as the options ask; nothing when all went well.
-std::optional<TInfoProblem> EditFile(const std::string& path, const TInfoOptions& options);
+struct TEditOutcome {
+  std::optional<TInfoProblem> problem;
+  // What a version change mapped or dropped.
+  std::vector<std::string> notices;
+  // With --dry-run: the report of the file as the edit would leave it,
+  // with its "changes".
+  std::optional<nlohmann::ordered_json> dryRun;
+};
+
+// Removes and writes tags as the options ask (with --dry-run only in
+// memory); no problem when all went well.
+TEditOutcome EditFile(const std::string& path, const TInfoOptions& options,
+                      const TEditInputs& inputs);
 
 }  // namespace sondrel

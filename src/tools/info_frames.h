@@ -15,7 +15,4 @@ nlohmann::ordered_json DescribeFrame(const rillwerk::TID3v2Frame& frame);
 // One line of text for people: the content fields of DescribeFrame.
 std::string FrameContentText(const nlohmann::ordered_json& frame);
 
-// Name of an attached picture's type (0..20), "" beyond the table.
-std::string PictureTypeName(int type);
-
 }  // namespace sondrel

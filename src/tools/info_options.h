@@ -10,6 +10,13 @@ namespace sondrel {
 enum class TWriteChoice { Both, V1, V2, Existing };
 enum class TRemoveChoice { Both, V1, V2 };
 
+// One --set or --delete, in the order given.
+struct TFrameEdit {
+  bool remove = false;  // --delete
+  std::string key;      // ID, TXXX:description, COMM:description:language, WXXX:description
+  std::string value;    // --set only
+};
+
 struct TInfoOptions {
   std::vector<std::string> paths;
   bool json = false;
@@ -18,8 +25,25 @@ struct TInfoOptions {
   std::optional<TWriteChoice> write;  // given explicitly
   std::optional<TRemoveChoice> remove;
 
+  std::vector<TFrameEdit> frameEdits;
+  std::vector<std::string> pictures;  // FILE[:TYPE[:DESCRIPTION]], as given
+  bool deletePictures = false;
+  std::optional<std::string> exportPictures;  // a folder
+  std::optional<std::string> copyFrom;
+  std::optional<int> id3v2Version;
+  std::optional<std::string> chapters, chaptersOut;
+  std::optional<std::string> filesFrom;  // "-": standard input
+  bool nulSeparated = false;
+  bool dryRun = false;
+
   bool EditsFields() const { return title || artist || album || year || track || genre || comment; }
-  bool Writes() const { return EditsFields() || write.has_value(); }
+  // Edits that change the ID3v2 tag alone.
+  bool EditsID3v2() const {
+    return !frameEdits.empty() || !pictures.empty() || deletePictures || copyFrom || id3v2Version ||
+           chapters;
+  }
+  bool Writes() const { return EditsFields() || EditsID3v2() || write.has_value(); }
+  bool Exports() const { return exportPictures || chaptersOut; }
 };
 
 enum class TParseOutcome { Run, Exit };

@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/unicode.h"
+#include "tools/info_changes.h"
 #include "tools/info_frames.h"
 
 namespace sondrel {
@@ -38,6 +39,7 @@ std::string Base64(std::string_view bytes) {
 // JSON text is Unicode, a path is bytes: one that is not UTF-8 is shown with
 // U+FFFD and carried exactly in "path_base64".
 void PutPath(json& report, const std::string& path) {
+  report["schema"] = kJsonSchema;
   report["path"] = path;
   if (!platform::IsValidUtf8(path)) report["path_base64"] = Base64(path);
 }
@@ -73,8 +75,10 @@ json DescribeStream(const TMP3File& file) {
   return s;
 }
 
-json DescribeID3v1(const TID3v1Tag& tag) {
-  if (!tag.Exists()) return nullptr;
+}  // namespace
+
+json DescribeID3v1Tag(const TID3v1Tag& tag, bool asWritten) {
+  if (!tag.Exists() && !asWritten) return nullptr;
   json t;
   t["version"] = tag.Version() == 1 ? "1.1" : "1.0";
   t["title"] = tag.Title();
@@ -87,13 +91,13 @@ json DescribeID3v1(const TID3v1Tag& tag) {
   return t;
 }
 
-json DescribeID3v2(const TID3v2Tag& tag) {
-  if (!tag.Exists()) return nullptr;
+json DescribeID3v2Tag(const TID3v2Tag& tag, bool asWritten) {
+  if (!tag.Exists() && !asWritten) return nullptr;
   json t;
   const TID3Version v = tag.Version();
   t["version"] = "2." + std::to_string(v.Major) + "." + std::to_string(v.Minor);
-  t["size"] = tag.Size();
-  t["padding"] = tag.Padding();
+  t["size"] = asWritten ? json(nullptr) : json(tag.Size());
+  t["padding"] = asWritten ? json(nullptr) : json(tag.Padding());
   t["flags"] = {{"unsynchronisation", tag.FlgUnsynch()}, {"compression", tag.FlgCompression()},
                 {"extended_header", tag.FlgExtended()},  {"experimental", tag.FlgExperimental()},
                 {"footer", tag.FlgFooterPresent()},      {"unknown", tag.FlgUnknown()}};
@@ -102,6 +106,13 @@ json DescribeID3v2(const TID3v2Tag& tag) {
   t["frames"] = std::move(frames);
   return t;
 }
+
+json DescribeTags(const TMP3File& file) {
+  return {{"id3v1", DescribeID3v1Tag(file.ID3v1Tag())},
+          {"id3v2", DescribeID3v2Tag(file.ID3v2Tag())}};
+}
+
+namespace {
 
 void WriteStream(const json& s, std::ostream& out) {
   if (s.is_null()) {
@@ -141,9 +152,14 @@ void WriteID3v2(const json& t, std::ostream& out) {
   for (const auto& [name, set] : t["flags"].items()) {
     if (set.get<bool>()) flags += (flags.empty() ? "" : ", ") + name;
   }
-  out << "  ID3v2:  version " << t["version"].get<std::string>() << ", " << t["size"].get<int64_t>()
-      << " bytes, padding " << t["padding"].get<int64_t>()
-      << " bytes, flags: " << (flags.empty() ? "none" : flags) << "\n";
+  out << "  ID3v2:  version " << t["version"].get<std::string>() << ", ";
+  if (t["size"].is_null()) {
+    out << "size known once written";
+  } else {
+    out << t["size"].get<int64_t>() << " bytes, padding " << t["padding"].get<int64_t>()
+        << " bytes";
+  }
+  out << ", flags: " << (flags.empty() ? "none" : flags) << "\n";
   for (const auto& f : t["frames"]) {
     out << "          " << f["id"].get<std::string>() << "  " << f["description"].get<std::string>()
         << ": " << FrameContentText(f) << "\n";
@@ -166,8 +182,8 @@ json DescribeFile(const std::string& path, const TMP3File& file) {
   r["file_size"] = file.FileSize();
   r["valid"] = file.Valid();
   r["mpeg"] = DescribeStream(file);
-  r["id3v1"] = DescribeID3v1(file.ID3v1Tag());
-  r["id3v2"] = DescribeID3v2(file.ID3v2Tag());
+  r["id3v1"] = DescribeID3v1Tag(file.ID3v1Tag());
+  r["id3v2"] = DescribeID3v2Tag(file.ID3v2Tag());
   return r;
 }
 
@@ -188,6 +204,7 @@ void WriteHuman(const json& report, std::ostream& out) {
   WriteStream(report["mpeg"], out);
   WriteID3v1(report["id3v1"], out);
   WriteID3v2(report["id3v2"], out);
+  if (report.contains("changes")) WriteChanges(report["changes"], out);
   out << "\n";
 }
 

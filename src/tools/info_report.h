@@ -17,6 +17,16 @@ namespace sondrel {
 // "path_base64".
 nlohmann::ordered_json DescribeFile(const std::string& path, const rillwerk::TMP3File& file);
 
+// The version of the JSON lines' layout, in "schema" of every line.
+constexpr int kJsonSchema = 1;
+
+// The tags alone: {"id3v1", "id3v2"}, each null when absent. `asWritten`:
+// a tag about to be written, shown whether the file has it yet or not; the
+// size and padding of its ID3v2 tag are not known before the write (null).
+nlohmann::ordered_json DescribeTags(const rillwerk::TMP3File& file);
+nlohmann::ordered_json DescribeID3v1Tag(const rillwerk::TID3v1Tag& tag, bool asWritten = false);
+nlohmann::ordered_json DescribeID3v2Tag(const rillwerk::TID3v2Tag& tag, bool asWritten = false);
+
 // A path that could not be read (or changed): {"path", "error": {"code",
 // "message"}}; `code` is the name of the error code, null when there is none.
 nlohmann::ordered_json DescribeProblem(const std::string& path, const std::string& code,

@@ -2,6 +2,7 @@
 // information and tags) and edits their tags.
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "platform/console_streams.h"
 #include "platform/tool_arguments.h"
 #include "tools/info_edit.h"
+#include "tools/info_exports.h"
+#include "tools/info_inputs.h"
 #include "tools/info_options.h"
 #include "tools/info_report.h"
 #include "tools/mp3_walk.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
 
 void ReportProblem(const std::string& path, const TInfoProblem& problem) {
   std::cerr << "sondrel-info: " << path << ": " << problem.message;
@@ -56,12 +60,45 @@ bool ClearUpAfterInterruptedWrites(const std::string& path) {
   return ok;
 }
 
+// What one run keeps across its files.
+struct TRunState {
+  TEditInputs inputs;
+  std::set<std::string> exportedNames;
+};
+
+void ReportNotices(const std::string& path, const std::vector<std::string>& notices) {
+  for (const auto& notice : notices)
+    std::cerr << "sondrel-info: " << path << ": " << notice << std::endl;
+}
+
+// The pictures and the chapter list of the file as it is now; false when
+// one could not be written.
+bool Export(const std::string& path, const rillwerk::TMP3File& file, const TInfoOptions& options,
+            TRunState& state) {
+  std::string why;
+  std::vector<std::string> written;
+  bool ok = true;
+  if (options.exportPictures &&
+      !ExportPictures(file, *options.exportPictures, state.exportedNames, written, why)) {
+    ReportProblem(path, {"", "--export-pictures: " + why});
+    ok = false;
+  }
+  if (options.chaptersOut && !ExportChapters(file, *options.chaptersOut, why)) {
+    ReportProblem(path, {"", "--chapters-out: " + why});
+    ok = false;
+  }
+  return ok;
+}
+
 // Edits (when asked), then reads and shows one file; false when anything failed.
-bool HandleFile(const std::string& path, const TInfoOptions& options) {
-  const bool cleared = ClearUpAfterInterruptedWrites(path);
+bool HandleFile(const std::string& path, const TInfoOptions& options, TRunState& state) {
+  const bool cleared = options.dryRun || ClearUpAfterInterruptedWrites(path);
   std::optional<TInfoProblem> problem;
-  if (options.remove || options.Writes()) {
-    problem = EditFile(path, options);
+  TEditOutcome edit;
+  if (options.remove || options.Writes() || options.dryRun) {
+    edit = EditFile(path, options, state.inputs);
+    problem = edit.problem;
+    ReportNotices(path, edit.notices);
     if (problem) ReportProblem(path, *problem);
   }
   rillwerk::TMP3File file;
@@ -75,7 +112,8 @@ bool HandleFile(const std::string& path, const TInfoOptions& options) {
     ShowUnreadable(path, *problem, options);
     return false;
   }
-  auto report = DescribeFile(path, file);
+  auto report = edit.dryRun && !problem ? *edit.dryRun : DescribeFile(path, file);
+  if (!edit.notices.empty()) report["notices"] = edit.notices;
   if (options.json) {
     if (problem) report["error"] = DescribeProblem(path, problem->code, problem->message)["error"];
     WriteJsonLine(report, std::cout);
@@ -83,12 +121,13 @@ bool HandleFile(const std::string& path, const TInfoOptions& options) {
     WriteHuman(report, std::cout);
   }
   std::cout.flush();
+  const bool exported = options.dryRun || Export(path, file, options, state);
   if (!file.Valid()) {
     ReportProblem(path,
                   {rillwerk::AudioErrorName(rillwerk::MP3ERR_NoMpegFrame), "holds no MPEG audio"});
     return false;
   }
-  return !problem && cleared;
+  return !problem && cleared && exported;
 }
 
 int Run(int argc, char** argv) {
@@ -96,7 +135,20 @@ int Run(int argc, char** argv) {
   const TParseResult parsed = ParseInfoCommandLine(argc, argv, options);
   if (parsed.outcome == TParseOutcome::Exit) return parsed.exitCode;
 
-  const TWalkResult walk = CollectMp3Files(options.paths);
+  // What the edits take from other files is read before any file is touched.
+  TRunState state;
+  std::string why;
+  std::vector<std::string> paths = options.paths;
+  if (!ReadFileList(options, paths, why) || !ReadEditInputs(options, state.inputs, why)) {
+    std::cerr << "sondrel-info: " << why << " (no file was changed)" << std::endl;
+    return kExitFailed;
+  }
+  const TWalkResult walk = CollectMp3Files(paths);
+  if (options.chaptersOut && walk.files.size() > 1) {
+    std::cerr << "sondrel-info: --chapters-out writes the chapters of one file, not of "
+              << walk.files.size() << " (no file was changed)" << std::endl;
+    return kExitUsage;
+  }
   bool ok = walk.problems.empty();
   for (const auto& problem : walk.problems) {
     const TInfoProblem shown{"", problem.message};
@@ -104,7 +156,7 @@ int Run(int argc, char** argv) {
     ShowUnreadable(problem.path, shown, options);
   }
   for (const auto& path : walk.files) {
-    if (!HandleFile(path, options)) ok = false;
+    if (!HandleFile(path, options, state)) ok = false;
   }
   return ok ? kExitOk : kExitFailed;
 }
