@@ -216,6 +216,9 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
   if (!logVerbot.empty()) return Fehler(logVerbot);
   // Saving the log into a device (NUL, COM1, a fifo) would hang or vanish.
   if (platform::IsDevice(Logdatei)) return Fehler("Die Logdatei darf kein Gerät sein!");
+  // Else the whole run would happen and what it logged be lost at its end.
+  const std::string logUnmoeglich = LogdateiUnmoeglich();
+  if (!logUnmoeglich.empty()) return Fehler(logUnmoeglich);
   if (!platform::FileExists(Konvertierungsprogramm))
     return Fehler("Das Konvertierungsprogramm \"" + Sichtbar(Konvertierungsprogramm) +
                   "\" existiert nicht!");

@@ -151,9 +151,11 @@ void Hauptablauf() {
     FuehrePlanAus(plan, &anzeige);
   }
   if (Abbruch) LogListe->push_back(kAbbruchMeldung);
-  SpeichereLogdatei();
+  // A log this run could not save is not offered: an old one would show
+  // another run's lines.
+  const bool gespeichert = SpeichereLogdatei();
   ZeigeSumme();
-  if (!LogListe->empty() && platform::FileExists(Logdatei)) {
+  if (gespeichert && !LogListe->empty() && platform::FileExists(Logdatei)) {
     if (FrageJa("Soll die Logdatei geöffnet werden, (J/N)? ")) OeffneInEditor(Logdatei);
   }
 }
