@@ -72,6 +72,7 @@ void ZeigeVorschau() {
     TLaufanzeige anzeige(TitelName());
     TPlan plan(&anzeige);
     DurchsucheOrdner(Inordner, plan);
+    if (!Abbruch && !OrteNachDerSucheErlaubt()) return;
     ZeigePlan(plan);
   }
   ZeigeSumme();
@@ -148,6 +149,7 @@ void Hauptablauf() {
     TLaufanzeige anzeige(TitelName());
     TPlan plan(&anzeige);
     DurchsucheOrdner(Inordner, plan);
+    if (!Abbruch && !OrteNachDerSucheErlaubt()) return;
     FuehrePlanAus(plan, &anzeige);
   }
   if (Abbruch) LogListe->push_back(kAbbruchMeldung);

@@ -117,6 +117,8 @@ void DurchsucheOrdner(const std::string& aPath, TPlan& plan) {
   ordner.Open(aPath);
   Durchsuche(aPath, ordner, besucht, plan);
   plan.Ende();
+  // What the run may not write to or clean up.
+  Inordnerbaum.insert(besucht.begin(), besucht.end());
 }
 
 }  // namespace sondrel

@@ -27,6 +27,7 @@ std::atomic<bool> Abbruch{false};
 std::unique_ptr<std::vector<std::string>> LogListe;
 
 TAusgabenDesLaufs AusgabenDesLaufs;
+std::set<platform::TFolderId> Inordnerbaum;
 
 void BeginneLauf() {
   AnzGefunden = 0;
@@ -35,6 +36,7 @@ void BeginneLauf() {
   Abbruch = false;
   LogListe = std::make_unique<std::vector<std::string>>();
   AusgabenDesLaufs.Dateien.clear();
+  Inordnerbaum.clear();
 }
 
 }  // namespace sondrel
