@@ -2,7 +2,7 @@
 whose real folder is one of its folders (a folder link, a bind mount, a link
 put there while the run goes on, the input inside the output) and the
 clean-up of those folders; outputs that are other names of inputs (a
-hard-link mirror)."""
+hard-link mirror); inputs that changed kind between plan and conversion."""
 
 import os
 import subprocess
@@ -309,6 +309,59 @@ class ClosedOutputFolderTest(unittest.TestCase):
         self.assertEqual(tree(self.inp), paths)
         with open(output, "rb") as f:
             self.assertEqual(f.read(), b"an old output")
+
+
+class ChangedInputTest(unittest.TestCase):
+    """in/A/x.mp3 is converted first (-J:1); its stand-in encoder then puts
+    something else in the place of in/A2/x.mp3, which was planned as a file."""
+
+    def setUp(self):
+        self.root = temp_folder(self.addCleanup, mode=0o755)
+        self.inp = os.path.join(self.root, "in")
+        book(os.path.join(self.inp, "A"))
+        self.second = book(os.path.join(self.inp, "A2"))
+        self.out = os.path.join(self.root, "out")
+        os.makedirs(self.out)
+        self.log = os.path.join(self.root, "log.txt")
+
+    def test_input_replaced_after_planning(self):
+        audio = os.path.join(self.root, "anders.mp3")
+        make_mp3(audio, 64, 22050)
+        cases = [("a fifo", 'mkfifo "$SWAP"'),
+                 ("a link to /dev/zero", 'ln -s /dev/zero "$SWAP"'),
+                 ("a link to a file", 'ln -s "$AUDIO" "$SWAP"')]
+        seen = os.path.join(self.root, "gelesen")
+        # It notes what it is given, and gives up on an input that keeps it
+        # waiting or never ends.
+        prog = install_copy(os.path.join(self.root, "prog"), standin(
+            'echo "$IN" >> "$SEEN"\n'
+            'case "$IN" in */A/x.mp3) rm "$SWAP"; eval "$MAKE";; esac\n'
+            'timeout 10 head -c 5000000 "$IN" > "$OUT"\n'))
+        for name, swap in cases:
+            with self.subTest(name):
+                for path in (seen, self.second):
+                    if os.path.lexists(path):
+                        os.remove(path)
+                make_mp3(self.second, 64, 22050)
+                text = text_of(run([self.inp, self.out, "-E:" + self.log, "-J:1"], exe=prog,
+                                   env=base_env(SWAP=self.second, AUDIO=audio, MAKE=swap,
+                                                SEEN=seen), timeout=60))
+                self.assertEqual(summary(text), (6, 1, 1), text)
+                self.assertEqual(read_log(self.log), [failed(self.second)])
+                with open(seen) as f:
+                    self.assertEqual(f.read().split("\n")[:-1], [os.path.join(self.inp, "A", "x.mp3")])
+                self.assertFalse(os.path.lexists(os.path.join(self.out, "A2", "x.mp3")))
+
+    def test_input_that_was_a_link_stays_one(self):
+        """A name that was a link when planned may still be one."""
+        audio = os.path.join(self.root, "anders.mp3")
+        make_mp3(audio, 64, 22050)
+        os.remove(self.second)
+        os.symlink(audio, self.second)
+        prog = install_copy(os.path.join(self.root, "prog"), standin(COPY))
+        text = text_of(run([self.inp, self.out, "-E:" + self.log, "-J:1"], exe=prog, timeout=60))
+        self.assertEqual(summary(text), (6, 2, 0), text)
+        self.assertEqual(read_log(self.log, missing_ok=True), [])
 
 
 if __name__ == "__main__":

@@ -56,6 +56,15 @@ bool ZielImInordner(TThreadParams& params) {
   return true;
 }
 
+// The input as the plan found it: a plain file, not a fifo or a device put
+// in its place (the encoder would wait for a writer, or read forever), and
+// reached through no link that was not there when the run was planned.
+bool EingabeWieGeplant(const TThreadParams& params) {
+  if (!params.EingabeVerweis && platform::IsLink(params.Indatei)) return false;
+  platform::TFileFacts fakten;
+  return platform::FileFactsOf(params.Indatei, fakten) && fakten.regular;
+}
+
 // The existing output, opened to be written over; one that is read-only
 // is made writable first, as the encoder would overwrite it. Null when it
 // cannot be opened.
@@ -232,6 +241,7 @@ TThreadParams::TThreadParams(const TAuftrag& aAuftrag, TEndeSignal& aEnde)
       Outdatei(aAuftrag.Outdatei),
       Bitrate(aAuftrag.Bitrate),
       Samplerate(aAuftrag.Samplerate),
+      EingabeVerweis(aAuftrag.EingabeVerweis),
       Ende(&aEnde) {}
 
 void TEndeSignal::Melde() {
@@ -288,6 +298,10 @@ void KonvertierungsThread(TThreadParams& params, TKonvertierer konvertiere) {
 int32_t KonvertiereDatei(TThreadParams& params) {
   const std::string& outdatei = params.Outdatei;
   if (!platform::FileExists(params.Indatei)) return -1;
+  if (!EingabeWieGeplant(params)) {
+    params.ErrorCode = EINVAL;
+    return 0;
+  }
   // Never into the input tree: where the output's folder really is decides,
   // before a missing folder is made and again once it is there (a link may
   // have been put in its way meanwhile). The output's name itself may be

@@ -53,6 +53,8 @@ struct TThreadParams {
   bool AusgabeVergeben = false;
   // The output, its folder or the encoder's file would land in the input tree.
   bool ImInordner = false;
+  // The input's name was a link when the run was planned.
+  bool EingabeVerweis = false;
   // A log line for a file that was converted all the same (tags that could
   // not be carried over); empty when there is none.
   std::string Hinweis;
