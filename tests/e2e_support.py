@@ -24,6 +24,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -234,6 +235,37 @@ def digest(path):
 def digests(root):
     """{relative path: digest} of every file below root."""
     return {rel: digest(os.path.join(root, rel)) for rel in files_below(root)}
+
+
+def alive(pid):
+    """Whether the process `pid` still runs (a zombie has ended)."""
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().split(") ")[1][0] != "Z"
+
+
+def pids_in(pid_file):
+    """The process numbers `pid_file` lists, one a line; none when it is missing."""
+    if not os.path.exists(pid_file):
+        return []
+    with open(pid_file) as f:
+        return [int(line) for line in f.read().split()]
+
+
+def survivors(pid_file, grace=5):
+    """The processes whose numbers `pid_file` lists that still run `grace`
+    seconds on; each is killed, so that none outlives the test."""
+    started = pids_in(pid_file)
+    deadline = time.monotonic() + grace
+    while any(alive(p) for p in started) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    left = [p for p in started if alive(p)]
+    for p in left:
+        os.kill(p, signal.SIGKILL)
+    return left
 
 
 def write_executable(path, text):

@@ -10,9 +10,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (Tmux, base_env, files_below, folders_below, install_copy,  # noqa: E402
-                         make_mp3, progress_standin, rates, rates_below, read_log, run,
-                         run_with_jobs, standin, summary, temp_folder, text_of)
+from e2e_support import (Tmux, alive, base_env, files_below, folders_below,  # noqa: E402
+                         install_copy, make_mp3, pids_in, progress_standin, rates, rates_below,
+                         read_log, run, run_with_jobs, standin, summary, survivors, temp_folder,
+                         text_of)
 
 # Several groups; in each the odd ones out are converted.
 TREE = {
@@ -43,13 +44,11 @@ DELEGATING = standin(
               'wait\n')
 
 
-def alive(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    with open(f"/proc/{pid}/stat") as f:
-        return f.read().split(") ")[1][0] != "Z"
+# Works like a wrapper script that runs the real encoder as its child: the
+# child ignores the request to end and waits (as an encoder blocked opening
+# a fifo would); the script itself ends on it.
+WRAPPER = standin('echo "  Duration: 00:00:20.00, start: 0.0" >&2\n'
+                  '( trap "" TERM; echo $BASHPID >> "$HELPERS"; exec sleep 600 )\n')
 
 
 def make_tree(root):
@@ -90,10 +89,7 @@ class Stopped(unittest.TestCase):
         self.env = base_env(PIDS=self.pids)
 
     def encoders(self):
-        if not os.path.exists(self.pids):
-            return []
-        with open(self.pids) as f:
-            return [int(l) for l in f.read().split()]
+        return pids_in(self.pids)
 
     def wait_running(self, n):
         deadline = time.monotonic() + 20
@@ -143,15 +139,23 @@ class Stopped(unittest.TestCase):
             time.sleep(0.05)
         p.send_signal(signal.SIGTERM)
         self.assertEqual(p.wait(timeout=20), -signal.SIGTERM)
-        with open(helpers) as f:
-            started = [int(l) for l in f.read().split()]
-        deadline = time.monotonic() + 5
-        while any(alive(h) for h in started) and time.monotonic() < deadline:
+        self.assertEqual(survivors(helpers), [], "a helper of an encoder outlived sondrel")
+        self.assertEqual(files_below(self.out), set())
+
+    def test_escape_and_j_end_what_each_encoder_started(self):
+        helpers = os.path.join(self.root, "helpers")
+        prog = install_copy(os.path.join(self.root, "prog"), WRAPPER)
+        term = Tmux(120, 40, env=dict(self.env, HELPERS=helpers))
+        self.addCleanup(term.close)
+        term.start([prog, self.inp, self.out, "-J:2", "-E:" + os.path.join(self.root, "log")])
+        term.wait_match(r"Bearbeite 4 Dateien")
+        deadline = time.monotonic() + 20
+        while len(pids_in(helpers)) < 2:
+            self.assertLess(time.monotonic(), deadline, "the wrappers started nothing")
             time.sleep(0.05)
-        survivors = [h for h in started if alive(h)]
-        for h in survivors:
-            os.kill(h, signal.SIGKILL)
-        self.assertEqual(survivors, [], "a helper of an encoder outlived sondrel")
+        term.cancel_run()
+        term.wait_dead()
+        self.assertEqual(survivors(helpers), [], "what an encoder started outlived sondrel")
         self.assertEqual(files_below(self.out), set())
 
     def test_kill_9_leaves_no_encoder_and_the_next_run_clears_up(self):

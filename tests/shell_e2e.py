@@ -9,8 +9,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (CORES, Tmux, banner, base_env, help_lines,  # noqa: E402
-                         install_copy, make_mp3, program, run, temp_folder, write_executable)
+from e2e_support import (CORES, Tmux, banner, base_env, can_mount, help_lines,  # noqa: E402
+                         install_copy, make_mp3, mount, program, run, temp_folder,
+                         write_executable)
 
 BANNER = banner()
 HELP = help_lines()
@@ -18,6 +19,7 @@ MUST = "Es muss In- und Outordner angegeben werden!"
 LOG_IN_INPUT = "Die Logdatei darf nicht im Inordner gespeichert werden!"
 LOG_DEVICE = "Die Logdatei darf kein Gerät sein!"
 LOG_MP3 = "Die Logdatei darf keine MP3-Datei sein!"
+LOG_FOLDER = "Die Logdatei darf kein Ordner sein!"
 OUT_IN_INPUT = "Der Outordner darf nicht im Inordner gespeichert werden!"
 SUMMARY0 = "Gefunden: 0 | Bearbeitet: 0 | Fehler: 0"
 
@@ -136,6 +138,18 @@ class Redirected(unittest.TestCase):
             ("log MP3 audio under another name", ["-E:" + audio_as_text, inp, out], [LOG_MP3]),
             ("log a link to MP3 audio", ["-E:" + self._symlink("zeiger.txt", audio), inp, out],
              [LOG_MP3]),
+            # The run would happen, and what it logged be lost at its end.
+            ("log a folder", ["-E:" + self._folder("L.log"), inp, out], [LOG_FOLDER]),
+            ("log a link to a folder", ["-E:" + self._symlink("ordner.log", os.path.join(d, "Musik")),
+                                        inp, out], [LOG_FOLDER]),
+            ("log in a missing folder", ["-E:" + os.path.join(missing, "lauf.log"), inp, out],
+             ['Der Ordner der Logdatei "%s/" existiert nicht!' % missing]),
+            ("log a link into a missing folder",
+             ["-E:" + self._symlink("weit.log", os.path.join(missing, "tief", "x.log")), inp, out],
+             ['Der Ordner der Logdatei "%s/tief/" existiert nicht!' % missing]),
+            ("log in a missing folder below the output folder",
+             ["-E:" + os.path.join(out, "neu", "lauf.log"), inp, out],
+             ['Der Ordner der Logdatei "%s/neu/" existiert nicht!' % out]),
         ]
         audio_bytes = {}
         for path in (audio, audio_as_text):
@@ -185,6 +199,9 @@ class Redirected(unittest.TestCase):
     def _fifo(self, name):
         return self._made(name, os.mkfifo)
 
+    def _folder(self, name):
+        return self._made(name, os.mkdir)
+
     def _hardlink(self, name, target):
         return self._made(name, lambda p: os.link(target, p))
 
@@ -217,6 +234,7 @@ class Redirected(unittest.TestCase):
              rel("out/lauf.txt"), 2),
         ]
         os.mkdir(inp + "Neu")
+        os.mkdir(rel("logs"))
         for name, args, i, o, log, level in cases:
             with self.subTest(name):
                 self.assertOutput(run(args, cwd=d, stdin=None), clean_run(i + "/", o + "/", log, level))
@@ -354,8 +372,8 @@ class Redirected(unittest.TestCase):
         cases = [
             ("as input", [".", "-E:" + self.log, os.path.join(self.d, "neu")],
              ['Der Inordner "%s/" kann nicht gelesen werden!' % closed]),
-            ("output relative to it", [self.inp, "../neu", "-E:l"],
-             settings(self.inp + "/", self.d + "/neu/", "l.log")
+            ("output relative to it", [self.inp, "../neu", "-E:" + self.log],
+             settings(self.inp + "/", self.d + "/neu/", self.log)
              + ['Soll der Outordner "%s/neu/" angelegt werden, (J/N)? J' % self.d, "",
                 "Alles OK!", SUMMARY0]),
         ]
@@ -532,27 +550,81 @@ class LogAndEditor(unittest.TestCase):
                 if not log.startswith(lib):
                     self.assertFalse(os.path.exists(os.path.join(lib, "sondrel.log")))
 
-    def test_log_that_cannot_be_written(self):
-        log = os.path.join(self.d, "fehlt", "lauf.log")
-        r = self.sondrel(log, b"\r")
-        self.assertTrue(r.stdout.endswith(('Speichere Logdatei "%s"...Fehler!\r\n'
-                                           "Gefunden: 1 | Bearbeitet: 0 | Fehler: 1\r\n" % log).encode()),
-                        r.stdout)
-        self.assertFalse(os.path.exists(log))
+    def test_log_that_cannot_be_made_is_refused_at_the_start(self):
+        """Before the run, not after it: a log in a folder that is missing
+        or that its user may not write to, where no log exists yet."""
+        folder = os.path.join(self.d, "gesperrt")
+        os.mkdir(folder)
+        os.chmod(folder, 0o755)  # root's: nobody may make no file there
+        old = os.path.join(folder, "alt.log")
+        with open(old, "w") as f:
+            f.write("alt\r\n")
+        cases = [("missing folder", os.path.join(self.d, "fehlt", "lauf.log"), False,
+                  'Der Ordner der Logdatei "%s/fehlt/" existiert nicht!' % self.d),
+                 ("folder nobody may write", os.path.join(folder, "lauf.log"), True,
+                  'Die Logdatei "%s/lauf.log" kann nicht angelegt werden!' % folder)]
+        for name, log, as_nobody, message in cases:
+            with self.subTest(name):
+                r = self.sondrel(log, b"\r", as_nobody=as_nobody)
+                self.assertEqual(r.stdout, crlf(BANNER + [message]))
+                self.assertFalse(os.path.exists(log))
+        with self.subTest("an old log nobody may write over is no reason to refuse the run"):
+            r = self.sondrel(old, b"n\r", as_nobody=True)
+            self.assertIn(b"Gefunden: 1 | Bearbeitet: 0 | Fehler: 1\r\n", r.stdout)
 
-    def test_failed_save_still_offers_an_old_log(self):
+    def test_log_in_the_output_folder_still_to_be_made(self):
+        """The output folder is made before the walk, so its log may lie in it."""
+        out = os.path.join(self.d, "neu")
+        log = os.path.join(out, "lauf.log")
+        r = run(["-E:" + log, self.inp, out], cwd=self.d, stdin=b"j\rn\r")
+        self.assertIn(('Speichere Logdatei "%s"...OK.\r\n' % log).encode(), r.stdout)
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), (self.line + "\r\n").encode())
+
+    def test_failed_save_offers_no_log(self):
+        """The old log, which nobody may neither change nor replace, stays as
+        it was and is not offered: it holds another run's lines."""
         folder = os.path.join(self.d, "gesperrt")
         os.mkdir(folder)
         log = os.path.join(folder, "lauf.log")
         with open(log, "w") as f:
             f.write("alt\r\n")
         os.chmod(log, 0o444)
-        os.chmod(folder, 0o755)  # root's: nobody may neither change nor replace the log
-        r = self.sondrel(log, b"n\r", as_nobody=True)
-        self.assertIn(b"...Fehler!\r\n", r.stdout)
-        self.assertTrue(r.stdout.endswith("(J/N)? JN\r\n".encode()), r.stdout)
+        os.chmod(folder, 0o755)
+        r = self.sondrel(log, b"j\r", as_nobody=True)
+        self.assertTrue(r.stdout.endswith(('Speichere Logdatei "%s"...Fehler!\r\n'
+                                           "Gefunden: 1 | Bearbeitet: 0 | Fehler: 1\r\n" % log).encode()),
+                        r.stdout)
         with open(log, "rb") as f:
             self.assertEqual(f.read(), b"alt\r\n")
+
+    @unittest.skipUnless(can_mount("tmpfs"), "mounting a file system needs root")
+    def test_log_on_a_full_disk_is_whole_or_not_there(self):
+        """No empty or cut log: a new one is removed again, an old one keeps
+        its bytes; neither is offered."""
+        for i in range(60):
+            with open(os.path.join(self.inp, "a", "kaputt %02d %s.mp3" % (i, "x" * 80)), "wb") as f:
+                f.write(b"kein MP3")
+        disk = mount(self.addCleanup, os.path.join(self.d, "voll"), "tmpfs", 64)
+        old = os.path.join(disk, "alt.log")
+        with open(old, "wb") as f:
+            f.write(b"alte Zeile\r\n" * 10)
+        filler = os.open(os.path.join(disk, "fueller"), os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(filler, b"\0" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        os.close(filler)
+        for name, log in (("new log", os.path.join(disk, "neu.log")), ("old log", old)):
+            with self.subTest(name):
+                r = self.sondrel(log, b"j\r")
+                self.assertTrue(r.stdout.endswith(
+                    ('Speichere Logdatei "%s"...Fehler!\r\n'
+                     "Gefunden: 61 | Bearbeitet: 0 | Fehler: 61\r\n" % log).encode()), r.stdout)
+        self.assertFalse(os.path.exists(os.path.join(disk, "neu.log")))
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), b"alte Zeile\r\n" * 10)
 
     def test_xdg_open_in_graphical_session(self):
         write_executable(os.path.join(self.bin, "xdg-open"), STAND_IN)

@@ -9,9 +9,17 @@ namespace sondrel {
 // beside the program.
 constexpr char kLogEndung[] = ".log";
 
-// Writes LogListe to Logdatei (one line each, CR LF, no byte-order mark), or
-// deletes an old log when there is nothing to report.
-void SpeichereLogdatei();
+// Writes LogListe to Logdatei (one line each, CR LF, no byte-order mark),
+// whole or not at all, or deletes an old log when there is nothing to
+// report. True when this run's log is there: saved, or nothing to save.
+bool SpeichereLogdatei();
+
+// Why no log could be saved at Logdatei at all, as the message to show; ""
+// when one can: it names a folder, its folder does not exist (and is
+// neither the output folder, made before the walk, nor one among the
+// user's state, made when needed), or its folder takes no new file and
+// there is no log there to write over.
+std::string LogdateiUnmoeglich();
 
 // Shows `datei`: with a graphical session through xdg-open, not waited for;
 // otherwise in the user's terminal editor, waited for. False when there is no

@@ -1,5 +1,6 @@
 #include "app/logschutz.h"
 
+#include "convert/inordnerschutz.h"
 #include "mpeg/mp3_file.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -48,7 +49,7 @@ std::string LogdateiVerbot() {
   // Through a link at its end the log is written where the link leads.
   const std::string echt = platform::ResolvedFilePath(voll);
   if (LiegtIn(OrdnerDerDatei(voll), Inordner) || LiegtIn(OrdnerDerDatei(echt), Inordner) ||
-      NameEinerEingabe(voll))
+      LandetImInordner(OrdnerDerDatei(echt)) || NameEinerEingabe(voll))
     return kImInordner;
   const bool unterOutordner =
       LiegtIn(OrdnerDerDatei(voll), Outordner) || LiegtIn(OrdnerDerDatei(echt), Outordner);

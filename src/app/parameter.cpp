@@ -5,6 +5,7 @@
 #include "app/logschutz.h"
 #include "console/konsole.h"
 #include "console/sichtbar.h"
+#include "convert/inordnerschutz.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
@@ -13,6 +14,8 @@
 
 namespace sondrel {
 namespace {
+
+const char kOutordnerImInordner[] = "Der Outordner darf nicht im Inordner gespeichert werden!";
 
 const std::string kHilfeFrage = std::string(1, kSchalterzeichen) + "?";
 const std::string kHilfeH = std::string(1, kSchalterzeichen) + "H";
@@ -210,16 +213,24 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
   if (!platform::ListFolder(Inordner, eintraege))
     return Fehler("Der Inordner \"" + Sichtbar(Inordner) + "\" kann nicht gelesen werden!");
   // Also through links, bind mounts and case-blind names.
-  if (LiegtIn(Outordner, Inordner))
-    return Fehler("Der Outordner darf nicht im Inordner gespeichert werden!");
+  if (LiegtIn(Outordner, Inordner)) return Fehler(kOutordnerImInordner);
   const std::string logVerbot = LogdateiVerbot();
   if (!logVerbot.empty()) return Fehler(logVerbot);
   // Saving the log into a device (NUL, COM1, a fifo) would hang or vanish.
   if (platform::IsDevice(Logdatei)) return Fehler("Die Logdatei darf kein Gerät sein!");
+  // Else the whole run would happen and what it logged be lost at its end.
+  const std::string logUnmoeglich = LogdateiUnmoeglich();
+  if (!logUnmoeglich.empty()) return Fehler(logUnmoeglich);
   if (!platform::FileExists(Konvertierungsprogramm))
     return Fehler("Das Konvertierungsprogramm \"" + Sichtbar(Konvertierungsprogramm) +
                   "\" existiert nicht!");
   return true;
+}
+
+bool OrteNachDerSucheErlaubt() {
+  if (LandetImInordner(Outordner)) return Fehler(kOutordnerImInordner);
+  const std::string logVerbot = LogdateiVerbot();
+  return logVerbot.empty() || Fehler(logVerbot);
 }
 
 }  // namespace sondrel

@@ -41,6 +41,12 @@ class TParamClass {
 // exactly one message.
 bool WerteParameterAus(const std::vector<std::string>& argumente);
 
+// Checked again once the walk has taken the folders of the input tree
+// (Inordnerbaum): the output folder or the log may reach one of them in a
+// way no path shows (a bind mount of a folder inside the input). False,
+// after the message, when the run may not go on.
+bool OrteNachDerSucheErlaubt();
+
 // The folder level from the characters behind "-O" (only the next two count).
 int32_t LeseOrdnerebene(const std::string& schalter);
 

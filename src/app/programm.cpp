@@ -74,6 +74,7 @@ void ZeigeVorschau() {
     TLaufanzeige anzeige(TitelName());
     TPlan plan(&anzeige);
     DurchsucheOrdner(Inordner, plan);
+    if (!Abbruch && !OrteNachDerSucheErlaubt()) return;
     ZeigePlan(plan);
   }
   ZeigeSumme();
@@ -155,12 +156,15 @@ void Hauptablauf() {
     TLaufanzeige anzeige(TitelName());
     TPlan plan(&anzeige);
     DurchsucheOrdner(Inordner, plan);
+    if (!Abbruch && !OrteNachDerSucheErlaubt()) return;
     FuehrePlanAus(plan, &anzeige);
   }
   if (Abbruch) LogListe->push_back(kAbbruchMeldung);
-  SpeichereLogdatei();
+  // A log this run could not save is not offered: an old one would show
+  // another run's lines.
+  const bool gespeichert = SpeichereLogdatei();
   ZeigeSumme();
-  if (!LogListe->empty() && platform::FileExists(Logdatei)) {
+  if (gespeichert && !LogListe->empty() && platform::FileExists(Logdatei)) {
     if (FrageJa("Soll die Logdatei geöffnet werden, (J/N)? ")) OeffneInEditor(Logdatei);
   }
 }

@@ -20,6 +20,9 @@ struct TAuftrag {
   // input's size in bytes.
   int32_t Dauer = 0;
   int64_t Groesse = 0;
+  // The input's name was a link when the plan was made: only then may it be
+  // one when it is converted.
+  bool EingabeVerweis = false;
 };
 
 }  // namespace sondrel

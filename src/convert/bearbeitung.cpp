@@ -32,6 +32,11 @@ void Zaehle(const TThreadParams& params) {
     Piep();
     LogListe->push_back("Der Ordner \"" + Sichtbar(params.FehlenderOrdner) +
                         "\" konnte nicht angelegt werden!");
+  } else if (params.ImInordner) {
+    ++AnzFehler;
+    Piep();
+    LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) +
+                        "\" würde in den Inordner geschrieben werden!");
   } else if (params.AusgabeVergeben) {
     ++AnzFehler;
     Piep();

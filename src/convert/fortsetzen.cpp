@@ -4,11 +4,13 @@
 #include <mutex>
 
 #include "convert/herkunft.h"
+#include "convert/inordnerschutz.h"
 #include "convert/taguebernahme.h"
 #include "mpeg/frame_walk.h"
 #include "mpeg/mp3_file.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/paths.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -50,7 +52,10 @@ bool AusgabeFertig(const std::string& indatei, const std::string& outdatei, int3
 }
 
 int32_t KonvertiereFallsNoetig(TThreadParams& params) {
-  if (AusgabeFertig(params.Indatei, params.Outdatei, params.Bitrate, params.Samplerate) &&
+  // What lies in the input tree is no output of this run, however complete.
+  const bool imInordner = LandetImInordner(platform::ExtractFilePath(params.Outdatei));
+  if (!imInordner &&
+      AusgabeFertig(params.Indatei, params.Outdatei, params.Bitrate, params.Samplerate) &&
       NimmAlsAusgabeDesLaufs(params.Outdatei)) {
     params.Behalten = true;
     // The log tells of a kept copy what it told when the copy was made.

@@ -7,6 +7,7 @@
 #include "convert/ausgabeordner.h"
 #include "convert/fortschritt.h"
 #include "convert/herkunft.h"
+#include "convert/inordnerschutz.h"
 #include "convert/taguebernahme.h"
 #include "convert/temporaer.h"
 #include "convert/zeilenfilter.h"
@@ -49,9 +50,21 @@ void ErzwingeStopp(TThreadParams& params, platform::TChildProcess& app, bool& be
   }
 }
 
-// True when writing to `outdatei` could overwrite a file of the input tree.
-bool ZielImInordner(const std::string& outdatei) {
-  return !Inordner.empty() && outdatei.compare(0, Inordner.size(), Inordner) == 0;
+// True, and marked so, when the output's folder lands in the input tree.
+bool ZielImInordner(TThreadParams& params) {
+  if (!LandetImInordner(platform::ExtractFilePath(params.Outdatei))) return false;
+  params.ImInordner = true;
+  params.ErrorCode = EINVAL;
+  return true;
+}
+
+// The input as the plan found it: a plain file, not a fifo or a device put
+// in its place (the encoder would wait for a writer, or read forever), and
+// reached through no link that was not there when the run was planned.
+bool EingabeWieGeplant(const TThreadParams& params) {
+  if (!params.EingabeVerweis && platform::IsLink(params.Indatei)) return false;
+  platform::TFileFacts fakten;
+  return platform::FileFactsOf(params.Indatei, fakten) && fakten.regular;
 }
 
 // The existing output, opened to be written over; one that is read-only
@@ -168,10 +181,20 @@ bool LegeTemporaerAn(TThreadParams& params, TTemporaerDatei& temporaer,
   if (temporaer.LegeAn(platform::ExtractFilePath(params.Outdatei))) return true;
   params.ErrorCode = temporaer.ErrorCode() != 0 ? temporaer.ErrorCode() : EEXIST;
   if (!temporaer.Verweigert()) return false;
+  // Written into in place, a file of the input tree would change under its
+  // other names; a rename, which leaves them alone, cannot be made here.
+  if (IstDateiDesInordners(params.Outdatei)) {
+    params.ImInordner = true;
+    return false;
+  }
+  const std::string ausweich = rillwerk::FallbackFolder();
+  if (!ausweich.empty() && LandetImInordner(ausweich)) {
+    params.ImInordner = true;
+    return false;
+  }
   zurueck = OeffneZumUeberschreiben(params.Outdatei);
   if (!zurueck) return false;
-  const std::string ausweich = rillwerk::MakeFallbackFolder();
-  if (ausweich.empty() || !temporaer.LegeAn(ausweich)) return false;
+  if (rillwerk::MakeFallbackFolder().empty() || !temporaer.LegeAn(ausweich)) return false;
   params.ErrorCode = 0;
   return true;
 }
@@ -222,6 +245,7 @@ TThreadParams::TThreadParams(const TAuftrag& aAuftrag, TEndeSignal& aEnde)
       Outdatei(aAuftrag.Outdatei),
       Bitrate(aAuftrag.Bitrate),
       Samplerate(aAuftrag.Samplerate),
+      EingabeVerweis(aAuftrag.EingabeVerweis),
       Ende(&aEnde) {}
 
 void TEndeSignal::Melde() {
@@ -278,12 +302,18 @@ void KonvertierungsThread(TThreadParams& params, TKonvertierer konvertiere) {
 int32_t KonvertiereDatei(TThreadParams& params) {
   const std::string& outdatei = params.Outdatei;
   if (!platform::FileExists(params.Indatei)) return -1;
-  // Never write into the input tree, nor through a link onto an input file.
-  if (ZielImInordner(outdatei) || platform::SameFile(params.Indatei, outdatei)) {
+  if (!EingabeWieGeplant(params)) {
     params.ErrorCode = EINVAL;
     return 0;
   }
+  // Never into the input tree: where the output's folder really is decides,
+  // before a missing folder is made and again once it is there (a link may
+  // have been put in its way meanwhile). The output's name itself may be
+  // another name of an input: the finished file takes its place by a
+  // rename, which leaves the input alone.
+  if (ZielImInordner(params)) return 0;
   if (!BereiteZielVor(outdatei, params.FehlenderOrdner)) return 0;
+  if (ZielImInordner(params)) return 0;
 
   TTemporaerDatei temporaer;
   std::unique_ptr<platform::TFileStream> zurueck;

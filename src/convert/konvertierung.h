@@ -51,6 +51,10 @@ struct TThreadParams {
   bool Behalten = false;
   // The output was one this run had written for another file already.
   bool AusgabeVergeben = false;
+  // The output, its folder or the encoder's file would land in the input tree.
+  bool ImInordner = false;
+  // The input's name was a link when the run was planned.
+  bool EingabeVerweis = false;
   // A log line for a file that was converted all the same (tags that could
   // not be carried over); empty when there is none.
   std::string Hinweis;

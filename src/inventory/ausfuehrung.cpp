@@ -6,6 +6,7 @@
 #include "console/sichtbar.h"
 #include "convert/bearbeitung.h"
 #include "convert/fortsetzen.h"
+#include "convert/inordnerschutz.h"
 #include "convert/temporaer.h"
 #include "convert/warteschlange.h"
 #include "id3/temp_file.h"
@@ -54,13 +55,15 @@ bool Erzaehle(const TPlanGruppe& gruppe, TWarteschlange& schlange) {
 }
 
 // What a killed run left in the folders this run writes to, the one the
-// encoder writes to when an output's folder takes no new file included.
+// encoder writes to when an output's folder takes no new file included;
+// never in a folder that lands in the input tree, where no output goes.
 void EntferneResteDerAusgabeordner(const std::vector<TAuftrag>& auftraege) {
   std::set<std::string> ordner;
   for (const TAuftrag& a : auftraege) ordner.insert(platform::ExtractFilePath(a.Outdatei));
   const std::string ausweich = rillwerk::FallbackFolder();
   if (!ausweich.empty()) ordner.insert(ausweich);
-  for (const std::string& o : ordner) EntferneReste(o);
+  for (const std::string& o : ordner)
+    if (!LandetImInordner(o)) EntferneReste(o);
 }
 
 // Until the first conversion starts, Escape ends the run at a group's start

@@ -6,6 +6,7 @@
 #include "console/sichtbar.h"
 #include "convert/worte.h"
 #include "inventory/dateien.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "runstate/laufzustand.h"
@@ -38,6 +39,7 @@ TAuftrag Auftrag(const TDatei& datei, const TCounterRec& ziel) {
   auftrag.QuellSamplerate = datei.Samplerate();
   auftrag.Dauer = datei.Dauer();
   auftrag.Groesse = datei.Groesse();
+  auftrag.EingabeVerweis = platform::IsLink(datei.Indatei());
   return auftrag;
 }
 
@@ -117,6 +119,8 @@ void DurchsucheOrdner(const std::string& aPath, TPlan& plan) {
   ordner.Open(aPath);
   Durchsuche(aPath, ordner, besucht, plan);
   plan.Ende();
+  // What the run may not write to or clean up.
+  Inordnerbaum.insert(besucht.begin(), besucht.end());
 }
 
 }  // namespace sondrel

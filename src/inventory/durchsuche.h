@@ -12,7 +12,7 @@ namespace sondrel {
 
 // The recursive walk over `aPath` (a full folder path ending in the
 // delimiter) into `plan`. Escape cancels it (Abbruch); the plan then holds
-// what was walked so far.
+// what was walked so far. The folders it entered go to Inordnerbaum.
 void DurchsucheOrdner(const std::string& aPath, TPlan& plan);
 // Folder level of `aPfad` below `aBasis`: aBasis itself is level 1.
 int32_t Pfadebene(const std::string& aBasis, const std::string& aPfad);

@@ -39,6 +39,9 @@ struct TFileFacts {
 };
 // Facts of the file `path` names, links followed; false when there is none.
 bool FileFactsOf(const std::string& path, TFileFacts& facts);
+// True when `path` itself is a symbolic link (on Windows a reparse point:
+// a link or a junction), whatever it leads to.
+bool IsLink(const std::string& path);
 // Puts the file `from` in the place of `to` in one step (a reader sees the
 // old file or the new one, never a mix) and flushes the folder's entry to
 // the disk. On failure `error` says why and both files are as they were.

@@ -109,6 +109,11 @@ bool FileFactsOf(const std::string& path, TFileFacts& facts) {
   return true;
 }
 
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
     error = "Cannot put \"" + from + "\" in the place of \"" + to + "\": " + std::strerror(errno);

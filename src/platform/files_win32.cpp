@@ -128,6 +128,11 @@ bool FileFactsOf(const std::string& path, TFileFacts& facts) {
   return true;
 }
 
+bool IsLink(const std::string& path) {
+  DWORD a;
+  return AttributesOf(path, a) && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // The original and its new version are both open while one replaces the
 // other, so the rename is the one with POSIX semantics: the old file's
 // handles go on reading the old bytes. Systems before it get the classic move.

@@ -52,11 +52,15 @@ bool MatchesMp3(const std::string& name) {
 
 bool FolderWithinByIdentity(const std::string& path, const std::string& folder) {
   TFolderId target;
-  if (!GetFolderId(folder, target)) return false;
+  return GetFolderId(folder, target) && FolderWithinAnyByIdentity(path, {target});
+}
+
+bool FolderWithinAnyByIdentity(const std::string& path, const std::set<TFolderId>& folders) {
+  if (folders.empty()) return false;
   for (std::string current = ResolvedFolder(path); !current.empty();
        current = ParentFolder(current)) {
     TFolderId id;
-    if (GetFolderId(current, id) && id == target) return true;
+    if (GetFolderId(current, id) && folders.count(id) != 0) return true;
   }
   return false;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ bool GetFileId(const std::string& path, TFolderId& id);
 // in `folder` whatever the letters of its name (a case-blind file system)
 // and however it is reached (links, bind mounts).
 bool FolderWithinByIdentity(const std::string& path, const std::string& folder);
+// The same for a set of folders: true when the nearest existing folder of
+// `path` (links resolved) or a folder above it is, by identity, one of
+// `folders`. A folder made below one of them after the set was taken counts.
+bool FolderWithinAnyByIdentity(const std::string& path, const std::set<TFolderId>& folders);
 
 // True when a file below `folder` (links to folders followed, each folder
 // once) is the file `file`, under whatever name.

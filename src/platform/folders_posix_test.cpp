@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "helpers/temp_folder.h"
 
@@ -59,6 +60,43 @@ TEST(FoldersPosix, ListsKindsIncludingHiddenAndLinks) {
 
   EXPECT_FALSE(ListFolder(d + "/nicht-da/", entries));
   EXPECT_TRUE(entries.empty());
+}
+
+// Whether a folder path lands in one of a set of folders is told by where
+// it really is: the folder the path reaches now, or its nearest existing
+// folder, and the folders above that.
+TEST(FoldersPosix, FolderWithinAnyByIdentityFollowsWhereAPathLands) {
+  const testhelpers::TTempFolder folder("sondrel-within");
+  const std::string d = folder.Path();
+  fs::create_directories(d + "/in/A");
+  fs::create_directories(d + "/in/B");
+  fs::create_directories(d + "/out");
+  fs::create_symlink(d + "/in/B", d + "/out/A");
+  fs::create_symlink(d + "/in", d + "/weg");
+  TFolderId a, b;
+  ASSERT_TRUE(GetFolderId(d + "/in/A/", a));
+  ASSERT_TRUE(GetFolderId(d + "/in/B/", b));
+  const std::set<TFolderId> onlyB{b};
+  struct Case {
+    const char* path;
+    bool within;
+  } const cases[] = {
+      {"/in/B/", true},
+      {"/out/A/", true},          // a folder link
+      {"/out/A/CD2/neu/", true},  // still to be made below a link
+      {"/weg/B/x/", true},        // a link above
+      {"/in/A/", false},          // a folder beside it
+      {"/out/", false},
+      {"/out/B/", false},  // missing: its nearest existing folder decides
+      {"/in/", false},     // the folder above is not in it
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FolderWithinAnyByIdentity(d + c.path, onlyB), c.within) << c.path;
+  // A folder made after the set was taken lands where its parent is.
+  fs::create_directories(d + "/in/B/neu");
+  EXPECT_TRUE(FolderWithinAnyByIdentity(d + "/in/B/neu/", onlyB));
+  EXPECT_TRUE(FolderWithinAnyByIdentity(d + "/in/A/", {a, b}));
+  EXPECT_FALSE(FolderWithinAnyByIdentity(d + "/in/B/", {}));
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ std::string CommandLineOf(const std::vector<std::string>& argv);
 // process dies, however that ends (kill -9 included), and the helpers it
 // starts go with it: POSIX runs it in a process group of its own with the
 // parent's death as its end, Windows in a job that ends with this process.
+// Once it has ended, or is ended, nothing it started runs on (its process
+// group, or a job of its own inside that one).
 // While a TSignalCleanup lives, a terminating signal (Windows: a console
 // event) kills it first (signal_cleanup.h).
 class TChildProcess {
@@ -68,6 +70,7 @@ class TChildProcess {
   void* FProcess = nullptr;  // handles
   void* FInput = nullptr;
   void* FError = nullptr;
+  void* FJob = nullptr;  // the child's own job: it and what it started
 #else
   int FPidFd = -1;
   int FInputFd = -1;  // write end of the child's standard input

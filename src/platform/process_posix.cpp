@@ -93,8 +93,13 @@ bool TChildProcess::TryReap() {
   // another process, which a terminating signal must not kill.
   siginfo_t info{};
   if (::waitid(P_PID, static_cast<id_t>(FPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-      info.si_pid == FPid)
+      info.si_pid == FPid) {
+    // What it started and left running goes with it (a wrapper script's
+    // encoder that ignores the request to end, or waits on its input),
+    // while the unreaped child still holds the group's number.
+    ::kill(-FPid, SIGKILL);
     Forget();
+  }
   int status = 0;
   const pid_t r = ::waitpid(FPid, &status, WNOHANG);
   if (r == FPid) {

@@ -78,6 +78,7 @@ void TChildProcess::CloseAll() {
   CloseAndClear(FInput);
   CloseAndClear(FError);
   CloseAndClear(FProcess);
+  CloseAndClear(FJob);
 }
 
 bool TChildProcess::Start(const std::vector<std::string>& argv) {
@@ -108,6 +109,14 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
   // A system that refuses the job (an older one, inside a job of its own)
   // still runs the child, only without that guard.
   if (HANDLE job = KillJob()) ::AssignProcessToJobObject(job, pi.hProcess);
+  // A job of its own inside that one (a system before Windows 8 nests no
+  // jobs: the child then goes with the process only).
+  if (HANDLE own = MakeKillJob()) {
+    if (::AssignProcessToJobObject(own, pi.hProcess))
+      FJob = own;
+    else
+      ::CloseHandle(own);
+  }
   if (!RegisterChild(pi.hProcess, FCleanupSlot)) {
     ::TerminateProcess(pi.hProcess, kKilledExitCode);  // it never ran
     ::CloseHandle(pi.hThread);
@@ -139,6 +148,8 @@ void TChildProcess::Wait(int sliceMs, const std::function<void()>& onWork) {
       FExitCode = static_cast<int>(code);
       FEnded = true;
       Forget();
+      // What it started and left running goes with it.
+      if (FJob != nullptr) ::TerminateJobObject(static_cast<HANDLE>(FJob), kKilledExitCode);
     }
     if (onWork) onWork();
   }

@@ -61,6 +61,33 @@ THandle StartPlain(const std::vector<std::string>& args) {
   return THandle(pi.hProcess);
 }
 
+// Starts a sleeper as a wrapper script starts the real encoder, and ends
+// once the sleeper runs.
+TEST(ProcessWin32Helper, DISABLED_StartsAPlainSleeperAndEnds) {
+  THandle sleeper = StartPlain(HelperArgs("Sleeps"));
+  if (sleeper.Valid()) AwaitReportedPid(ReportFile());
+}
+
+// What the child started ends with it: a wrapper's encoder left running.
+TEST(ProcessWin32, WhatTheChildStartedEndsWithIt) {
+  TWinTempFolder dir;
+  const std::string report = dir.File("pid.txt");
+  TChildProcess wrapper;
+  {
+    TReportTo reportTo(report);
+    ASSERT_TRUE(wrapper.Start(HelperArgs("StartsAPlainSleeperAndEnds")));
+  }
+  wrapper.Wait(50, {});
+  EXPECT_EQ(wrapper.ExitCode(), 0);
+  const DWORD pid = AwaitReportedPid(report);
+  ASSERT_NE(pid, 0u) << "the sleeper never started";
+  THandle sleeper(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid));
+  if (!sleeper.Valid()) return;  // gone already, its number free
+  const DWORD ended = ::WaitForSingleObject(sleeper.Get(), 10000);
+  if (ended != WAIT_OBJECT_0) ::TerminateProcess(sleeper.Get(), 1);
+  EXPECT_EQ(ended, static_cast<DWORD>(WAIT_OBJECT_0)) << "the sleeper outlived the wrapper";
+}
+
 // The encoder dies with the program, also when the program is killed and
 // runs no cleanup of its own.
 TEST(ProcessWin32, ChildDiesWhenItsStarterIsKilled) {

@@ -27,6 +27,7 @@ std::atomic<bool> Abbruch{false};
 std::unique_ptr<std::vector<std::string>> LogListe;
 
 TAusgabenDesLaufs AusgabenDesLaufs;
+std::set<platform::TFolderId> Inordnerbaum;
 
 void BeginneLauf() {
   AnzGefunden = 0;
@@ -36,6 +37,7 @@ void BeginneLauf() {
   LogListe = std::make_unique<std::vector<std::string>>();
   AusgabenDesLaufs.Dateien.clear();
   AusgabenDesLaufs.Ordner.clear();
+  Inordnerbaum.clear();
 }
 
 }  // namespace sondrel

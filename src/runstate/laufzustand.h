@@ -58,8 +58,15 @@ struct TAusgabenDesLaufs {
 };
 extern TAusgabenDesLaufs AusgabenDesLaufs;
 
+// The folders of the input tree by identity, as the walk entered them
+// (links followed, those leading out of the tree included): no output, no
+// temporary and no clean-up may land in one of them or below. Filled by the
+// walk before the first conversion starts, only read afterwards.
+extern std::set<platform::TFolderId> Inordnerbaum;
+
 // A run begins: nothing counted, no cancel, an empty log list, no output
-// written and no folder made yet. Called by the main thread while no worker runs.
+// written, no folder made and no folder of the input tree known yet. Called
+// by the main thread while no worker runs.
 void BeginneLauf();
 
 }  // namespace sondrel
