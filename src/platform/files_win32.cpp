@@ -213,6 +213,7 @@ bool THeldFile::Create(const std::string& path) {
     return false;
   }
   FHandle = h;
+  FHidden = true;
   FPath = path;
   FErrorCode = 0;
   return true;
@@ -220,22 +221,93 @@ bool THeldFile::Create(const std::string& path) {
 
 bool THeldFile::Denied() const { return FErrorCode == ERROR_ACCESS_DENIED; }
 
+// The handle shares deleting, so the file may be renamed and removed while
+// it is held.
+bool THeldFile::RenameTo(const std::string& to) {
+  if (FHandle == nullptr) return false;
+  if (FHidden) ::SetFileAttributesW(ApiPath(FPath).c_str(), FILE_ATTRIBUTE_NORMAL);
+  FHidden = false;
+  if (!RenameFile(FPath, to)) return false;
+  FPath = to;
+  return true;
+}
+
+bool THeldFile::Remove() { return FHandle != nullptr && DeleteFileAt(FPath); }
+
 void THeldFile::Release() {
   if (FHandle == nullptr) return;
   ::CloseHandle(static_cast<HANDLE>(FHandle));
   FHandle = nullptr;
-  ::SetFileAttributesW(ApiPath(FPath).c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (FHidden) ::SetFileAttributesW(ApiPath(FPath).c_str(), FILE_ATTRIBUTE_NORMAL);
+  FHidden = false;
+}
+
+bool OwnPlainFile(const std::string& path) {
+  return !path.empty() && OpenOwnPlain(path, FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)
+                              .Valid();
 }
 
 // Opened for deleting and shared with nobody: refused while anyone (a
-// holder, a running encoder) has it open; deleted when closed.
+// holder, a running encoder) has it open; removed once it is known to be
+// the user's own plain file.
 bool RemoveUnheld(const std::string& path) {
-  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
+  THandle h = OpenOwnPlain(path, DELETE | FILE_READ_ATTRIBUTES, 0);
+  if (!h.Valid())
     return ::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND;
-  ::CloseHandle(h);
-  return true;
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(h.Get(), FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+namespace {
+
+// Far beyond the end of any file: the lock's byte stands in no reader's or
+// writer's way.
+constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
+bool SameFileInfo(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x, y;
+  return ::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+}  // namespace
+
+TWriteLock::TResult TWriteLock::TryTake(const std::string& path, bool exclusive) {
+  Release();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    THandle h(::CreateFileW(ApiPath(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr));
+    if (!h.Valid())
+      return ::GetLastError() == ERROR_SHARING_VIOLATION ? TResult::Busy : TResult::NoFile;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(h.Get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        ::GetFileType(h.Get()) != FILE_TYPE_DISK)
+      return TResult::NoFile;
+    OVERLAPPED at{};
+    at.Offset = kLockOffsetLow;
+    at.OffsetHigh = kLockOffsetHigh;
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (!::LockFileEx(h.Get(), flags, 0, 1, 0, &at)) return TResult::Busy;
+    THandle named = OpenForQuery(path);
+    if (named.Valid() && SameFileInfo(h.Get(), named.Get())) {
+      FHandle = h.Release();
+      return TResult::Taken;
+    }
+  }
+  return TResult::Busy;
+}
+
+void TWriteLock::Release() {
+  if (FHandle == nullptr) return;
+  ::CloseHandle(static_cast<HANDLE>(FHandle));
+  FHandle = nullptr;
 }
 
 namespace {
@@ -266,6 +338,20 @@ bool RenameFile(const std::string& from, const std::string& to) {
     renameCalls.setAttributes(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
   return renameCalls.move(ApiPath(from).c_str(), target.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool RenameToNewName(const std::string& from, const std::string& to) {
+  return ::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool NameExists(const std::string& path) {
+  DWORD attributes;
+  return AttributesOf(path, attributes);
+}
+
+bool IsLink(const std::string& path) {
+  DWORD attributes;
+  return AttributesOf(path, attributes) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 // The part of the name before its first dot, blanks and dots at its end
