@@ -1,11 +1,14 @@
 // sondrel-info: shows what the harmoniser sees in MP3 files (stream
 // information and tags) and edits their tags.
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "id3/temp_file.h"
 #include "mpeg/mp3_file.h"
+#include "platform/files.h"
 #include "tools/info_edit.h"
 #include "tools/info_options.h"
 #include "tools/info_report.h"
@@ -32,34 +35,116 @@ void ShowUnreadable(const std::string& path, const TInfoProblem& problem,
   std::cout.flush();
 }
 
-// Finishes or removes what an interrupted tag write of the file left and
-// says so; false when something could not be cleared up.
+using TOutcome = rillwerk::TClearedTemporary::TOutcome;
+
+// How long a write waits for another writer of the same file, and how often
+// it looks whether that one is done.
+constexpr auto kWaitForWriter = std::chrono::seconds(5);
+constexpr auto kLookAgain = std::chrono::milliseconds(100);
+
+std::ostream& About(const std::string& path) {
+  return std::cerr << "sondrel-info: " << path << ": ";
+}
+
+void TellNotOurs(const std::string& path, const std::string& left) {
+  About(path) << "\"" << left << "\" is not a temporary file of this user's; it is left alone"
+              << std::endl;
+}
+
+// Says what interrupted writes of the file left, changing nothing. A write
+// of the file at work now has its temporaries in use: nothing is said of them.
+void TellInterruptedWrites(const std::string& path) {
+  platform::TWriteLock lock;
+  if (lock.TryTake(path, false) == platform::TWriteLock::TResult::Busy) return;
+  for (const auto& left : rillwerk::FindTagTemporaries(path)) {
+    if (!left.ours) {
+      TellNotOurs(path, left.path);
+    } else if (left.kind == rillwerk::kCopyKind) {
+      About(path) << "an interrupted write is not finished: its new version waits in \""
+                  << left.path
+                  << "\"; the next write of the file's tags finishes it (such as --write existing)"
+                  << std::endl;
+    } else {
+      About(path) << "\"" << left.path
+                  << "\", left by an interrupted write, goes with the next write of the file's tags"
+                  << std::endl;
+    }
+  }
+}
+
+// The file's write lock; when another writer holds it, waited for a while.
+// False, and said so, when it stays taken.
+bool TakeWriteLock(const std::string& path, platform::TWriteLock& lock) {
+  using TResult = platform::TWriteLock::TResult;
+  if (lock.TryTake(path, true) != TResult::Busy) return true;
+  About(path) << "waiting for another program that is changing the tags of this file" << std::endl;
+  const auto until = std::chrono::steady_clock::now() + kWaitForWriter;
+  while (std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(kLookAgain);
+    if (lock.TryTake(path, true) != TResult::Busy) return true;
+  }
+  About(path) << "another program is changing the tags of this file; they were left unchanged"
+              << std::endl;
+  return false;
+}
+
+// Finishes or removes what interrupted tag writes of the file left and
+// says so; false when something could not be cleared up. The caller holds
+// the file's write lock.
 bool ClearUpAfterInterruptedWrites(const std::string& path) {
   bool ok = true;
   for (const auto& left : rillwerk::ClearUpTagTemporaries(path)) {
-    std::cerr << "sondrel-info: " << path << ": ";
-    if (!left.error.empty()) {
-      std::cerr << "\"" << left.path
-                << "\", left by an interrupted write, could not be cleared up: " << left.error
-                << std::endl;
-      ok = false;
-    } else if (left.finished) {
-      std::cerr << "finished an interrupted write: its new version \"" << left.path
-                << "\" was copied into the file and removed" << std::endl;
-    } else {
-      std::cerr << "removed \"" << left.path << "\", left by an interrupted write" << std::endl;
+    switch (left.outcome) {
+      case TOutcome::Removed:
+        About(path) << "removed \"" << left.path << "\", left by an interrupted write" << std::endl;
+        break;
+      case TOutcome::Finished:
+        About(path) << "finished an interrupted write: its new version \"" << left.path
+                    << "\" was copied into the file and removed" << std::endl;
+        break;
+      case TOutcome::KeptAside:
+        About(path) << "\"" << left.path
+                    << "\", left by an interrupted write, no longer fits the file (it was "
+                       "changed since, or is another file now): the file is left as it is, and "
+                       "that new version is kept as \""
+                    << left.detail << "\"" << std::endl;
+        break;
+      case TOutcome::NotOurs: TellNotOurs(path, left.path); break;
+      case TOutcome::Failed:
+        About(path) << "\"" << left.path
+                    << "\", left by an interrupted write, could not be cleared up: " << left.detail
+                    << std::endl;
+        ok = false;
+        break;
     }
   }
   return ok;
 }
 
+// Under the file's write lock: what interrupted writes left is finished or
+// removed, then the edit is made.
+std::optional<TInfoProblem> LockAndEdit(const std::string& path, const TInfoOptions& options,
+                                        bool& cleared) {
+  platform::TWriteLock lock;
+  if (!TakeWriteLock(path, lock)) {
+    return TInfoProblem{"", "another program is changing the tags of this file"};
+  }
+  cleared = ClearUpAfterInterruptedWrites(path);
+  std::optional<TInfoProblem> problem = EditFile(path, options);
+  if (problem) ReportProblem(path, *problem);
+  return problem;
+}
+
 // Edits (when asked), then reads and shows one file; false when anything failed.
+// Viewing changes nothing: what interrupted writes left is only told, and
+// dealt with by the next write, which alone knows that no other is at work.
 bool HandleFile(const std::string& path, const TInfoOptions& options) {
-  const bool cleared = ClearUpAfterInterruptedWrites(path);
+  bool cleared = true;
   std::optional<TInfoProblem> problem;
   if (options.remove || options.Writes()) {
-    problem = EditFile(path, options);
-    if (problem) ReportProblem(path, *problem);
+    problem = LockAndEdit(path, options, cleared);
+  } else {
+    TellInterruptedWrites(path);
   }
   rillwerk::TMP3File file;
   const rillwerk::TAudioError read = file.ReadFromFile(path);
