@@ -1083,17 +1083,7 @@ class TagWritesOnFiles(unittest.TestCase):
         before = read_bytes(path)
         bait = os.path.join(self.temp, "bait")
         write_bytes(bait, b"not your song!!")
-        trace = os.path.join(self.temp, "held.trace")
-        held = subprocess.Popen(
-            ["strace", "-qq", "-o", trace, "-e", "trace=openat",
-             "-e", f"inject=openat:delay_enter=600000000:when={ordinal}", INFO] + args + [path],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-            env=self.env)
-        self.addCleanup(held.kill)
-        deadline = time.monotonic() + 30
-        while not (os.path.exists(trace) and ".copy" in read_bytes(trace).decode()):
-            self.assertLess(time.monotonic(), deadline, "the write did not come to its copy")
-            time.sleep(0.05)
+        held = self.held_at("openat", ordinal, args + [path], ".copy")
         copy = self.copies()[0]
         os.symlink(bait, copy + ".link")
         os.rename(copy + ".link", copy)
@@ -1105,23 +1095,28 @@ class TagWritesOnFiles(unittest.TestCase):
 
     # ------------------------------------------------------------ two writers
 
-    def held_at_its_rename(self, title, path):
-        """sondrel-info setting `title` on `path`, held by strace at the call
-        that puts the new version in the file's place until the returned
-        process (strace) is killed."""
+    def held_at(self, call, ordinal, args, seen):
+        """sondrel-info with `args`, held by strace as it enters its
+        `ordinal`-th `call` until the returned process (strace) is killed;
+        returned once the held call, which names `seen`, is traced."""
         trace = os.path.join(self.temp, "held.trace")
         held = subprocess.Popen(
-            ["strace", "-qq", "-o", trace, "-e", "trace=rename",
-             "-e", "inject=rename:delay_enter=600000000:when=1", INFO, "--title", title, path],
+            ["strace", "-qq", "-o", trace, "-e", f"trace={call}",
+             "-e", f"inject={call}:delay_enter=600000000:when={ordinal}", INFO] + args,
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
             env=self.env)
         self.addCleanup(held.kill)
         deadline = time.monotonic() + 30
-        while not (os.path.exists(trace) and "rename(" in read_bytes(trace).decode()):
-            self.assertLess(time.monotonic(), deadline, "the first writer did not come to its rename")
+        while not (os.path.exists(trace) and seen in read_bytes(trace).decode()):
+            self.assertLess(time.monotonic(), deadline, f"no {call} naming {seen} came")
             time.sleep(0.05)
         os.remove(trace)
         return held
+
+    def held_at_its_rename(self, title, path):
+        """sondrel-info setting `title` on `path`, held at the call that puts
+        the new version in the file's place."""
+        return self.held_at("rename", 1, ["--title", title, path], "rename(")
 
     def let_go(self, held):
         held.kill()  # strace lets the held writer go on

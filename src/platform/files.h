@@ -123,16 +123,19 @@ class THeldFile {
 bool RemoveUnheld(const std::string& path);
 
 // The lock that everyone who changes a file in this system takes on it
-// first: writers exclusively, so that one waits for another, and readers
-// that must see no writer at work shared. Held on the file itself, not on
-// its name, and gone with the process. A writer that puts a new file in the
-// old one's place holds the old one's lock until the new one is in place;
-// so TryTake looks again when the name has come to show another file.
+// first, so that one writer waits for another; a reader that must see no
+// writer at work takes it for the moment it looks. Held for the file, not
+// its name (on POSIX systems on the file itself; on Windows, whose file
+// systems do not let a file that is open be replaced, by a semaphore named
+// for the file's identity), and gone with the process. A writer that puts a
+// new file in the old one's place holds the old one's lock until the new one
+// is in place; so TryTake looks again when the name has come to show another
+// file.
 class TWriteLock {
  public:
   enum class TResult {
     Taken,
-    Busy,    // held by another against this
+    Busy,    // held by another (in this process or another)
     NoFile,  // no plain file there (missing, a folder, a device)
   };
   TWriteLock() = default;
@@ -142,7 +145,7 @@ class TWriteLock {
 
   // Takes the lock of the file `path` names (links followed) without
   // waiting.
-  TResult TryTake(const std::string& path, bool exclusive);
+  TResult TryTake(const std::string& path);
   void Release();
 
  private:

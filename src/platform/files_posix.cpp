@@ -207,7 +207,7 @@ bool RemoveUnheld(const std::string& path) {
   return removed;
 }
 
-TWriteLock::TResult TWriteLock::TryTake(const std::string& path, bool exclusive) {
+TWriteLock::TResult TWriteLock::TryTake(const std::string& path) {
   Release();
   // A writer that put a new file in the place of the locked one lets go of
   // the old one's lock: the name is looked at again.
@@ -218,7 +218,7 @@ TWriteLock::TResult TWriteLock::TryTake(const std::string& path, bool exclusive)
       if (fd >= 0) ::close(fd);
       return TResult::NoFile;
     }
-    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);
       return TResult::Busy;
     }

@@ -78,33 +78,25 @@ TEST(HeldFile, RenamedOrRemovedWhileHeld) {
   EXPECT_FALSE(FileExists(folder + ".sondrel-3.tmp"));
 }
 
-// A writer's lock keeps out every other; readers' locks keep out writers
-// only. What is no plain file has no lock.
-TEST(WriteLock, WritersOneAtATimeReadersTogether) {
+// A writer's lock keeps out every other, in this process or another, until
+// it is let go of. What is no plain file has no lock.
+TEST(WriteLock, WritersOneAtATime) {
   testhelpers::TTempFolder dir("sondrel-lock");
   const std::string file = IncludeTrailingDelimiter(dir.Path()) + "a.mp3";
   testhelpers::WriteText(file, "audio");
   using TResult = TWriteLock::TResult;
-  const struct {
-    bool first, second;
-    TResult result;
-  } cases[] = {
-      {true, true, TResult::Busy},
-      {true, false, TResult::Busy},
-      {false, true, TResult::Busy},
-      {false, false, TResult::Taken},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.first) + std::to_string(c.second));
-    TWriteLock first, second;
-    ASSERT_EQ(first.TryTake(file, c.first), TResult::Taken);
-    EXPECT_EQ(second.TryTake(file, c.second), c.result);
-    first.Release();
-    EXPECT_EQ(second.TryTake(file, c.second), TResult::Taken);
-  }
+  TWriteLock first, second;
+  ASSERT_EQ(first.TryTake(file), TResult::Taken);
+  EXPECT_EQ(second.TryTake(file), TResult::Busy);
+  EXPECT_EQ(second.TryTake(file), TResult::Busy);
+  first.Release();
+  EXPECT_EQ(second.TryTake(file), TResult::Taken);
+  EXPECT_EQ(first.TryTake(file), TResult::Busy);
+  second.Release();
+  EXPECT_EQ(first.TryTake(file), TResult::Taken);
   TWriteLock none;
-  EXPECT_EQ(none.TryTake(dir.Path(), true), TResult::NoFile);
-  EXPECT_EQ(none.TryTake(file + ".missing", true), TResult::NoFile);
+  EXPECT_EQ(none.TryTake(dir.Path()), TResult::NoFile);
+  EXPECT_EQ(none.TryTake(file + ".missing"), TResult::NoFile);
 }
 
 // A writer that put a new file in the old one's place still holds the old
@@ -115,12 +107,12 @@ TEST(WriteLock, TheNameIsLookedAtAgain) {
   testhelpers::WriteText(folder + "a.mp3", "old");
   testhelpers::WriteText(folder + "new", "new");
   TWriteLock first, second;
-  ASSERT_EQ(first.TryTake(folder + "a.mp3", true), TWriteLock::TResult::Taken);
+  ASSERT_EQ(first.TryTake(folder + "a.mp3"), TWriteLock::TResult::Taken);
   std::string error;
   ASSERT_TRUE(ReplaceFile(folder + "new", folder + "a.mp3", error)) << error;
-  EXPECT_EQ(second.TryTake(folder + "a.mp3", true), TWriteLock::TResult::Taken);
+  EXPECT_EQ(second.TryTake(folder + "a.mp3"), TWriteLock::TResult::Taken);
   TWriteLock third;
-  EXPECT_EQ(third.TryTake(folder + "a.mp3", true), TWriteLock::TResult::Busy);
+  EXPECT_EQ(third.TryTake(folder + "a.mp3"), TWriteLock::TResult::Busy);
 }
 
 // A name is given only where nothing has it yet.

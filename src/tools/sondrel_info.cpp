@@ -37,10 +37,12 @@ void ShowUnreadable(const std::string& path, const TInfoProblem& problem,
 
 using TOutcome = rillwerk::TClearedTemporary::TOutcome;
 
-// How long a write waits for another writer of the same file, and how often
-// it looks whether that one is done.
+// How long a write waits for another writer of the same file, how often it
+// looks whether that one is done, and after how long it says that it waits
+// (a run that only shows the file holds the lock for a moment).
 constexpr auto kWaitForWriter = std::chrono::seconds(5);
 constexpr auto kLookAgain = std::chrono::milliseconds(100);
+constexpr auto kSayWaiting = std::chrono::milliseconds(500);
 
 std::ostream& About(const std::string& path) {
   return std::cerr << "sondrel-info: " << path << ": ";
@@ -55,7 +57,7 @@ void TellNotOurs(const std::string& path, const std::string& left) {
 // of the file at work now has its temporaries in use: nothing is said of them.
 void TellInterruptedWrites(const std::string& path) {
   platform::TWriteLock lock;
-  if (lock.TryTake(path, false) == platform::TWriteLock::TResult::Busy) return;
+  if (lock.TryTake(path) == platform::TWriteLock::TResult::Busy) return;
   for (const auto& left : rillwerk::FindTagTemporaries(path)) {
     if (!left.ours) {
       TellNotOurs(path, left.path);
@@ -76,16 +78,23 @@ void TellInterruptedWrites(const std::string& path) {
 // False, and said so, when it stays taken.
 bool TakeWriteLock(const std::string& path, platform::TWriteLock& lock) {
   using TResult = platform::TWriteLock::TResult;
-  if (lock.TryTake(path, true) != TResult::Busy) return true;
-  About(path) << "waiting for another program that is changing the tags of this file" << std::endl;
-  const auto until = std::chrono::steady_clock::now() + kWaitForWriter;
-  while (std::chrono::steady_clock::now() < until) {
+  const auto start = std::chrono::steady_clock::now();
+  bool said = false;
+  while (lock.TryTake(path) == TResult::Busy) {
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= kWaitForWriter) {
+      About(path) << "another program is changing the tags of this file; they were left unchanged"
+                  << std::endl;
+      return false;
+    }
+    if (!said && waited >= kSayWaiting) {
+      About(path) << "waiting for another program that is changing the tags of this file"
+                  << std::endl;
+      said = true;
+    }
     std::this_thread::sleep_for(kLookAgain);
-    if (lock.TryTake(path, true) != TResult::Busy) return true;
   }
-  About(path) << "another program is changing the tags of this file; they were left unchanged"
-              << std::endl;
-  return false;
+  return true;
 }
 
 // Finishes or removes what interrupted tag writes of the file left and
