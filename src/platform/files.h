@@ -72,7 +72,8 @@ bool IsDevice(const std::string& path);
 
 // True when `path` names, itself and not through a link, a plain file that
 // belongs to the calling user (on Windows: whose owner is the user or the
-// owner the user's new files get). A temporary file of the program's that a
+// owner the user's new files get, or any file of a volume that keeps no
+// owners, such as FAT). A temporary file of the program's that a
 // later run may take up is such a file; anything else under its name was
 // put there by someone else.
 bool OwnPlainFile(const std::string& path);

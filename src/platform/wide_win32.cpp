@@ -53,6 +53,14 @@ bool OwnedByTheCaller(HANDLE file) {
   return own;
 }
 
+// A volume without access lists (FAT, exFAT) keeps no owners: each file
+// there is anyone's.
+bool KeepsOwners(HANDLE file) {
+  DWORD flags = 0;
+  return !::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
+         (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
 bool PlainFile(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info;
   return ::GetFileInformationByHandle(file, &info) &&
@@ -67,7 +75,7 @@ THandle OpenOwnPlain(const std::string& path, DWORD access, DWORD share) {
   THandle h(::CreateFileW(ApiPath(path).c_str(), access | READ_CONTROL, share, nullptr,
                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!h.Valid()) return h;
-  if (PlainFile(h.Get()) && OwnedByTheCaller(h.Get())) return h;
+  if (PlainFile(h.Get()) && (!KeepsOwners(h.Get()) || OwnedByTheCaller(h.Get()))) return h;
   h.Close();
   ::SetLastError(ERROR_ACCESS_DENIED);
   return h;
