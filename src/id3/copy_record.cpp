@@ -116,13 +116,15 @@ std::optional<TCopyRecord> TCopyRecord::ReadFrom(platform::TStream& copy) {
     return std::nullopt;
   const size_t digestsEnd = bytes.size() - kTail;
   const uint64_t count = NumberAt(bytes, 40);
-  if (NumberAt(bytes, 8) != kVersion || NumberAt(bytes, 16) != static_cast<uint64_t>(at) ||
-      NumberAt(bytes, 32) != static_cast<uint64_t>(kPiece) || kHead + 8 * count != digestsEnd ||
-      NumberAt(bytes, digestsEnd) != Digest(bytes.data(), digestsEnd))
+  // Whole (its own digest), of this kind, behind as many bytes as the new
+  // version has, and agreeing with itself: its digests fill it, and are as
+  // many as the old version has pieces.
+  if (NumberAt(bytes, digestsEnd) != Digest(bytes.data(), digestsEnd) ||
+      NumberAt(bytes, 8) != kVersion || NumberAt(bytes, 16) != static_cast<uint64_t>(at) ||
+      NumberAt(bytes, 32) != static_cast<uint64_t>(kPiece) || kHead + 8 * count != digestsEnd)
     return std::nullopt;
   TCopyRecord record(static_cast<int64_t>(NumberAt(bytes, 24)), at);
   for (size_t i = 0; i < count; ++i) record.FOldDigests.push_back(NumberAt(bytes, kHead + 8 * i));
-  // The pieces of the old version are known from the sizes.
   const auto ends = record.PieceEnds();
   if (count != static_cast<uint64_t>(std::count_if(
                    ends.begin(), ends.end(), [&](int64_t e) { return e <= record.FOldSize; })))
@@ -150,9 +152,7 @@ bool TCopyRecord::LeftBy(platform::TStream& file, platform::TStream& copy) const
   for (int64_t end : PieceEnds()) {
     if (start >= size) break;
     const int64_t stop = std::min(end, size);
-    if (copied && !(end <= FNewSize && stop == end && SameAt(file, copy, start, end)))
-      copied = false;
-    if (!copied && (stop != end && end <= FOldSize)) return false;
+    if (copied && !(end <= FNewSize && SameAt(file, copy, start, end))) copied = false;
     if (!copied && !PieceIsOld(file, start, stop, piece)) return false;
     if (end <= FOldSize) ++piece;
     start = end;

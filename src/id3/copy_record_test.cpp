@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "id3/digest.h"
+
 namespace rillwerk {
 namespace {
 
@@ -112,6 +114,9 @@ TEST(CopyRecord, AFileChangedSinceOrAnotherOneIsNot) {
         {"new bytes before the room was taken",
          Stopped(old, next, std::min(kPage, s.oldSize), room / 2)},
         {"the old version cut short", Bytes(old.begin(), old.end() - 1)},
+        {"the old version cut to the new one's length",
+         Bytes(old.begin(),
+               old.begin() + static_cast<std::ptrdiff_t>(std::min(s.oldSize, s.newSize)))},
         {"the new version longer",
          [&] {
            Bytes b = next;
@@ -120,6 +125,9 @@ TEST(CopyRecord, AFileChangedSinceOrAnotherOneIsNot) {
          }()},
     };
     for (const auto& c : cases) {
+      if (s.newSize >= s.oldSize &&
+          c.what == std::string("the old version cut to the new one's length"))
+        continue;
       if (room == 0 && (c.what == std::string("a zero of the room that is not") ||
                         c.what == std::string("new bytes before the room was taken")))
         continue;
@@ -149,6 +157,44 @@ TEST(CopyRecord, ADamagedRecordIsNone) {
     platform::TMemoryStream stream(damaged[i]);
     EXPECT_FALSE(TCopyRecord::ReadFrom(stream).has_value()) << i;
   }
+}
+
+// A record that is whole but of another kind, or that disagrees with itself,
+// tells nothing either. (Its layout: start mark, then the numbers version,
+// new size, old size, piece size and count, little-endian, 8 bytes each;
+// the digests; its own digest, its length, the end mark.)
+TEST(CopyRecord, ARecordOfAnotherKindIsNone) {
+  const Bytes old = Version(2 * kPage + 5, 1);
+  const Bytes next = Version(3 * kPage + 9, 2);
+  platform::TMemoryStream copy;
+  RecordOf(old, next, copy);
+  const Bytes whole = copy.Bytes();
+  const auto changed = [&](size_t field, uint64_t value) {
+    Bytes b = whole;
+    const size_t record = next.size();
+    const size_t digestsEnd = b.size() - 24;
+    for (int i = 0; i < 8; ++i)
+      b[record + 8 + 8 * field + i] = static_cast<uint8_t>(value >> (8 * i));
+    const uint64_t own = Digest(b.data() + record, digestsEnd - record);
+    for (int i = 0; i < 8; ++i) b[digestsEnd + i] = static_cast<uint8_t>(own >> (8 * i));
+    return b;
+  };
+  const struct {
+    const char* what;
+    size_t field;
+    uint64_t value;
+  } cases[] = {
+      {"another version", 0, 2},
+      {"an old size of other pieces", 2, old.size() + kPage},
+      {"another piece size", 3, 2 * kPage},
+      {"a count that does not fill it", 4, 2},
+  };
+  for (const auto& c : cases) {
+    platform::TMemoryStream stream(changed(c.field, c.value));
+    EXPECT_FALSE(TCopyRecord::ReadFrom(stream).has_value()) << c.what;
+  }
+  platform::TMemoryStream same(changed(1, next.size()));
+  EXPECT_TRUE(TCopyRecord::ReadFrom(same).has_value()) << "the field rewritten as it was";
 }
 
 }  // namespace
