@@ -249,9 +249,11 @@ bool RenameFile(const std::string& from, const std::string& to) {
 bool RenameToNewName(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system that cannot rename so: a second name, then the first one
-  // taken away.
-  return ::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0;
+  // A file system that cannot rename so (some take no second name either):
+  // looked at first.
+  struct stat st;
+  return ::lstat(to.c_str(), &st) != 0 && errno == ENOENT &&
+         ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool NameExists(const std::string& path) {
