@@ -10,14 +10,15 @@ second name) the file is rewritten many times and killed midway:
 Each outcome is compared with the old file and the new file (a clean run);
 anything else counts as damaged (for a file with two names: "cut" when the
 complete new version waits beside it to be copied in). Then sondrel-info
-runs once more on the file, as a user's next run would, and the file is
-judged again ("after": old, new or damaged). Temporary files are counted
-after the kill and after that later run.
+shows the file, which must change nothing, and makes the same edit again, as
+a user would, which must finish or remove what the kill left and give the
+new file ("after": new, old or damaged). Temporary files are counted after
+the kill and after that later run.
 
 Slow (minutes); not part of the default test run.
 Usage: bench/tag_crash_trials.py [--build DIR] [--seconds S] [--random N] [--every K]
-Exit status 1 when any trial left a damaged file, or anything the later run
-did not make whole or clear up.
+Exit status 1 when any trial left a damaged file, when viewing changed the
+file, or when the later edit did not give the new file or left anything.
 """
 
 import argparse
@@ -79,8 +80,14 @@ class Trials:
             found.append(len(names))
         return found
 
-    def later_run(self):
-        return self.run([]).returncode
+    def later_runs(self, args):
+        """Shows the file, then makes the edit `args` again; true when
+        showing it changed nothing."""
+        before = digest(self.song)
+        self.run([])
+        unchanged = digest(self.song) == before
+        self.run(args)
+        return unchanged
 
     def known(self, source, runs):
         outcomes = {digest(source): "old"}
@@ -130,7 +137,7 @@ def add(counts, key, n=1):
     counts[key] = counts.get(key, 0) + n
 
 
-def tally(trials, known, counts):
+def tally(trials, known, args, counts):
     name = known.get(digest(trials.song), "damaged")
     if name == "damaged" and any(n.endswith(".copy") for n in os.listdir(trials.folder)):
         name = "cut"
@@ -138,7 +145,8 @@ def tally(trials, known, counts):
     beside, in_tmp = trials.leftovers(remove=False)
     add(counts, "left beside", beside)
     add(counts, "left in TMPDIR", in_tmp)
-    trials.later_run()
+    if not trials.later_runs(args):
+        add(counts, "changed by viewing")
     add(counts, "after: " + known.get(digest(trials.song), "damaged"))
     beside, in_tmp = trials.leftovers()
     add(counts, "left after later run", beside + in_tmp)
@@ -182,13 +190,14 @@ def main():
                 if kind == "inject":
                     for call, ordinal in events:
                         trials.killed_by_inject(source, args, call, ordinal)
-                        tally(trials, known, counts)
+                        tally(trials, known, args, counts)
                 else:
                     span = trials.clean_time(source, args)
                     for _ in range(options.random):
                         trials.killed_after(source, args, random.uniform(0, span))
-                        tally(trials, known, counts)
-                damaged += counts.get("damaged", 0) + counts.get("after: damaged", 0)
+                        tally(trials, known, args, counts)
+                damaged += counts.get("damaged", 0) + counts.get("changed by viewing", 0)
+                damaged += counts.get("after: damaged", 0) + counts.get("after: old", 0)
                 damaged += counts.get("left after later run", 0)
                 total = sum(v for k, v in counts.items() if k in ("old", "new", "cut", "damaged"))
                 shown = ", ".join(f"{k} {v}" for k, v in sorted(counts.items()))

@@ -10,7 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (base_env, can_mount, files_below, install_copy, make_mp3, mount,  # noqa: E402
+from e2e_support import (AS_NOBODY, base_env, can_mount, files_below, install_copy, make_mp3, mount,  # noqa: E402
                          rates, read_log, run, standin, summary, temp_folder, text_of)
 
 from mutagen.id3 import APIC, ID3, TIT2  # noqa: E402
@@ -22,6 +22,31 @@ def book(root, odd_name="x.mp3", seconds=1.0):
     for name, r in (("k1.mp3", (128, 44100)), ("k2.mp3", (128, 44100)), (odd_name, (64, 22050))):
         make_mp3(os.path.join(folder, name), *r, seconds=seconds)
     return os.path.join(root, "in"), os.path.join(folder, odd_name)
+
+
+def leftovers_of_a_killed_run(test, root, out, odd_name="z.mp3", watch=None, as_nobody=False,
+                              env=None):
+    """The temporaries a run killed (-9) while its encoder wrote left in
+    `watch` (`out`/Buch unless given): it converts `odd_name`."""
+    inp, _ = book(root, odd_name)
+    folder = watch or os.path.join(out, "Buch")
+    os.makedirs(folder, exist_ok=True)
+    prog = install_copy(os.path.join(root, "prog"), standin('head -c 5000 "$IN" > "$OUT"\nsleep 60\n'))
+    p = subprocess.Popen((AS_NOBODY if as_nobody else []) +
+                         [prog, inp, out, "-E:" + os.path.join(root, "log")], stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env or base_env())
+    test.addCleanup(p.kill)
+
+    def written():
+        return [os.path.join(folder, n) for n in os.listdir(folder)
+                if n.startswith(".sondrel-") and os.path.getsize(os.path.join(folder, n)) >= 5000]
+    deadline = time.monotonic() + 30
+    while not written():
+        test.assertLess(time.monotonic(), deadline, "the encoder wrote nothing")
+        time.sleep(0.05)
+    p.kill()
+    p.wait(timeout=10)
+    return written()
 
 
 @unittest.skipUnless(can_mount("tmpfs"), "mounting a file system needs root")
@@ -151,15 +176,15 @@ class TemporaryTest(unittest.TestCase):
 
     def test_leftovers_go_and_runs_side_by_side_keep_theirs(self):
         # Run A's encoder holds its temporary until run B, writing into the
-        # same folder, is done: B removes the leftover of a killed run there,
-        # never A's.
+        # same folder, is done: B removes what a killed run left there,
+        # never A's, nor a file of the user's that is named like one.
         inp_a, _ = book(os.path.join(self.root, "a"), "x.mp3")
         inp_b, _ = book(os.path.join(self.root, "b"), "y.mp3")
         out = os.path.join(self.root, "out")
-        os.makedirs(os.path.join(out, "Buch"))
-        leftover = os.path.join(out, "Buch", ".sondrel-7.tmp")
-        with open(leftover, "w") as f:
-            f.write("left by a killed run")
+        left = leftovers_of_a_killed_run(self, os.path.join(self.root, "killed"), out)
+        users = os.path.join(out, "Buch", ".sondrel-7.tmp")
+        with open(users, "w") as f:
+            f.write("the user's own")
         marks = {"MARK_A": os.path.join(self.root, "a.done"), "MARK_B": os.path.join(self.root, "b.done")}
         # A's encoder fails when B's never came: A's temporary would not
         # have been there to be spared.
@@ -182,7 +207,93 @@ class TemporaryTest(unittest.TestCase):
         text_a = a.communicate(timeout=60)[0].decode()
         self.assertEqual(summary(text_a), (3, 1, 0), text_a)
         self.assertEqual(summary(text_b), (3, 1, 0), text_b)
+        self.assertEqual(files_below(out), {"Buch/x.mp3", "Buch/y.mp3", "Buch/.sondrel-7.tmp"})
+        self.assertFalse(any(os.path.exists(p) for p in left))
+        with open(users) as f:
+            self.assertEqual(f.read(), "the user's own")
+
+    def test_files_of_the_user_named_like_temporaries_stay(self):
+        inp, _ = book(self.root)
+        out = os.path.join(self.root, "out")
+        os.makedirs(os.path.join(out, "Buch"))
+        names = [".sondrel-0.tmp", ".sondrel-5.tmp", ".sondrel-0123456789abcdef.tmp"]
+        for name in names:
+            with open(os.path.join(out, "Buch", name), "w") as f:
+                f.write("the user's own " + name)
+        prog = install_copy(os.path.join(self.root, "prog"))
+        text = text_of(run([inp, out, "-E:" + os.path.join(self.root, "log.txt")], exe=prog))
+        self.assertEqual(summary(text), (3, 1, 0), text)
+        self.assertEqual(files_below(out), {"Buch/x.mp3"} | {"Buch/" + n for n in names})
+        for name in names:
+            with open(os.path.join(out, "Buch", name)) as f:
+                self.assertEqual(f.read(), "the user's own " + name)
+
+    def test_a_finished_temporary_is_held_until_it_is_the_output(self):
+        # Run A is held at the rename of its finished temporary onto its
+        # output (strace delays the call until it is let go) while run B
+        # starts into the same folder and clears up what killed runs left.
+        inp_a, _ = book(os.path.join(self.root, "a"), "x.mp3")
+        inp_b, _ = book(os.path.join(self.root, "b"), "y.mp3")
+        out = os.path.join(self.root, "out")
+        os.makedirs(os.path.join(out, "Buch"))
+        prog = install_copy(os.path.join(self.root, "prog"), standin('cp "$IN" "$OUT"\n'))
+        trace = os.path.join(self.root, "trace")
+        a = subprocess.Popen(["strace", "-qq", "-f", "-e", "signal=none", "-o", trace,
+                              "-e", "trace=rename", "-e", "inject=rename:delay_enter=600000000:when=1",
+                              prog, inp_a, out, "-E:" + os.path.join(self.root, "a.log")],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=base_env())
+        self.addCleanup(a.kill)
+        deadline = time.monotonic() + 30
+        while not (os.path.exists(trace) and 'x.mp3"' in open(trace).read()):
+            self.assertLess(time.monotonic(), deadline, "run A did not come to its rename")
+            time.sleep(0.05)
+        text_b = text_of(run([inp_b, out, "-E:" + os.path.join(self.root, "b.log")], exe=prog))
+        a.kill()  # strace lets run A go on
+        text_a = a.communicate(timeout=60)[0].decode()
+        self.assertEqual(summary(text_b), (3, 1, 0), text_b)
+        self.assertEqual(summary(text_a), (3, 1, 0), text_a)
+        self.assertEqual(read_log(os.path.join(self.root, "a.log"), missing_ok=True), [])
         self.assertEqual(files_below(out), {"Buch/x.mp3", "Buch/y.mp3"})
+
+    @unittest.skipUnless(can_mount("ext2") and shutil.which("mkfs.ext2"), "no ext2 in this kernel")
+    def test_an_output_of_another_run_is_never_taken_for_this_runs(self):
+        # On ext2 a new file gets the lowest free inode. Run A writes x1
+        # and, while it converts x2, run B writes x1 too (A's x1 goes, and
+        # with it its inode) and then x2, in the inode A's x1 had: A's x2
+        # then meets an output by the identity of its own x1, and must
+        # still replace it.
+        inp_a = os.path.join(self.root, "a")
+        inp_b = os.path.join(self.root, "b")
+        for inp in (inp_a, inp_b):
+            for name, r in (("k1.mp3", (128, 44100)), ("k2.mp3", (128, 44100)),
+                            ("x1.mp3", (64, 22050)), ("x2.mp3", (64, 22050))):
+                make_mp3(os.path.join(inp, "Buch", name), *r)
+        out = mount(self.addCleanup, os.path.join(self.root, "ext2"), "ext2", 4096)
+        book_out = os.path.join(out, "Buch")
+        os.makedirs(book_out)
+        marks = {"MARK_A": os.path.join(self.root, "a.at-x2"), "MARK_B": os.path.join(self.root, "b.done")}
+        prog = install_copy(os.path.join(self.root, "prog"), standin(
+            'case "$IN" in */a/Buch/x2.mp3) touch "$MARK_A"\n'
+            '  for i in $(seq 1200); do [ -e "$MARK_B" ] && break; sleep 0.05; done;; esac\n'
+            'cp "$IN" "$OUT"\n'))
+        a = subprocess.Popen([prog, inp_a, out, "-J:1", "-E:" + os.path.join(self.root, "a.log")],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=base_env(**marks))
+        self.addCleanup(a.kill)
+        deadline = time.monotonic() + 30
+        while not os.path.exists(marks["MARK_A"]):
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.05)
+        inode_of_a_x1 = os.stat(os.path.join(book_out, "x1.mp3")).st_ino
+        text_b = text_of(run([inp_b, out, "-J:1", "-E:" + os.path.join(self.root, "b.log")],
+                             exe=prog, env=base_env(**marks)))
+        self.assertEqual(summary(text_b), (4, 2, 0), text_b)
+        self.assertEqual(os.stat(os.path.join(book_out, "x2.mp3")).st_ino, inode_of_a_x1,
+                         "the file system gave B's x2 another inode: nothing shown")
+        open(marks["MARK_B"], "w").close()
+        text_a = a.communicate(timeout=60)[0].decode()
+        self.assertEqual(summary(text_a), (4, 2, 0), text_a)
+        self.assertEqual(read_log(os.path.join(self.root, "a.log"), missing_ok=True), [])
+        self.assertEqual(files_below(book_out), {"x1.mp3", "x2.mp3"})
 
 
 class ClosedOutputFolderTest(unittest.TestCase):
@@ -230,10 +341,10 @@ class ClosedOutputFolderTest(unittest.TestCase):
         self.addCleanup(os.close, reader)
         inodes = {name: os.stat(self.old_output(name, mode)).st_ino
                   for name, mode in (("x.mp3", 0o640), ("y.mp3", 0o444))}
-        leftover = os.path.join(self.fallback, ".sondrel-3.tmp")
-        with open(leftover, "w") as f:
-            f.write("left by a killed run")
-        os.chown(leftover, 65534, 65534)
+        users = os.path.join(self.fallback, ".sondrel-3.tmp")
+        with open(users, "w") as f:
+            f.write("the user's own")
+        os.chown(users, 65534, 65534)
         text = self.harmonise()
         self.assertEqual(summary(text), (8, 2, 2), text)
         self.assertEqual(sorted(read_log(self.log)),
@@ -247,6 +358,24 @@ class ClosedOutputFolderTest(unittest.TestCase):
         self.assertEqual(os.stat(os.path.join(self.out, "Buch", "x.mp3")).st_mode & 0o7777, 0o640)
         self.assertEqual(files_below(self.out), {"Buch/v.mp3", "Buch/x.mp3", "Buch/y.mp3"})
         self.assertEqual(os.read(reader, 65536), b"")
+        self.assertEqual(os.listdir(self.fallback), [".sondrel-3.tmp"])
+
+    def test_leftovers_of_a_killed_run_go_from_the_state_folder(self):
+        for name in ("k1.mp3", "k2.mp3"):
+            make_mp3(os.path.join(self.inp, "Buch", name), 128, 44100)
+        make_mp3(os.path.join(self.inp, "Buch", "x.mp3"), 64, 22050)
+        self.old_output("x.mp3")
+        self.old_output("w.mp3")
+        # The killed run's log lies where nobody may write it.
+        killed = os.path.join(self.root, "killed")
+        os.makedirs(killed)
+        os.chmod(killed, 0o777)
+        left = leftovers_of_a_killed_run(self, killed, self.out, "w.mp3",
+                                         watch=self.fallback, as_nobody=True,
+                                         env=base_env(XDG_STATE_HOME=self.state))
+        self.assertTrue(left)
+        text = self.harmonise()
+        self.assertEqual(summary(text), (3, 1, 0), text)
         self.assertEqual(os.listdir(self.fallback), [])
 
     def test_two_outputs_that_are_one_file_get_one_conversion(self):

@@ -284,8 +284,10 @@ def can_mount(fstype):
 
 def mount(add_cleanup, folder, fstype, size_kib, options=""):
     """A fresh file system of `size_kib` KiB mounted on `folder` (made here):
-    tmpfs, or vfat on a loop device (case-blind, like a Windows drive), with
-    more mount `options` when given. Unmounted by `add_cleanup`. Needs root."""
+    tmpfs, or vfat on a loop device (case-blind, like a Windows drive), or
+    ext2 on a loop device (which gives a new file the lowest free inode),
+    with more mount `options` when given. Unmounted by `add_cleanup`. Needs
+    root."""
     os.makedirs(folder, exist_ok=True)
     more = "," + options if options else ""
     if fstype == "tmpfs":
@@ -295,8 +297,10 @@ def mount(add_cleanup, folder, fstype, size_kib, options=""):
         image = folder.rstrip("/") + ".img"
         with open(image, "wb") as f:
             f.truncate(size_kib * 1024)
-        subprocess.run(["mkfs.vfat", "-n", "SONDREL", image], check=True, capture_output=True)
-        subprocess.run(["mount", "-o", "loop,utf8" + more, image, folder], check=True)
+        make = ["mkfs.ext2", "-q"] if fstype == "ext2" else ["mkfs.vfat", "-n", "SONDREL"]
+        subprocess.run(make + [image], check=True, capture_output=True)
+        subprocess.run(["mount", "-o", ("loop" if fstype == "ext2" else "loop,utf8") + more, image,
+                        folder], check=True)
     add_cleanup(subprocess.run, ["umount", "-l", folder])
     return folder
 

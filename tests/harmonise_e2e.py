@@ -118,9 +118,19 @@ class RealEncoderTest(unittest.TestCase):
         self.assertIn(f'Suche MP3-Dateien in "{self.inp}/"...', text)
 
 
+# The name of the file the encoder writes to until an output is complete.
+TEMPORARY = r"\.sondrel-[0-9a-f]{16}\.tmp"
+
+
 def temporaries(folder):
     """The names below `folder` that the encoder writes to until an output is complete."""
-    return {n for n in files_below(folder) if re.fullmatch(r"\.sondrel-\d+\.tmp", os.path.basename(n))}
+    return {n for n in files_below(folder) if re.fullmatch(TEMPORARY, os.path.basename(n))}
+
+
+def stop_marks(folder):
+    """The marks a stand-in leaves beside its temporary when it is told to stop."""
+    return {n for n in files_below(folder)
+            if re.fullmatch(TEMPORARY + r"\.q-received", os.path.basename(n))}
 
 
 class BookTest(unittest.TestCase):
@@ -161,10 +171,12 @@ class StandInTest(BookTest):
         text = self.harmonise('printf "%s\\0" "$0" "$@" > "$ARGS"\n' + COPY, env={"ARGS": record})
         with open(record, "rb") as f:
             args = f.read().decode("utf-8").split("\0")[:-1]
-        self.assertEqual(args, [
+        self.assertEqual(args[:-2] + args[-1:], [
             self.path("prog", "ffmpeg"), "-i", os.path.join(self.inp, ODD_FOLDER, ODD_NAME),
             "-ab", "128k", "-ar", "44100", "-acodec", "mp3", "-vn", "-truncate", "0", "-f", "mp3",
-            os.path.join(self.out, ODD_FOLDER, ".sondrel-0.tmp"), "-y"])
+            "-y"])
+        self.assertEqual(os.path.dirname(args[-2]), os.path.join(self.out, ODD_FOLDER))
+        self.assertRegex(os.path.basename(args[-2]), "^" + TEMPORARY + "$")
         self.assertEqual(summary(text), (3, 1, 0))
 
     def test_non_zero_exit_leaves_no_file(self):
@@ -232,7 +244,8 @@ class StandInTest(BookTest):
         err = p.stderr.read()
         p.stderr.close()
         self.assertEqual(rc, 0, err)
-        self.assertEqual(files_below(self.out), {"Buch/.sondrel-0.tmp.q-received"})
+        self.assertEqual(len(stop_marks(self.out)), 1)
+        self.assertEqual(files_below(self.out), stop_marks(self.out))
 
     def test_as_unprivileged_user(self):
         """An unreadable folder is counted and logged, a read-only output is overwritten,
@@ -312,7 +325,7 @@ class TerminalTest(BookTest):
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
         self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)
         target = os.path.join(self.out, "Buch", "x.mp3")
-        self.assertTrue(os.path.exists(os.path.join(self.out, "Buch", ".sondrel-0.tmp.q-received")))
+        self.assertEqual(len(stop_marks(os.path.join(self.out, "Buch"))), 1)
         self.assertFalse(os.path.exists(target))  # the half file is gone
         self.assertEqual(temporaries(self.out), set())
         self.assertEqual(read_log(self.log), ["Es wurde durch den Benutzer abgebrochen!"])

@@ -6,16 +6,19 @@ import base64
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 import mutagen.id3
 import mutagen.mp3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import AS_NOBODY, TAGGER_FAULTS, base_env, program, run, temp_folder  # noqa: E402
+from e2e_support import (AS_NOBODY, TAGGER_FAULTS, base_env, can_mount, mount,  # noqa: E402
+                         program, run, temp_folder)
 
 INFO = program("sondrel-info")
 ID3V1_SIZE = 128
@@ -683,6 +686,14 @@ class TagWritesOnFiles(unittest.TestCase):
         write_bytes(cls.cover, b"\xff\xd8\xff\xe0" + bytes(range(256)) * 64)
         cls.chapters = os.path.join(cls.tmp, "chapters.txt")
         write_bytes(cls.chapters, b"00:00:00 Eins\n00:00:01.5 Zwei\n")
+        # Long enough to be copied in several writes, and another recording
+        # of that length.
+        cls.long = os.path.join(cls.tmp, "long.mp3")
+        cls.other = os.path.join(cls.tmp, "other.mp3")
+        for path, tone in ((cls.long, 440), (cls.other, 880)):
+            tool("ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                 f"sine=frequency={tone}:duration=10", "-c:a", "libmp3lame", "-b:a", "128k",
+                 "-id3v2_version", "0", "-y", path)
 
     def setUp(self):
         self.folder = temp_folder(self.addCleanup, 0o700)
@@ -773,6 +784,7 @@ class TagWritesOnFiles(unittest.TestCase):
 
     def kill_at_every_call(self, source, args, setting):
         known = self.outcome_of(source, args, new=args)
+        new = [d for d, name in known.items() if name == "new"][0]
         events = self.events(source, args)
         self.assertGreater(len(events), 10)
         second = os.path.join(self.folder, "second.mp3")
@@ -789,9 +801,13 @@ class TagWritesOnFiles(unittest.TestCase):
                 self.assertIsNotNone(setting, f"killed at {call} #{ordinal}")
                 self.assertTrue(any(p.endswith(".copy") for p in self.leftovers()),
                                 f"killed at {call} #{ordinal}: cut and nothing to finish it")
-            # A later run finishes or removes what the kill left.
-            later = info(path, env=self.env, as_nobody=self.as_nobody)
-            if digest(path) not in known:
+            # Viewing changes nothing; the same edit again finishes or
+            # removes what the kill left, and makes the new file.
+            left = read_bytes(path)
+            info(path, env=self.env, as_nobody=self.as_nobody)
+            self.assertEqual(read_bytes(path), left, f"killed at {call} #{ordinal}, then viewed")
+            later = info(*args, path, env=self.env, as_nobody=self.as_nobody)
+            if digest(path) != new:
                 self.fail(f"killed at {call} #{ordinal}, then {later.stderr}")
             finished += "finished an interrupted write" in later.stderr
             self.assertEqual(self.leftovers(), [], f"killed at {call} #{ordinal}")
@@ -855,7 +871,11 @@ class TagWritesOnFiles(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.leftovers(), left)
         self.assertEqual(read_bytes(path), read_bytes(self.plain))
-        self.assertIn("removed", info(path, env=self.env).stderr)
+        # Viewing only tells; the next write takes it.
+        self.assertIn("goes with the next write", info(path, env=self.env).stderr)
+        self.assertEqual(self.leftovers(), left)
+        result = info("--write", "existing", path, env=self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.leftovers(), [])
 
     def test_full_disk_or_failed_flush_leaves_the_file_unchanged(self):
@@ -1007,6 +1027,248 @@ class TagWritesOnFiles(unittest.TestCase):
         self.assertEqual(result.stderr.count("\n"), 1)
         self.assertIn("MP3ERR_NoMpegFrame", result.stderr)
         self.assertEqual(id3v1_block(path)[3:6], b"Neu")
+
+    # ------------------------------------------------------------ an interrupted copy
+
+    def cut_copy(self, args):
+        """song.mp3 with a second name, its write `args` killed while its
+        complete new version was being copied into it: the song is then
+        neither the old file nor the new one. Returns the song's path."""
+        path = self.fresh(self.long)
+        second = os.path.join(self.folder, "second.mp3")
+        os.link(path, second)
+        log = os.path.join(self.temp, "trace.log")
+        strace(["-y", "-o", log, "-e", "trace=pwrite64"], args + [path], self.env)
+        with open(log) as f:
+            into_song = [n for n, line in enumerate(f, 1) if f"<{path}>" in line]
+        os.remove(log)
+        # Room for the longer version, then its bytes in several writes.
+        self.assertGreater(len(into_song), 3)
+        new = read_bytes(path)
+        shutil.copyfile(self.long, path)
+        strace(["-o", "/dev/null", "-e", "trace=pwrite64",
+                "-e", f"inject=pwrite64:signal=KILL:when={into_song[2]}"], args + [path], self.env)
+        os.remove(second)
+        self.assertEqual(len(self.copies()), 1)
+        self.assertNotIn(read_bytes(path), (new, read_bytes(self.long)))
+        return path
+
+    def copies(self):
+        return [p for p in self.leftovers() if p.endswith(".copy")]
+
+    def test_an_interrupted_copy_is_finished_only_into_the_file_it_cut(self):
+        args = ["--title", LONG_TITLE, "--write", "v2"]
+        audio = audio_of(self.long)
+
+        def as_left(path):
+            return None
+
+        def restored_and_retitled(path):
+            # cp writes into the same file, and so does mid3v2.
+            inode = os.stat(path).st_ino
+            shutil.copyfile(self.long, path)
+            tool("mid3v2", "-t", "Meiner", path)
+            self.assertEqual(os.stat(path).st_ino, inode)
+            return "Meiner"
+
+        def new_recording_in_its_inode(path):
+            inode = os.stat(path).st_ino
+            os.remove(path)
+            shutil.copyfile(self.other, path)
+            tool("mid3v2", "-t", "Andere Aufnahme", path)
+            self.assertEqual(os.stat(path).st_ino, inode, "the inode was not taken again")
+            return "Andere Aufnahme"
+
+        cases = [("as the kill left it", as_left), ("restored and given a title", restored_and_retitled),
+                 ("a new recording in its inode", new_recording_in_its_inode)]
+        for what, change in cases:
+            with self.subTest(what):
+                if change is new_recording_in_its_inode:
+                    if not can_mount("ext2"):
+                        self.skipTest("no ext2 here, whose new files take the lowest free inode")
+                    self.folder = mount(self.addCleanup, os.path.join(self.temp, "ext2"), "ext2", 8192)
+                path = self.cut_copy(args)
+                title = change(path)
+                waiting = self.copies()[0]
+                # Viewing changes nothing, whatever is there; it says what waits.
+                before = read_bytes(path)
+                for shown in (path, self.folder):
+                    viewed = info(shown, env=self.env)
+                    self.assertEqual(read_bytes(path), before)
+                    self.assertEqual(self.copies(), [waiting])
+                    self.assertIn(f'an interrupted write is not finished: its new version waits in "{waiting}"',
+                                  viewed.stderr)
+                # A write finishes the copy into the file it cut, and only
+                # into that; a copy that no longer fits is kept aside.
+                written = info("--artist", "Jemand", path, env=self.env)
+                self.assertEqual(written.returncode, 0, written.stderr)
+                self.assertEqual(str(id3v2_of(path)["TPE1"]), "Jemand")
+                self.assertEqual(self.copies(), [])
+                kept = [p for p in self.leftovers() if p.endswith(".kept")]
+                if title is None:
+                    self.assertIn("finished an interrupted write", written.stderr)
+                    self.assertEqual(str(id3v2_of(path)["TIT2"]), LONG_TITLE)
+                    self.assertEqual(audio_of(path), audio)
+                    self.assertEqual(self.leftovers(), [])
+                else:
+                    self.assertNotIn("finished", written.stderr)
+                    self.assertEqual(str(id3v2_of(path)["TIT2"]), title)
+                    self.assertEqual(len(kept), 1, self.leftovers())
+                    self.assertIn(kept[0], written.stderr)
+                    self.assertEqual(str(id3v2_of(kept[0])["TIT2"]), LONG_TITLE)
+                    self.assertEqual(audio_of(kept[0]), audio)
+                    self.assertEqual(self.leftovers(), kept)
+                    os.remove(kept[0])
+                os.remove(path)
+
+    def tag_temporary_stem(self):
+        """The start of the names of the song's temporaries ("…/TagTemp-<hex>"),
+        as anyone who may see the song can learn them: from the first write
+        of a song with two names (which keeps its identity)."""
+        path = self.fresh(self.plain)
+        os.link(path, os.path.join(self.folder, "second.mp3"))
+        log = os.path.join(self.temp, "trace.log")
+        strace(["-o", log, "-e", "trace=rename"], ["--title", LONG_TITLE, path], self.env)
+        with open(log) as f:
+            names = re.findall(r'"([^"]*/TagTemp-[0-9a-f]{16})\.copy"', f.read())
+        os.remove(log)
+        os.remove(os.path.join(self.folder, "second.mp3"))
+        self.assertTrue(names)
+        return path, names[0]
+
+    def test_a_planted_link_or_a_strangers_file_is_never_taken_for_a_copy(self):
+        bait = os.path.join(self.temp, "bait")
+
+        def link_to_bait(name):
+            os.symlink(bait, name)
+
+        def strangers_file(name):
+            shutil.copyfile(bait, name)
+            os.chown(name, 65534, 65534)
+
+        for what, plant in (("a link", link_to_bait), ("a file of another user", strangers_file)):
+            with self.subTest(what):
+                path, stem = self.tag_temporary_stem()
+                write_bytes(bait, b"not your song!!")
+                song = read_bytes(path)
+                planted = stem + ".copy"
+                plant(planted)
+                for args in ([self.folder], [path], ["--artist", "Jemand", path]):
+                    result = info(*args, env=self.env)
+                    if args[0] != "--artist":
+                        self.assertEqual(read_bytes(path), song, args)
+                    self.assertEqual(read_bytes(bait), b"not your song!!", args)
+                    self.assertTrue(os.path.lexists(planted) or args[0] == "--artist", args)
+                    self.assertIn(planted, result.stderr, args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(str(id3v2_of(path)["TPE1"]), "Jemand")
+                self.assertEqual(audio_of(path), audio_of(self.plain))
+                if os.path.lexists(planted):
+                    os.remove(planted)
+                self.assertEqual(self.leftovers(), [])
+                os.remove(path)
+
+    def test_a_link_put_in_place_of_the_waiting_copy_is_not_followed(self):
+        # A write of a file with two names names its complete new version
+        # "….copy" and opens it again to copy it into the file. Held by
+        # strace at that open, it finds a link there instead.
+        args = ["--title", LONG_TITLE]
+        path = self.fresh(self.long)
+        second = os.path.join(self.folder, "second.mp3")
+        os.link(path, second)
+        log = os.path.join(self.temp, "trace.log")
+        strace(["-o", log, "-e", "trace=openat"], args + [path], self.env)
+        with open(log) as f:
+            opens = [n for n, line in enumerate(f, 1) if line.startswith("openat(")]
+        with open(log) as f:
+            at = [n for n, line in enumerate(f, 1) if re.search(r'TagTemp-[0-9a-f]{16}\.copy"', line)]
+        os.remove(log)
+        self.assertTrue(at, "no copy was opened")
+        ordinal = opens.index(at[0]) + 1
+        os.remove(second)
+        path = self.fresh(self.long)
+        os.link(path, second)
+        before = read_bytes(path)
+        bait = os.path.join(self.temp, "bait")
+        write_bytes(bait, b"not your song!!")
+        held = self.held_at("openat", ordinal, args + [path], ".copy")
+        copy = self.copies()[0]
+        os.symlink(bait, copy + ".link")
+        os.rename(copy + ".link", copy)
+        held.kill()  # strace lets the write go on
+        held.communicate(timeout=60)
+        self.assertEqual(read_bytes(bait), b"not your song!!")
+        self.assertEqual(read_bytes(path), before)
+        self.assertEqual(os.stat(second).st_ino, os.stat(path).st_ino)
+
+    # ------------------------------------------------------------ two writers
+
+    def held_at(self, call, ordinal, args, seen):
+        """sondrel-info with `args`, held by strace as it enters its
+        `ordinal`-th `call` until the returned process (strace) is killed;
+        returned once the held call, which names `seen`, is traced."""
+        trace = os.path.join(self.temp, "held.trace")
+        held = subprocess.Popen(
+            ["strace", "-qq", "-o", trace, "-e", f"trace={call}",
+             "-e", f"inject={call}:delay_enter=600000000:when={ordinal}", INFO] + args,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+            env=self.env)
+        self.addCleanup(held.kill)
+        deadline = time.monotonic() + 30
+        while not (os.path.exists(trace) and seen in read_bytes(trace).decode()):
+            self.assertLess(time.monotonic(), deadline, f"no {call} naming {seen} came")
+            time.sleep(0.05)
+        os.remove(trace)
+        return held
+
+    def held_at_its_rename(self, title, path):
+        """sondrel-info setting `title` on `path`, held at the call that puts
+        the new version in the file's place."""
+        return self.held_at("rename", 1, ["--title", title, path], "rename(")
+
+    def let_go(self, held):
+        held.kill()  # strace lets the held writer go on
+        out, err = held.communicate(timeout=60)
+        self.assertEqual(err, "")
+        self.assertIn("TIT2", out)
+
+    def test_a_second_writer_waits_for_the_first_and_never_takes_its_temporary(self):
+        path = self.fresh(self.plain)
+        held = self.held_at_its_rename("Erster", path)
+        part = [p for p in self.leftovers() if p.endswith(".part")]
+        self.assertEqual(len(part), 1)
+        # Viewing meanwhile takes the live new version for no leftover.
+        viewed = info(path, env=self.env)
+        self.assertEqual((viewed.returncode, viewed.stderr), (0, ""))
+        self.assertEqual([p for p in self.leftovers()], part)
+        # A second writer waits, and goes on when the first is done.
+        second = subprocess.Popen([INFO, "--artist", "Jemand", path], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                  env=self.env)
+        self.addCleanup(second.kill)
+        said = second.stderr.readline()
+        self.assertIn("waiting", said)
+        self.assertEqual([p for p in self.leftovers()], part)
+        self.let_go(held)
+        out, err = second.communicate(timeout=60)
+        self.assertEqual((second.returncode, err), (0, ""), said)
+        self.assertEqual(str(id3v2_of(path)["TIT2"]), "Erster")
+        self.assertEqual(str(id3v2_of(path)["TPE1"]), "Jemand")
+        self.assertEqual(audio_of(path), audio_of(self.plain))
+        self.assertEqual(self.leftovers(), [])
+
+    def test_a_second_writer_gives_up_after_a_while_and_changes_nothing(self):
+        path = self.fresh(self.plain)
+        held = self.held_at_its_rename("Erster", path)
+        before = read_bytes(path)
+        second = info("--artist", "Jemand", path, env=self.env, timeout=60)
+        self.assertEqual(second.returncode, 1)
+        self.assertIn("is changing the tags of this file", second.stderr)
+        self.assertEqual(read_bytes(path), before)
+        self.let_go(held)
+        self.assertEqual(str(id3v2_of(path)["TIT2"]), "Erster")
+        self.assertNotIn("TPE1", id3v2_of(path))
+        self.assertEqual(self.leftovers(), [])
 
 if __name__ == "__main__":
     unittest.main()

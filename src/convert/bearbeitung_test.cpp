@@ -83,6 +83,14 @@ constexpr char kStatus[] = "Bearbeite 2 Dateien (128 Bits/44100 Sample): ";
 // being a pipe with prepared answers.
 class BatchTest : public ::testing::Test {
  protected:
+  // The names in `ordner` that are temporaries of the encoder.
+  static std::vector<std::string> Temporaere(const std::string& ordner) {
+    std::vector<std::string> gefunden;
+    for (const auto& e : fs::directory_iterator(ordner))
+      if (IstTemporaerName(e.path().filename().string())) gefunden.push_back(e.path().string());
+    return gefunden;
+  }
+
   // One file, counted and logged as failed, and no output left behind.
   static void ExpectFailedWithoutOutput(const std::string& name) {
     EXPECT_EQ(AnzFehler, 1);
@@ -333,7 +341,7 @@ TEST_F(BatchTest, OutputIsJudgedByExitStatusAndStreamAlone) {
     } else {
       ExpectFailedWithoutOutput("A/eins.mp3");
     }
-    EXPECT_FALSE(fs::exists(Outordner + "A/.sondrel-0.tmp"));
+    EXPECT_TRUE(Temporaere(Outordner + "A").empty());
   }
 }
 
@@ -343,7 +351,7 @@ TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   Encoder(
-      "case \"$OUT\" in \"${OUT%/*}\"/.sondrel-0.tmp) ;; *) exit 3;; esac\n"
+      "case \"$OUT\" in \"${OUT%/*}\"/.sondrel-????????????????.tmp) ;; *) exit 3;; esac\n"
       "test -f \"$OUT\" && test ! -s \"$OUT\" || exit 4\n"
       "test -e \"${OUT%/*}/eins.mp3\" && exit 5\n"
       "test \"${OUT%/*}/\" = \"$AUSGABE\" || exit 6\n"
@@ -357,7 +365,7 @@ TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
   EXPECT_EQ(AnzBearbeitet, 1);
   EXPECT_TRUE(LogListe->empty()) << LogListe->at(0);
   EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));
-  EXPECT_FALSE(fs::exists(Outordner + "A/.sondrel-0.tmp"));
+  EXPECT_TRUE(Temporaere(Outordner + "A").empty());
 }
 
 // An output name that leads to a file this run wrote for another input (on

@@ -29,10 +29,10 @@ bool RatenStimmen(const std::string& datei, int32_t bitrate, int32_t samplerate)
 // Takes the kept output as this run's, as the conversion takes the outputs
 // it writes; false when this run has it already (from another input).
 bool NimmAlsAusgabeDesLaufs(const std::string& outdatei) {
-  platform::TFolderId id;
-  if (!platform::GetFileId(outdatei, id)) return false;
   std::lock_guard<std::mutex> sperre(AusgabenDesLaufs.Sperre);
-  return AusgabenDesLaufs.Dateien.insert(id).second;
+  if (AusgabenDesLaufs.IstAusgabe(outdatei)) return false;
+  AusgabenDesLaufs.Merke(outdatei);
+  return true;
 }
 
 }  // namespace

@@ -202,39 +202,38 @@ bool LegeTemporaerAn(TThreadParams& params, TTemporaerDatei& temporaer,
 // Puts the finished temporary in the output's place, or writes it back into
 // the output `zurueck` in place, unless the output is one this run wrote
 // already (another input's, whose name differs only in letter case on a
-// case-blind folder). The encoder's own file is not flushed to the disk
-// before the rename either; waiting for the folder entry alone would buy
-// nothing and cost a journal commit.
-bool SetzeEin(TThreadParams& params, const std::string& temporaer, platform::TFileStream* zurueck) {
-  platform::TFolderId id;
+// case-blind folder). The temporary stays held until it is the output or
+// gone. The encoder's own file is not flushed to the disk before the rename
+// either; waiting for the folder entry alone would buy nothing and cost a
+// journal commit.
+bool SetzeEin(TThreadParams& params, TTemporaerDatei& temporaer, platform::TFileStream* zurueck) {
   {
     std::lock_guard<std::mutex> sperre(AusgabenDesLaufs.Sperre);
-    const bool bekannt = platform::GetFileId(params.Outdatei, id);
-    if (bekannt && AusgabenDesLaufs.Dateien.count(id) != 0) {
+    if (AusgabenDesLaufs.IstAusgabe(params.Outdatei)) {
       params.AusgabeVergeben = true;
       params.ErrorCode = EEXIST;
       return false;
     }
     if (!zurueck) {
-      if (!platform::RenameFile(temporaer, params.Outdatei)) {
+      if (!temporaer.BenenneUm(params.Outdatei)) {
         params.ErrorCode = EIO;
         return false;
       }
-      if (platform::GetFileId(params.Outdatei, id)) AusgabenDesLaufs.Dateien.insert(id);
+      AusgabenDesLaufs.Merke(params.Outdatei);
       return true;
     }
     // Written in place, the output keeps its identity; the copy runs
     // outside the lock.
-    if (bekannt) AusgabenDesLaufs.Dateien.insert(id);
+    AusgabenDesLaufs.Merke(params.Outdatei);
   }
   try {
-    platform::TFileStream quelle(temporaer, platform::TFileMode::fmOpenRead);
+    platform::TFileStream quelle(temporaer.Name(), platform::TFileMode::fmOpenRead);
     rillwerk::OverwriteInPlace(*zurueck, quelle);
   } catch (const platform::EStreamError&) {
     params.ErrorCode = EIO;
     return false;
   }
-  platform::DeleteFileAt(temporaer);
+  temporaer.Entferne();
   return true;
 }
 
@@ -333,9 +332,9 @@ int32_t KonvertiereDatei(TThreadParams& params) {
       fertig = false;
     }
   }
+  if (fertig) fertig = SetzeEin(params, temporaer, zurueck.get());
+  if (!fertig) temporaer.Entferne();
   temporaer.Freigeben();
-  if (fertig) fertig = SetzeEin(params, temporaer.Name(), zurueck.get());
-  if (!fertig) platform::DeleteFileAt(temporaer.Name());
   return exitCode;
 }
 

@@ -1,8 +1,11 @@
 #include "id3/temp_file.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "id3/copy_record.h"
+#include "id3/digest.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -12,18 +15,9 @@ namespace {
 constexpr char kTempPrefix[] = "TagTemp-";
 // The folder of this system's own state below the user's state folder.
 constexpr char kStateName[] = "sondrel";
-// 64-bit FNV-1a: a short, stable digest of a file's identity.
-constexpr uint64_t kHashOffset = 0xcbf29ce484222325ULL;
-constexpr uint64_t kHashPrime = 0x100000001b3ULL;
-
-uint64_t Hash(const std::string& text) {
-  uint64_t hash = kHashOffset;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= kHashPrime;
-  }
-  return hash;
-}
+// Copies kept aside for one file at most: the first free of "….kept",
+// "…-2.kept" and so on.
+constexpr int kMostKept = 100;
 
 platform::TFileFacts PlainFileFacts(const std::string& path) {
   platform::TFileFacts facts;
@@ -66,18 +60,59 @@ void Reserve(platform::TFileStream& target, int64_t size) {
   }
 }
 
+using TOutcome = TClearedTemporary::TOutcome;
+
+// What has the name a new temporary file needs: a link is taken away (never
+// followed), a file only when it is the user's own and no one holds it.
+bool RemoveInTheWay(const std::string& name) {
+  return platform::IsLink(name) ? platform::DeleteFileAt(name) : platform::RemoveUnheld(name);
+}
+
+// Gives the waiting copy `copy` the first free name of kind kKeptKind beside
+// it, which no run takes again; that name.
+std::string KeepAside(const std::string& copy) {
+  const std::string stem = copy.substr(0, copy.size() - (sizeof kCopyKind - 1) - 1);
+  for (int n = 1; n <= kMostKept; ++n) {
+    const std::string kept =
+        stem + (n == 1 ? std::string() : "-" + std::to_string(n)) + "." + kKeptKind;
+    if (platform::RenameToNewName(copy, kept)) return kept;
+    if (!platform::NameExists(kept)) break;
+  }
+  throw platform::EStreamError("Cannot give \"" + copy + "\" a name of its own");
+}
+
+// Copies the waiting new version into the file when the file is what the
+// interrupted copy left; else keeps the new version aside.
 TClearedTemporary FinishCopy(const std::string& copy, const std::string& target) {
-  TClearedTemporary done{copy, false, {}};
+  TClearedTemporary done{copy, TOutcome::Failed, {}};
   try {
-    platform::TFileStream source(copy, platform::TFileMode::fmOpenRead);
-    platform::TFileStream file(target, platform::TFileMode::fmOpenReadWrite);
-    OverwriteInPlace(file, source);
+    {
+      platform::TFileStream waiting(copy, platform::TFileMode::fmOpenOwn);
+      const std::optional<TCopyRecord> record = TCopyRecord::ReadFrom(waiting);
+      platform::TFileStream file(target, platform::TFileMode::fmOpenReadWrite);
+      if (record && record->LeftBy(file, waiting)) {
+        OverwriteInPlace(file, waiting, record->NewSize());
+        done.outcome = TOutcome::Finished;
+      } else if (record) {
+        // What is kept is the new version alone, an MP3 file like any other.
+        waiting.SetPosition(record->NewSize());
+        waiting.TruncateHere();
+        waiting.Flush();
+      }
+    }
+    if (done.outcome != TOutcome::Finished) {
+      done.detail = KeepAside(copy);
+      done.outcome = TOutcome::KeptAside;
+      return done;
+    }
   } catch (const platform::EStreamError& e) {
-    done.error = e.what();
+    done.detail = e.what();
     return done;
   }
-  done.finished = true;
-  if (!platform::DeleteFileAt(copy)) done.error = "Cannot remove \"" + copy + "\"";
+  if (!platform::RemoveUnheld(copy)) {
+    done.outcome = TOutcome::Failed;
+    done.detail = "Cannot remove \"" + copy + "\"";
+  }
   return done;
 }
 
@@ -90,7 +125,7 @@ std::string TagTempFileName(const std::string& folder, const std::string& target
       FileFactsOf(target, facts) ? std::to_string(facts.device) + ":" + std::to_string(facts.inode)
                                  : target;
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Hash(identity)));
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Digest(identity)));
   return folder + kTempPrefix + hex + "." + kind;
 }
 
@@ -105,8 +140,8 @@ std::string MakeFallbackFolder() {
   return !folder.empty() && platform::ForceDirectories(folder) ? folder : std::string();
 }
 
-void OverwriteInPlace(platform::TFileStream& target, platform::TFileStream& source) {
-  const int64_t size = source.GetSize();
+void OverwriteInPlace(platform::TFileStream& target, platform::TFileStream& source, int64_t size) {
+  if (size < 0) size = source.GetSize();
   // Room for a longer version is taken first, while the old bytes are still
   // whole.
   Reserve(target, size);
@@ -122,13 +157,13 @@ TTempFile::TTempFile(const std::string& name) { Create(name); }
 void TTempFile::Create(const std::string& name) {
   FName = name;
   // Exclusive creation fails on a name that exists (or on a link placed
-  // there); one try more after removing what a killed run left.
+  // there); one try more after removing what a killed run left, or the link.
   for (int attempt = 0;; ++attempt) {
     try {
       FStream = std::make_unique<platform::TFileStream>(name, platform::TFileMode::fmCreateNew);
       return;
     } catch (const platform::EStreamError& e) {
-      if (attempt > 0 || !platform::DeleteFileAt(name)) {
+      if (attempt > 0 || !platform::NameExists(name) || !RemoveInTheWay(name)) {
         FName.clear();
         throw platform::EStreamError(std::string("Cannot create a temporary file: ") + e.what(),
                                      e.Denied());
@@ -148,7 +183,7 @@ void TTempFile::RenameForReading(const std::string& name) {
   std::string error;
   if (!platform::ReplaceFile(FName, name, error)) throw platform::EStreamError(error);
   FName = name;
-  FStream = std::make_unique<platform::TFileStream>(FName, platform::TFileMode::fmOpenRead);
+  FStream = std::make_unique<platform::TFileStream>(FName, platform::TFileMode::fmOpenOwn);
 }
 
 TParkingFile::TParkingFile(const std::string& owner)
@@ -161,7 +196,7 @@ TReplacementFile::TReplacementFile(const std::string& original)
   // its damage; the waiting copy is finished first.
   for (const std::string& folder : TemporaryFolders(FTarget)) {
     const std::string waiting = TagTempFileName(folder, FTarget, kCopyKind);
-    if (platform::FileExists(waiting)) {
+    if (platform::OwnPlainFile(waiting)) {
       throw platform::EStreamError("An interrupted write of \"" + FTarget +
                                    "\" is not finished; its new version waits in \"" + waiting +
                                    "\"");
@@ -200,11 +235,17 @@ void TReplacementFile::Commit(platform::TFileStream& original) {
 }
 
 void TReplacementFile::CommitByCopy(platform::TFileStream& original) {
+  // What an interrupted copy will have left is told by the original as it
+  // is now; the record goes behind the new version.
+  const int64_t size = Stream().GetSize();
+  const TCopyRecord record = TCopyRecord::Of(original, size);
+  Stream().SetPosition(size);
+  record.AppendTo(Stream());
   Stream().Flush();
   RenameForReading(TagTempFileName(FFolder, FTarget, kCopyKind));
   Keep(true);
   try {
-    OverwriteInPlace(original, Stream());
+    OverwriteInPlace(original, Stream(), size);
   } catch (const platform::EStreamError& e) {
     throw platform::EStreamError(std::string(e.what()) +
                                  "; the file is incomplete, its new version is \"" + FileName() +
@@ -213,25 +254,40 @@ void TReplacementFile::CommitByCopy(platform::TFileStream& original) {
   Keep(false);
 }
 
-std::vector<TClearedTemporary> ClearUpTagTemporaries(const std::string& target) {
-  std::vector<TClearedTemporary> cleared;
+std::vector<TTagTemporary> FindTagTemporaries(const std::string& target) {
+  std::vector<TTagTemporary> found;
   platform::TFileFacts facts;
   const std::string resolved = platform::ResolvedPath(target);
-  if (resolved.empty() || !FileFactsOf(resolved, facts) || !facts.regular) return cleared;
-  const std::vector<std::string> folders = TemporaryFolders(resolved);
-  std::vector<std::string> unfinished;
-  for (const std::string& folder : folders) {
-    const std::string copy = TagTempFileName(folder, resolved, kCopyKind);
-    if (platform::FileExists(copy)) cleared.push_back(FinishCopy(copy, resolved));
-    unfinished.push_back(TagTempFileName(folder, resolved, kPartKind));
+  if (resolved.empty() || !FileFactsOf(resolved, facts) || !facts.regular) return found;
+  std::vector<TTagTemporary> candidates;
+  for (const std::string& folder : TemporaryFolders(resolved)) {
+    for (const char* kind : {kCopyKind, kPartKind})
+      candidates.push_back({TagTempFileName(folder, resolved, kind), kind, false});
   }
-  unfinished.push_back(TagTempFileName(platform::IncludeTrailingDelimiter(platform::TempFolder()),
-                                       resolved, kAudioKind));
-  for (const std::string& left : unfinished) {
-    if (!platform::FileExists(left)) continue;
-    TClearedTemporary done{left, false, {}};
-    if (!platform::DeleteFileAt(left)) done.error = "Cannot remove \"" + left + "\"";
-    cleared.push_back(done);
+  candidates.push_back({TagTempFileName(platform::IncludeTrailingDelimiter(platform::TempFolder()),
+                                        resolved, kAudioKind),
+                        kAudioKind, false});
+  for (TTagTemporary& candidate : candidates) {
+    if (!platform::NameExists(candidate.path)) continue;
+    candidate.ours = platform::OwnPlainFile(candidate.path);
+    found.push_back(candidate);
+  }
+  return found;
+}
+
+std::vector<TClearedTemporary> ClearUpTagTemporaries(const std::string& target) {
+  std::vector<TClearedTemporary> cleared;
+  const std::string resolved = platform::ResolvedPath(target);
+  for (const TTagTemporary& left : FindTagTemporaries(target)) {
+    if (!left.ours) {
+      cleared.push_back({left.path, TOutcome::NotOurs, {}});
+    } else if (left.kind == kCopyKind) {
+      cleared.push_back(FinishCopy(left.path, resolved));
+    } else if (platform::RemoveUnheld(left.path)) {
+      cleared.push_back({left.path, TOutcome::Removed, {}});
+    } else {
+      cleared.push_back({left.path, TOutcome::Failed, "Cannot remove \"" + left.path + "\""});
+    }
   }
   return cleared;
 }

@@ -20,6 +20,8 @@ constexpr char kCopyKind[] = "copy";    // a file's complete new version while i
                                         // the file (one with several names)
 constexpr char kAudioKind[] = "audio";  // the audio parked in the temporary folder while the
                                         // start of a stream changes
+constexpr char kKeptKind[] = "kept";    // a waiting new version that no longer fits its file,
+                                        // kept aside for the user and never taken again
 
 // "<folder>TagTemp-<16 hex digits>.<kind>", the digits a hash of the
 // identity of the file `target` (device and inode, whatever name it is
@@ -37,10 +39,14 @@ std::string FallbackFolder();
 // FallbackFolder, made when it is missing; "" when it cannot be.
 std::string MakeFallbackFolder();
 
-// Makes `target` hold exactly the bytes of `source`, in place and on the
-// disk. Room for a longer version is taken first, so that a full disk stops
-// it before anything is overwritten. Raises platform::EStreamError.
-void OverwriteInPlace(platform::TFileStream& target, platform::TFileStream& source);
+// Makes `target` hold exactly the first `size` bytes of `source` (all of
+// them when `size` is negative), in place and on the disk. Room for a longer
+// version is taken first, so that a full disk stops it before anything is
+// overwritten; then the bytes are copied from the start on, and the rest is
+// cut off (see TCopyRecord for what a stop half-way leaves). Raises
+// platform::EStreamError.
+void OverwriteInPlace(platform::TFileStream& target, platform::TFileStream& source,
+                      int64_t size = -1);
 
 // A temporary file that is deleted when the object goes, unless Keep() was
 // called: the writer keeps a copy of the audio when the target has already
@@ -48,8 +54,8 @@ void OverwriteInPlace(platform::TFileStream& target, platform::TFileStream& sour
 class TTempFile {
  public:
   // Creates the file `name`; one left there by an earlier run that was
-  // killed is removed first. Raises platform::EStreamError when it cannot be
-  // created.
+  // killed (the user's own plain file, held by no one) is removed first.
+  // Raises platform::EStreamError when it cannot be created.
   explicit TTempFile(const std::string& name);
   ~TTempFile();
   TTempFile(const TTempFile&) = delete;
@@ -65,7 +71,7 @@ class TTempFile {
   // Creates the file as the public constructor does.
   void Create(const std::string& name);
   // Gives the file another name (in the same folder), durably, and opens it
-  // again for reading.
+  // again, as the user's own plain file only.
   void RenameForReading(const std::string& name);
 
  private:
@@ -92,6 +98,8 @@ class TReplacementFile : public TTempFile {
   // nothing can be created in its folder nor, where that folder refuses new
   // files for lack of permission, in FallbackFolder, or an interrupted write
   // of it has not been finished yet (ClearUpTagTemporaries finishes it).
+  // Writers of one file take its TWriteLock first: the temporaries of a
+  // file are then theirs alone.
   explicit TReplacementFile(const std::string& original);
 
   // Puts the new version in the original's place with the original's
@@ -99,10 +107,11 @@ class TReplacementFile : public TTempFile {
   // name (hard links), and one whose new version had to be built in
   // FallbackFolder, is overwritten from the new version instead, so that
   // every name keeps showing the same file and no new name is needed in its
-  // folder: the complete new version is on the disk and named
-  // "TagTemp-….copy" before the copy starts, so that an interrupted copy can
-  // be finished by ClearUpTagTemporaries. Raises platform::EStreamError; the
-  // original is then unchanged unless the error says so.
+  // folder: the complete new version, with the TCopyRecord of the original
+  // behind it, is on the disk and named "TagTemp-….copy" before the copy
+  // starts, so that ClearUpTagTemporaries can finish an interrupted copy,
+  // and only that. Raises platform::EStreamError; the original is then
+  // unchanged unless the error says so.
   void Commit(platform::TFileStream& original);
 
  private:
@@ -113,18 +122,41 @@ class TReplacementFile : public TTempFile {
   std::string FFolder;  // where its temporaries lie: the original's folder or FallbackFolder
 };
 
-// What ClearUpTagTemporaries did with one temporary file.
-struct TClearedTemporary {
+// A temporary file an interrupted tag write of a file left, as
+// FindTagTemporaries finds it.
+struct TTagTemporary {
   std::string path;
-  bool finished = false;  // the complete new version was copied into the file
-  std::string error;      // why it is still there; empty when it is gone
+  std::string kind;   // kCopyKind: a complete new version waiting to be copied in
+  bool ours = false;  // the user's own plain file; anything else there is left alone
 };
 
-// Finishes or removes what interrupted tag writes of `target` left: a
-// complete new version waiting to be copied into the file (beside it or in
-// FallbackFolder) is copied and removed; an unfinished new version there and
-// audio parked for it in the temporary folder are removed. Nothing is done
-// when `target` is not an existing plain file.
+// What interrupted tag writes of `target` left beside it, in FallbackFolder
+// and in the temporary folder; nothing is changed. Empty when `target` is
+// not an existing plain file.
+std::vector<TTagTemporary> FindTagTemporaries(const std::string& target);
+
+// What ClearUpTagTemporaries did with one temporary file.
+struct TClearedTemporary {
+  enum class TOutcome {
+    Removed,    // an unfinished new version or parked audio
+    Finished,   // the complete new version was copied into the file it cut, and removed
+    KeptAside,  // a new version that no longer fits the file, renamed to `detail`
+    NotOurs,    // not the user's own plain file (a link, another's file): left alone
+    Failed,     // could not be dealt with; `detail` says why
+  };
+  std::string path;
+  TOutcome outcome = TOutcome::Removed;
+  std::string detail;
+};
+
+// Finishes or removes what interrupted tag writes of `target` left (see
+// FindTagTemporaries); the caller holds the file's TWriteLock, so none of it
+// belongs to a write still at work. A complete new version waiting to be
+// copied into the file is copied only when the file holds exactly what that
+// copy, stopped, leaves (its TCopyRecord); else it is kept aside under a
+// name of kind kKeptKind, the new version alone, and the file is left as it
+// is. Unfinished new versions and parked audio are removed. What is not the
+// user's own plain file is opened by nothing and left as it is.
 std::vector<TClearedTemporary> ClearUpTagTemporaries(const std::string& target);
 
 }  // namespace rillwerk

@@ -15,6 +15,7 @@
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
+#include "id3/copy_record.h"
 #include "platform/paths.h"
 
 using namespace rillwerk;
@@ -213,8 +214,29 @@ TEST_F(TempFileTest, ReplacementIsForPlainFilesOnly) {
 
 namespace {
 
+using TOutcome = TClearedTemporary::TOutcome;
+
 std::string Beside(const std::string& path, const char* kind) {
   return TagTempFileName(platform::ExtractFilePath(platform::ResolvedPath(path)), path, kind);
+}
+
+// What a copy of `next` into `path`, stopped after its first `copied`
+// bytes, leaves: `copy` waiting with the record of the file's old version,
+// and the file with the room for the longer version and those bytes.
+void LeaveCutCopy(const std::string& path, const std::string& copy, const Bytes& next,
+                  size_t copied) {
+  {
+    platform::TFileStream original(path, platform::TFileMode::fmOpenRead);
+    const TCopyRecord record = TCopyRecord::Of(original, static_cast<int64_t>(next.size()));
+    platform::TFileStream waiting(copy, platform::TFileMode::fmCreateNew);
+    waiting.WriteBuffer(next.data(), next.size());
+    record.AppendTo(waiting);
+  }
+  Bytes cut = testhelpers::ReadBytes(path);
+  cut.resize(std::max(cut.size(), next.size()), 0);
+  std::copy(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(copied), cut.begin());
+  platform::TFileStream file(path, platform::TFileMode::fmOpenReadWrite);
+  file.WriteBuffer(cut.data(), cut.size());
 }
 
 }  // namespace
@@ -226,21 +248,121 @@ TEST_F(TempFileTest, InterruptedCopyIsFinishedByALaterRun) {
   testhelpers::TTempFolder work;
   const std::string path = work.File("a.mp3");
   const std::string second = work.File("b.mp3");
-  const Bytes next(3000, 'n');
-  testhelpers::WriteBytes(path, Bytes(2000, 'o'));
+  Bytes next(9000, 'n');
+  next[100] = 'x';
+  testhelpers::WriteBytes(path, Bytes(5000, 'o'));
   fs::create_hard_link(path, second);
-  testhelpers::WriteBytes(Beside(path, kCopyKind), next);
-  testhelpers::WriteBytes(path, Bytes(700, 'n'));  // where the copy stopped
+  LeaveCutCopy(path, Beside(path, kCopyKind), next, 4096);
   EXPECT_THROW(TReplacementFile{path}, platform::EStreamError);
 
   const auto cleared = ClearUpTagTemporaries(second);
   ASSERT_EQ(1u, cleared.size());
   EXPECT_EQ(Beside(path, kCopyKind), cleared[0].path);
-  EXPECT_TRUE(cleared[0].finished);
-  EXPECT_EQ("", cleared[0].error);
+  EXPECT_EQ(TOutcome::Finished, cleared[0].outcome) << cleared[0].detail;
   EXPECT_EQ(next, testhelpers::ReadBytes(second));
   EXPECT_TRUE(Others(work.Path(), {"a.mp3", "b.mp3"}).empty());
   EXPECT_TRUE(ClearUpTagTemporaries(path).empty());
+}
+
+// A waiting copy that no longer fits its file (the file was changed since
+// the copy stopped, or another file has its identity now, or the copy says
+// nothing of the old version) is never copied in: it is kept aside, the new
+// version alone, under a name no run takes again, and the file stays.
+TEST_F(TempFileTest, CopyThatNoLongerFitsIsKeptAside) {
+  testhelpers::TTempFolder work;
+  const std::string path = work.File("a.mp3");
+  const Bytes next(9000, 'n');
+  Bytes retitled(5000, 'o');
+  retitled[10] = 't';
+  const struct {
+    const char* what;
+    bool recorded;
+    Bytes since;  // the file when the copy is looked at; empty: as the stop left it
+  } cases[] = {
+      {"changed since", true, Bytes(9000, 'c')},
+      {"restored from elsewhere and given a title", true, retitled},
+      {"no record", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testhelpers::WriteBytes(path, Bytes(5000, 'o'));
+    const std::string copy = Beside(path, kCopyKind);
+    if (c.recorded) {
+      LeaveCutCopy(path, copy, next, 0);
+    } else {
+      testhelpers::WriteBytes(copy, next);
+    }
+    if (!c.since.empty()) testhelpers::WriteBytes(path, c.since);
+    const Bytes before = testhelpers::ReadBytes(path);
+
+    const auto cleared = ClearUpTagTemporaries(path);
+    ASSERT_EQ(1u, cleared.size());
+    EXPECT_EQ(TOutcome::KeptAside, cleared[0].outcome) << cleared[0].detail;
+    const std::string kept = copy.substr(0, copy.size() - 5) + ".kept";
+    EXPECT_EQ(kept, cleared[0].detail);
+    EXPECT_EQ(before, testhelpers::ReadBytes(path));
+    EXPECT_EQ(next, testhelpers::ReadBytes(kept));
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(ClearUpTagTemporaries(path).empty());
+    fs::remove(kept);
+  }
+  // One kept earlier stays, and the next goes beside it.
+  testhelpers::WriteBytes(path, Bytes(5000, 'o'));
+  const std::string copy = Beside(path, kCopyKind);
+  const std::string first = copy.substr(0, copy.size() - 5) + ".kept";
+  testhelpers::WriteBytes(first, {'1'});
+  testhelpers::WriteBytes(copy, next);
+  const auto cleared = ClearUpTagTemporaries(path);
+  ASSERT_EQ(1u, cleared.size());
+  EXPECT_EQ(copy.substr(0, copy.size() - 5) + "-2.kept", cleared[0].detail);
+  EXPECT_EQ((Bytes{'1'}), testhelpers::ReadBytes(first));
+}
+
+// Under the names of the temporaries of a file, anyone who may write its
+// folder can put something: a link (the names follow from the file's
+// identity), or a file of their own. It is neither opened nor removed.
+TEST_F(TempFileTest, WhatIsNotTheUsersOwnFileIsLeftAlone) {
+  testhelpers::TTempFolder work, elsewhere;
+  const std::string path = work.File("a.mp3");
+  const std::string bait = elsewhere.File("bait");
+  const Bytes song(5000, 'o');
+  testhelpers::WriteBytes(path, song);
+  fs::create_hard_link(path, work.File("b.mp3"));
+  const std::string copy = Beside(path, kCopyKind);
+  const std::string part = Beside(path, kPartKind);
+  for (const char* what : {"a link", "another user's file"}) {
+    SCOPED_TRACE(what);
+    testhelpers::WriteBytes(bait, {'b', 'a', 'i', 't'});
+    if (std::string(what) == "a link") {
+      fs::create_symlink(bait, copy);
+      fs::create_symlink(bait, part);
+    } else {
+      testhelpers::WriteBytes(copy, {'b', 'a', 'i', 't'});
+      testhelpers::WriteBytes(part, {'b', 'a', 'i', 't'});
+      ASSERT_EQ(0, testhelpers::RunTool({"chown", "65534:65534", copy, part}).status);
+    }
+    const auto found = FindTagTemporaries(path);
+    ASSERT_EQ(2u, found.size());
+    for (const auto& f : found) EXPECT_FALSE(f.ours) << f.path;
+    const auto cleared = ClearUpTagTemporaries(path);
+    ASSERT_EQ(2u, cleared.size());
+    for (const auto& c : cleared) EXPECT_EQ(TOutcome::NotOurs, c.outcome) << c.path;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(copy)));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(part)));
+    EXPECT_EQ(song, testhelpers::ReadBytes(path));
+    EXPECT_EQ((Bytes{'b', 'a', 'i', 't'}), testhelpers::ReadBytes(bait));
+    // What is there is no copy of a write waiting: a write goes on where it
+    // may take the name it needs from a link, and is refused where another
+    // user's file has it.
+    if (std::string(what) == "a link") {
+      EXPECT_NO_THROW(TReplacementFile{work.File("b.mp3")});
+    } else {
+      EXPECT_THROW(TReplacementFile{work.File("b.mp3")}, platform::EStreamError);
+      fs::remove(part);
+    }
+    EXPECT_EQ((Bytes{'b', 'a', 'i', 't'}), testhelpers::ReadBytes(bait));
+    fs::remove(copy);
+  }
 }
 
 TEST_F(TempFileTest, UnfinishedVersionsAndParkedAudioAreRemovedAndTold) {
@@ -255,13 +377,18 @@ TEST_F(TempFileTest, UnfinishedVersionsAndParkedAudioAreRemovedAndTold) {
   testhelpers::WriteBytes(parked, Bytes(100, 'a'));
   testhelpers::WriteBytes(Beside(other, kPartKind), Bytes(100, 'p'));
 
+  const auto found = FindTagTemporaries(path);
+  ASSERT_EQ(2u, found.size());
+  EXPECT_EQ(part, found[0].path);
+  EXPECT_EQ(parked, found[1].path);
+  EXPECT_TRUE(fs::exists(part)) << "finding changes nothing";
   auto cleared = ClearUpTagTemporaries(path);
   ASSERT_EQ(2u, cleared.size());
   EXPECT_EQ(part, cleared[0].path);
   EXPECT_EQ(parked, cleared[1].path);
   for (const auto& c : cleared) {
-    EXPECT_FALSE(c.finished);
-    EXPECT_EQ("", c.error);
+    EXPECT_EQ(TOutcome::Removed, c.outcome);
+    EXPECT_EQ("", c.detail);
     EXPECT_FALSE(fs::exists(c.path));
   }
   EXPECT_EQ((Bytes{'o', 'l', 'd'}), testhelpers::ReadBytes(path));
@@ -376,21 +503,19 @@ TEST_F(TempFileTest, InterruptedCopyFromTheStateFolderIsFinishedByALaterRun) {
   fs::create_directory(fallback);
   const std::string path = work.File("a.mp3");
   const Bytes next(3000, 'n');
-  testhelpers::WriteBytes(path, Bytes(2000, 'o'));
+  testhelpers::WriteBytes(path, Bytes(12000, 'o'));
   const std::string copy = TagTempFileName(fallback, path, kCopyKind);
   const std::string part = TagTempFileName(fallback, path, kPartKind);
-  testhelpers::WriteBytes(copy, next);
+  LeaveCutCopy(path, copy, next, next.size());  // stopped before the end was cut off
   testhelpers::WriteBytes(part, Bytes(10, 'p'));
-  testhelpers::WriteBytes(path, Bytes(700, 'n'));  // where the copy stopped
   EXPECT_THROW(TReplacementFile{path}, platform::EStreamError);
 
   const auto cleared = ClearUpTagTemporaries(path);
   ASSERT_EQ(2u, cleared.size());
   EXPECT_EQ(copy, cleared[0].path);
-  EXPECT_TRUE(cleared[0].finished);
+  EXPECT_EQ(TOutcome::Finished, cleared[0].outcome) << cleared[0].detail;
   EXPECT_EQ(part, cleared[1].path);
-  EXPECT_FALSE(cleared[1].finished);
-  for (const auto& c : cleared) EXPECT_EQ("", c.error);
+  EXPECT_EQ(TOutcome::Removed, cleared[1].outcome);
   EXPECT_EQ(next, testhelpers::ReadBytes(path));
   EXPECT_TRUE(Others(fallback, {}).empty());
   EXPECT_TRUE(Others(work.Path(), {"a.mp3"}).empty());

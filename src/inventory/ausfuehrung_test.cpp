@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "convert/groesse.h"
+#include "convert/temporaer.h"
 #include "helpers/encoder_standin.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
@@ -146,22 +147,29 @@ TEST_F(PlanRunTest, CancelCountsTheGroupsBehindAsFarAsTheirFilesCompleted) {
 }
 
 // What a killed run left in a folder this run writes to is removed before
-// anything is converted; a folder the run does not write to is left alone.
+// anything is converted; a folder the run does not write to is left alone,
+// and so is a file of the user's named like a temporary of an older kind.
 TEST_F(PlanRunTest, LeftoversGoFromTheFoldersItWritesTo) {
   SetzeFreierSpeicherAbfrage(FVorher);
   fs::create_directories(Outordner + "A");
   fs::create_directories(Outordner + "B");
-  for (const char* rest : {"A/.sondrel-0.tmp", "A/.sondrel-7.tmp", "B/.sondrel-0.tmp"})
-    testhelpers::WriteBytes(Outordner + rest, {1, 2, 3});
+  std::vector<std::string> reste;
+  for (const char* ordner : {"A/", "A/", "B/"}) {
+    TTemporaerDatei rest;
+    ASSERT_TRUE(rest.LegeAn(Outordner + ordner));
+    reste.push_back(rest.Name());
+  }
+  testhelpers::WriteBytes(Outordner + "A/.sondrel-7.tmp", {1, 2, 3});
   TPlan plan;
   Gruppe(plan, "A", 2, {}, TAusgang::Bearbeiten, {"1.mp3"});
   Gruppe(plan, "B", 2, {}, TAusgang::AlleOk);
   plan.Ende();
   Lauf(plan);
   EXPECT_EQ(AnzBearbeitet, 1);
-  EXPECT_FALSE(fs::exists(Outordner + "A/.sondrel-0.tmp"));
-  EXPECT_FALSE(fs::exists(Outordner + "A/.sondrel-7.tmp"));
-  EXPECT_TRUE(fs::exists(Outordner + "B/.sondrel-0.tmp"));
+  EXPECT_FALSE(fs::exists(reste[0]));
+  EXPECT_FALSE(fs::exists(reste[1]));
+  EXPECT_TRUE(fs::exists(reste[2]));
+  EXPECT_TRUE(fs::exists(Outordner + "A/.sondrel-7.tmp"));
 }
 
 // Cancelled in the walk: what it walked is counted and logged, nothing is

@@ -63,10 +63,26 @@ struct TRenameCalls {
 TRenameCalls SetRenameCalls(const TRenameCalls& calls);
 #endif
 
+// Gives the file `from` the name `to` in one step, unless something (a
+// file, a folder, a link) has that name already: then false, and nothing
+// changes.
+bool RenameToNewName(const std::string& from, const std::string& to);
+// True when something has the name `path`: a file, a folder, a device, or a
+// link, which is not followed (one that leads nowhere counts).
+bool NameExists(const std::string& path);
+
 // True when `path` names a device rather than a file: on Windows a reserved
 // name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without extension, in
 // any folder), elsewhere an existing device, fifo or socket.
 bool IsDevice(const std::string& path);
+
+// True when `path` names, itself and not through a link, a plain file that
+// belongs to the calling user (on Windows: whose owner is the user or the
+// owner the user's new files get, or any file of a volume that keeps no
+// owners, such as FAT). A temporary file of the program's that a
+// later run may take up is such a file; anything else under its name was
+// put there by someone else.
+bool OwnPlainFile(const std::string& path);
 
 // A file made for another program to fill (the encoder's output): created
 // new and empty where nothing exists yet, hidden on Windows, and held while
@@ -82,8 +98,14 @@ class THeldFile {
   // False, with ErrorCode() set, when something exists under `path` (or
   // appeared and went while it was being made) or it cannot be created.
   bool Create(const std::string& path);
+  // Makes the file one like any other (not hidden) and gives it the name
+  // `to` in one step, as RenameFile does, still held: no RemoveUnheld can
+  // take it between the two. False when it cannot be renamed.
+  bool RenameTo(const std::string& to);
+  // Removes the held file; false when it cannot be removed.
+  bool Remove();
   // Lets go of the file and makes it one like any other (not hidden); the
-  // file stays. Windows renames and deletes it only after this.
+  // file stays.
   void Release();
   int ErrorCode() const { return FErrorCode; }
   // True when Create failed for lack of permission (a folder that takes no
@@ -94,14 +116,52 @@ class THeldFile {
   std::string FPath;
 #ifdef _WIN32
   void* FHandle = nullptr;
+  bool FHidden = false;
 #else
   int FFd = -1;
 #endif
   int FErrorCode = 0;
 };
-// Removes the file `path` unless a THeldFile of a running process holds it.
-// True when no such file is there afterwards.
+// Removes the file `path` unless a THeldFile of a running process holds it,
+// and only when it is the calling user's own plain file (OwnPlainFile), as
+// seen on the file opened: true when no such file is there afterwards.
+// Anything else under the name (a link, a folder, another user's file) is
+// left alone, and false returned.
 bool RemoveUnheld(const std::string& path);
+
+// The lock that everyone who changes a file in this system takes on it
+// first, so that one writer waits for another; a reader that must see no
+// writer at work takes it for the moment it looks. Held for the file, not
+// its name (on POSIX systems on the file itself; on Windows, whose file
+// systems do not let a file that is open be replaced, by a semaphore named
+// for the file's identity), and gone with the process. A writer that puts a
+// new file in the old one's place holds the old one's lock until the new one
+// is in place; so TryTake looks again when the name has come to show another
+// file.
+class TWriteLock {
+ public:
+  enum class TResult {
+    Taken,
+    Busy,    // held by another (in this process or another)
+    NoFile,  // no plain file there (missing, a folder, a device)
+  };
+  TWriteLock() = default;
+  ~TWriteLock() { Release(); }
+  TWriteLock(const TWriteLock&) = delete;
+  TWriteLock& operator=(const TWriteLock&) = delete;
+
+  // Takes the lock of the file `path` names (links followed) without
+  // waiting.
+  TResult TryTake(const std::string& path);
+  void Release();
+
+ private:
+#ifdef _WIN32
+  void* FHandle = nullptr;
+#else
+  int FFd = -1;
+#endif
+};
 
 // Free bytes available to the calling user on the file system holding
 // `path` (or its nearest existing parent), for root the blocks reserved for

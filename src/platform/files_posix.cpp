@@ -7,12 +7,14 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/own_file_posix.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -138,7 +140,34 @@ bool StillNamed(int fd, const std::string& path) {
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+// The facts of an open file that make it the user's own plain file.
+bool OwnPlain(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+
+// `path` opened without following a link at its last step, nor waiting for
+// a fifo's writer; -1 when it cannot be.
+int OpenNoFollow(const std::string& path, int access) {
+  return ::open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
 }  // namespace
+
+bool OwnPlainFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0 && OwnPlain(st);
+}
+
+int OpenOwnPlainFile(const std::string& path, int access) {
+  const int fd = OpenNoFollow(path, access);
+  if (fd < 0) return fd;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && OwnPlain(st)) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  }
+  ::close(fd);
+  errno = EPERM;
+  return -1;
+}
 
 // Held by an exclusive lock on the open file, which RemoveUnheld must get
 // before it removes anything; the lock goes with the process.
@@ -164,20 +193,59 @@ bool THeldFile::Create(const std::string& path) {
 
 bool THeldFile::Denied() const { return FErrorCode == EACCES || FErrorCode == EPERM; }
 
+bool THeldFile::RenameTo(const std::string& to) {
+  if (FFd < 0 || ::rename(FPath.c_str(), to.c_str()) != 0) return false;
+  FPath = to;
+  return true;
+}
+
+bool THeldFile::Remove() { return FFd >= 0 && ::unlink(FPath.c_str()) == 0; }
+
 void THeldFile::Release() {
   if (FFd >= 0) ::close(FFd);
   FFd = -1;
 }
 
 bool RemoveUnheld(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenOwnPlainFile(path, O_RDONLY);
   if (fd < 0) return errno == ENOENT;
-  struct stat st;
-  const bool removable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path);
-  const bool removed = removable && ::unlink(path.c_str()) == 0;
+  // The lock is taken on the file as opened, and the name must still show
+  // it once the lock is held: a file put in its place meanwhile is not
+  // removed in its stead.
+  const bool removed =
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path) && ::unlink(path.c_str()) == 0;
   ::close(fd);
   return removed;
+}
+
+TWriteLock::TResult TWriteLock::TryTake(const std::string& path) {
+  Release();
+  // A writer that put a new file in the place of the locked one lets go of
+  // the old one's lock: the name is looked at again.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat held, named;
+    if (fd < 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      if (fd >= 0) ::close(fd);
+      return TResult::NoFile;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return TResult::Busy;
+    }
+    if (::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      FFd = fd;
+      return TResult::Taken;
+    }
+    ::close(fd);
+  }
+  return TResult::Busy;
+}
+
+void TWriteLock::Release() {
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
 }
 
 bool IsDevice(const std::string& path) {
@@ -187,6 +255,21 @@ bool IsDevice(const std::string& path) {
 
 bool RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RenameToNewName(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot rename so (some take no second name either):
+  // looked at first.
+  struct stat st;
+  return ::lstat(to.c_str(), &st) != 0 && errno == ENOENT &&
+         ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool NameExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
 int64_t FreeBytes(const std::string& path) {

@@ -99,6 +99,82 @@ TEST(Folders, ForceDirectoriesTellsWhatItMade) {
   EXPECT_FALSE(RemoveEmptyFolder(deep));
 }
 
+// Renamed while held, the file stays held under its new name until it is
+// let go of; removed while held, it is gone.
+TEST(HeldFile, RenamedOrRemovedWhileHeld) {
+  testhelpers::TTempFolder dir("sondrel-held");
+  const std::string folder = IncludeTrailingDelimiter(dir.Path());
+  THeldFile held;
+  ASSERT_TRUE(held.Create(folder + ".sondrel-2.tmp"));
+  testhelpers::WriteText(folder + "x.mp3", "an old output");
+  ASSERT_TRUE(held.RenameTo(folder + "x.mp3"));
+  EXPECT_FALSE(FileExists(folder + ".sondrel-2.tmp"));
+  EXPECT_EQ(FileSizeOf(folder + "x.mp3"), 0);
+  EXPECT_FALSE(RemoveUnheld(folder + "x.mp3"));
+  held.Release();
+  EXPECT_TRUE(RemoveUnheld(folder + "x.mp3"));
+
+  ASSERT_TRUE(held.Create(folder + ".sondrel-3.tmp"));
+  EXPECT_FALSE(held.RenameTo(folder + "missing/x.mp3"));
+  EXPECT_TRUE(held.Remove());
+  held.Release();
+  EXPECT_FALSE(FileExists(folder + ".sondrel-3.tmp"));
+}
+
+// A writer's lock keeps out every other, in this process or another, until
+// it is let go of. What is no plain file has no lock.
+TEST(WriteLock, WritersOneAtATime) {
+  testhelpers::TTempFolder dir("sondrel-lock");
+  const std::string file = IncludeTrailingDelimiter(dir.Path()) + "a.mp3";
+  testhelpers::WriteText(file, "audio");
+  using TResult = TWriteLock::TResult;
+  TWriteLock first, second;
+  ASSERT_EQ(first.TryTake(file), TResult::Taken);
+  EXPECT_EQ(second.TryTake(file), TResult::Busy);
+  EXPECT_EQ(second.TryTake(file), TResult::Busy);
+  first.Release();
+  EXPECT_EQ(second.TryTake(file), TResult::Taken);
+  EXPECT_EQ(first.TryTake(file), TResult::Busy);
+  second.Release();
+  EXPECT_EQ(first.TryTake(file), TResult::Taken);
+  TWriteLock none;
+  EXPECT_EQ(none.TryTake(dir.Path()), TResult::NoFile);
+  EXPECT_EQ(none.TryTake(file + ".missing"), TResult::NoFile);
+}
+
+// A writer that put a new file in the old one's place still holds the old
+// one's lock: the next writer takes the new file's.
+TEST(WriteLock, TheNameIsLookedAtAgain) {
+  testhelpers::TTempFolder dir("sondrel-lock");
+  const std::string folder = IncludeTrailingDelimiter(dir.Path());
+  testhelpers::WriteText(folder + "a.mp3", "old");
+  testhelpers::WriteText(folder + "new", "new");
+  TWriteLock first, second;
+  ASSERT_EQ(first.TryTake(folder + "a.mp3"), TWriteLock::TResult::Taken);
+  std::string error;
+  ASSERT_TRUE(ReplaceFile(folder + "new", folder + "a.mp3", error)) << error;
+  EXPECT_EQ(second.TryTake(folder + "a.mp3"), TWriteLock::TResult::Taken);
+  TWriteLock third;
+  EXPECT_EQ(third.TryTake(folder + "a.mp3"), TWriteLock::TResult::Busy);
+}
+
+// A name is given only where nothing has it yet.
+TEST(Files, RenameToANewNameReplacesNothing) {
+  testhelpers::TTempFolder dir("sondrel-rename");
+  const std::string folder = IncludeTrailingDelimiter(dir.Path());
+  testhelpers::WriteText(folder + "a", "a");
+  testhelpers::WriteText(folder + "b", "b");
+  EXPECT_FALSE(RenameToNewName(folder + "a", folder + "b"));
+  EXPECT_EQ(testhelpers::ReadText(folder + "b"), "b");
+  EXPECT_TRUE(RenameToNewName(folder + "a", folder + "c"));
+  EXPECT_FALSE(NameExists(folder + "a"));
+  EXPECT_EQ(testhelpers::ReadText(folder + "c"), "a");
+  EXPECT_TRUE(NameExists(dir.Path()));
+  EXPECT_TRUE(OwnPlainFile(folder + "c"));
+  for (const std::string& other : {dir.Path(), folder + "a", std::string()})
+    EXPECT_FALSE(OwnPlainFile(other)) << other;
+}
+
 // The time of the last write tells which of two files is older. (The C++
 // library of the Windows build sets times in whole seconds only, so both are
 // set here the same way.)

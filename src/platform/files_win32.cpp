@@ -1,4 +1,5 @@
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -225,6 +226,7 @@ bool THeldFile::Create(const std::string& path) {
     return false;
   }
   FHandle = h;
+  FHidden = true;
   FPath = path;
   FErrorCode = 0;
   return true;
@@ -232,22 +234,97 @@ bool THeldFile::Create(const std::string& path) {
 
 bool THeldFile::Denied() const { return FErrorCode == ERROR_ACCESS_DENIED; }
 
+// The handle shares deleting, so the file may be renamed and removed while
+// it is held.
+bool THeldFile::RenameTo(const std::string& to) {
+  if (FHandle == nullptr) return false;
+  if (FHidden) ::SetFileAttributesW(ApiPath(FPath).c_str(), FILE_ATTRIBUTE_NORMAL);
+  FHidden = false;
+  if (!RenameFile(FPath, to)) return false;
+  FPath = to;
+  return true;
+}
+
+bool THeldFile::Remove() { return FHandle != nullptr && DeleteFileAt(FPath); }
+
 void THeldFile::Release() {
   if (FHandle == nullptr) return;
   ::CloseHandle(static_cast<HANDLE>(FHandle));
   FHandle = nullptr;
-  ::SetFileAttributesW(ApiPath(FPath).c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (FHidden) ::SetFileAttributesW(ApiPath(FPath).c_str(), FILE_ATTRIBUTE_NORMAL);
+  FHidden = false;
+}
+
+bool OwnPlainFile(const std::string& path) {
+  return !path.empty() && OpenOwnPlain(path, FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)
+                              .Valid();
 }
 
 // Opened for deleting and shared with nobody: refused while anyone (a
-// holder, a running encoder) has it open; deleted when closed.
+// holder, a running encoder) has it open; removed once it is known to be
+// the user's own plain file.
 bool RemoveUnheld(const std::string& path) {
-  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
+  THandle h = OpenOwnPlain(path, DELETE | FILE_READ_ATTRIBUTES, 0);
+  if (!h.Valid())
     return ::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND;
-  ::CloseHandle(h);
-  return true;
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(h.Get(), FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+namespace {
+
+// The identity of the file `path` names; false when it is no plain file.
+bool PlainFileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  THandle h = OpenForQuery(path);
+  return h.Valid() && ::GetFileInformationByHandle(h.Get(), &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         ::GetFileType(h.Get()) == FILE_TYPE_DISK;
+}
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& x, const BY_HANDLE_FILE_INFORMATION& y) {
+  return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// A semaphore of one, not a mutex: a mutex lets the thread that holds it
+// take it again. It goes when the last handle to it goes, a killed
+// holder's included.
+std::wstring LockName(const BY_HANDLE_FILE_INFORMATION& info) {
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\sondrel-write-%08lx-%08lx%08lx",
+                static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh),
+                static_cast<unsigned long>(info.nFileIndexLow));
+  return Widen(name);
+}
+
+}  // namespace
+
+TWriteLock::TResult TWriteLock::TryTake(const std::string& path) {
+  Release();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    BY_HANDLE_FILE_INFORMATION locked, named;
+    if (!PlainFileIdentity(path, locked)) return TResult::NoFile;
+    THandle semaphore(::CreateSemaphoreW(nullptr, 1, 1, LockName(locked).c_str()));
+    if (!semaphore.Valid()) return TResult::Busy;
+    if (::WaitForSingleObject(semaphore.Get(), 0) != WAIT_OBJECT_0) return TResult::Busy;
+    if (PlainFileIdentity(path, named) && SameIdentity(locked, named)) {
+      FHandle = semaphore.Release();
+      return TResult::Taken;
+    }
+    ::ReleaseSemaphore(semaphore.Get(), 1, nullptr);
+  }
+  return TResult::Busy;
+}
+
+void TWriteLock::Release() {
+  if (FHandle == nullptr) return;
+  ::ReleaseSemaphore(static_cast<HANDLE>(FHandle), 1, nullptr);
+  ::CloseHandle(static_cast<HANDLE>(FHandle));
+  FHandle = nullptr;
 }
 
 namespace {
@@ -278,6 +355,15 @@ bool RenameFile(const std::string& from, const std::string& to) {
     renameCalls.setAttributes(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
   return renameCalls.move(ApiPath(from).c_str(), target.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool RenameToNewName(const std::string& from, const std::string& to) {
+  return ::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool NameExists(const std::string& path) {
+  DWORD attributes;
+  return AttributesOf(path, attributes);
 }
 
 // The part of the name before its first dot, blanks and dots at its end

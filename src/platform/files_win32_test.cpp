@@ -234,6 +234,29 @@ TEST(FilesWin32, HeldFileIsHiddenUntilReleased) {
   EXPECT_FALSE(FileExists(name));
 }
 
+// A link (a reparse point) under a temporary's name is no file of the
+// user's: not opened, not removed, its target untouched.
+TEST(FilesWin32, ALinkIsNotTheUsersOwnFile) {
+  TWinTempFolder dir;
+  const std::string target = dir.File("victim");
+  ASSERT_TRUE(WriteFileAt(target, "not to be touched"));
+  const std::string link = dir.File("TagTemp-x.copy");
+  // Where the system makes one for this user (wine answers success and
+  // makes none).
+  ::CreateSymbolicLinkW(Widen(link).c_str(), Widen(target).c_str(), 0);
+  if (!NameExists(link)) GTEST_SKIP() << "no symbolic link could be made here";
+  EXPECT_TRUE(NameExists(link));
+  EXPECT_TRUE(IsLink(link));
+  EXPECT_FALSE(OwnPlainFile(link));
+  EXPECT_THROW(TFileStream(link, TFileMode::fmOpenOwn), EStreamError);
+  EXPECT_FALSE(RemoveUnheld(link));
+  EXPECT_TRUE(NameExists(link));
+  TFileStream victim(target, TFileMode::fmOpenRead);
+  EXPECT_EQ(victim.GetSize(), 17);
+  EXPECT_TRUE(OwnPlainFile(target));
+  EXPECT_FALSE(IsLink(target));
+}
+
 TEST(FilesWin32, DeviceNames) {
   for (const char* name : {"NUL", "nul.log", "CON", "con.txt", "c:\\logs\\COM1.log", "LPT9",
                            "aux .log", "\\\\.\\COM3"})

@@ -99,6 +99,9 @@ enum class TFileMode {
   fmOpenReadWrite,  // existing file, reading and writing
   fmCreate,         // new or emptied file, reading and writing
   fmCreateNew,      // new file only (exclusive, owner-only): temporary files
+  fmOpenOwn,        // existing file, reading and writing, only the calling user's own plain
+                    // file reached through no link (OwnPlainFile, seen on the file opened):
+                    // a temporary file an earlier run left
 };
 
 // A file on disk. Reads are buffered so that many small reads (the frame

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/own_file_posix.h"
 #include "platform/stream.h"
 
 namespace platform {
@@ -23,13 +24,15 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhe
   int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case TFileMode::fmOpenRead: flags |= O_RDONLY; break;
-    case TFileMode::fmOpenReadWrite: flags |= O_RDWR; break;
+    case TFileMode::fmOpenReadWrite:
+    case TFileMode::fmOpenOwn: flags |= O_RDWR; break;
     case TFileMode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case TFileMode::fmCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
   }
   mode_t perms = mode == TFileMode::fmCreateNew ? 0600 : 0666;
   do {
-    FFd = ::open(path.c_str(), flags, perms);
+    FFd = mode == TFileMode::fmOpenOwn ? OpenOwnPlainFile(path, O_RDWR)
+                                       : ::open(path.c_str(), flags, perms);
   } while (FFd < 0 && errno == EINTR);
   if (FFd < 0) {
     const int error = errno;

@@ -36,12 +36,16 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhe
   DWORD disposition = OPEN_EXISTING;
   switch (mode) {
     case TFileMode::fmOpenRead: access = GENERIC_READ; break;
-    case TFileMode::fmOpenReadWrite: break;
+    case TFileMode::fmOpenReadWrite:
+    case TFileMode::fmOpenOwn: break;
     case TFileMode::fmCreate: disposition = CREATE_ALWAYS; break;
     case TFileMode::fmCreateNew: disposition = CREATE_NEW; break;
   }
-  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = mode == TFileMode::fmOpenOwn
+                 ? OpenOwnPlain(path, access, FILE_SHARE_READ).Release()
+                 : ::CreateFileW(ApiPath(path).c_str(), access, FILE_SHARE_READ, nullptr,
+                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == nullptr) h = INVALID_HANDLE_VALUE;
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     throw EStreamError(ErrorText("Cannot open file", path, error), error == ERROR_ACCESS_DENIED);

@@ -1,9 +1,73 @@
 #include "platform/wide_win32.h"
 
+#include <aclapi.h>
+
+#include <vector>
+
 #include "platform/paths.h"
 #include "platform/unicode.h"
 
 namespace platform {
+namespace {
+
+// The security identifiers a file the calling process makes may belong to:
+// the user's own and the default owner of its new objects (for an elevated
+// administrator the Administrators group).
+bool OwnerOfTheCaller(PSID owner) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  THandle closer(token);
+  for (TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
+    DWORD size = 0;
+    ::GetTokenInformation(token, kind, nullptr, 0, &size);
+    if (size == 0) continue;
+    std::vector<BYTE> buffer(size);
+    if (!::GetTokenInformation(token, kind, buffer.data(), size, &size)) continue;
+    PSID sid = kind == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
+                                 : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+    if (::EqualSid(sid, owner)) return true;
+  }
+  return false;
+}
+
+bool OwnedByTheCaller(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                        nullptr, &descriptor) != ERROR_SUCCESS)
+    return false;
+  const bool own = owner != nullptr && OwnerOfTheCaller(owner);
+  ::LocalFree(descriptor);
+  return own;
+}
+
+// A volume without access lists (FAT, exFAT) keeps no owners: each file
+// there is anyone's.
+bool KeepsOwners(HANDLE file) {
+  DWORD flags = 0;
+  return !::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
+         (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+bool PlainFile(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return ::GetFileInformationByHandle(file, &info) &&
+         (info.dwFileAttributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0 &&
+         ::GetFileType(file) == FILE_TYPE_DISK;
+}
+
+}  // namespace
+
+THandle OpenOwnPlain(const std::string& path, DWORD access, DWORD share) {
+  THandle h(::CreateFileW(ApiPath(path).c_str(), access | READ_CONTROL, share, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h.Valid()) return h;
+  if (PlainFile(h.Get()) && (!KeepsOwners(h.Get()) || OwnedByTheCaller(h.Get()))) return h;
+  h.Close();
+  ::SetLastError(ERROR_ACCESS_DENIED);
+  return h;
+}
 
 std::wstring Widen(std::string_view utf8) {
   std::u16string u16 = Utf8ToUtf16(utf8);

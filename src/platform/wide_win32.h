@@ -59,6 +59,14 @@ class THandle {
 // in every way, so it stands in no one's way.
 THandle OpenForQuery(const std::string& path);
 
+// Opens `path` itself, a link (reparse point) not followed, with `access`
+// (READ_CONTROL added) and `share`, and keeps the handle only when it is a
+// plain file whose owner is the calling user or the owner the user's new
+// files get (any file of a volume that keeps no owners, FAT and exFAT); an
+// invalid handle otherwise, with the last error set (ERROR_ACCESS_DENIED for
+// what is there but no such file).
+THandle OpenOwnPlain(const std::string& path, DWORD access, DWORD share);
+
 // The system's message text for an error number, without its line end.
 std::string SystemMessage(DWORD error);
 

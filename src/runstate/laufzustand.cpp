@@ -29,6 +29,19 @@ std::unique_ptr<std::vector<std::string>> LogListe;
 TAusgabenDesLaufs AusgabenDesLaufs;
 std::set<platform::TFolderId> Inordnerbaum;
 
+bool TAusgabenDesLaufs::IstAusgabe(const std::string& name) const {
+  platform::TFolderId id;
+  if (!platform::GetFileId(name, id)) return false;
+  const auto gemerkt = Dateien.find(id);
+  platform::TFolderId dort;
+  return gemerkt != Dateien.end() && platform::GetFileId(gemerkt->second, dort) && dort == id;
+}
+
+void TAusgabenDesLaufs::Merke(const std::string& name) {
+  platform::TFolderId id;
+  if (platform::GetFileId(name, id)) Dateien[id] = name;
+}
+
 void BeginneLauf() {
   AnzGefunden = 0;
   AnzBearbeitet = 0;

@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -48,13 +48,22 @@ extern std::unique_ptr<std::vector<std::string>> LogListe;
 // The outputs written in this run, by file identity, so that no output
 // replaces another one of the same run (two inputs whose names differ only
 // in letter case meet in one file on a case-blind output folder). Workers
-// put their outputs in place under the lock.
-// The folders the run made for them, in the order they were made, so that
-// those it leaves empty do not stay behind.
+// put their outputs in place under the lock, and call the two below under
+// it. The folders the run made for them, in the order they were made, so
+// that those it leaves empty do not stay behind.
 struct TAusgabenDesLaufs {
   std::mutex Sperre;
-  std::set<platform::TFolderId> Dateien;
+  // Each output by its identity, with the name this run gave it.
+  std::map<platform::TFolderId, std::string> Dateien;
   std::vector<std::string> Ordner;
+
+  // True when the file `name` shows is an output of this run: one whose
+  // name from this run still shows it. An output that another run has
+  // replaced since freed its identity, which the file system may give to
+  // any new file, the other run's next output included.
+  bool IstAusgabe(const std::string& name) const;
+  // Takes the file `name` shows as an output of this run.
+  void Merke(const std::string& name);
 };
 extern TAusgabenDesLaufs AusgabenDesLaufs;
 

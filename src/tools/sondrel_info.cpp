@@ -1,14 +1,17 @@
 // sondrel-info: shows what the harmoniser sees in MP3 files (stream
 // information and tags) and edits their tags.
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "id3/temp_file.h"
 #include "mpeg/mp3_file.h"
 #include "platform/console_streams.h"
+#include "platform/files.h"
 #include "platform/tool_arguments.h"
 #include "tools/info_edit.h"
 #include "tools/info_exports.h"
@@ -39,22 +42,96 @@ void ShowUnreadable(const std::string& path, const TInfoProblem& problem,
   std::cout.flush();
 }
 
-// Finishes or removes what an interrupted tag write of the file left and
-// says so; false when something could not be cleared up.
+using TOutcome = rillwerk::TClearedTemporary::TOutcome;
+
+// How long a write waits for another writer of the same file, how often it
+// looks whether that one is done, and after how long it says that it waits
+// (a run that only shows the file holds the lock for a moment).
+constexpr auto kWaitForWriter = std::chrono::seconds(5);
+constexpr auto kLookAgain = std::chrono::milliseconds(100);
+constexpr auto kSayWaiting = std::chrono::milliseconds(500);
+
+std::ostream& About(const std::string& path) {
+  return std::cerr << "sondrel-info: " << path << ": ";
+}
+
+void TellNotOurs(const std::string& path, const std::string& left) {
+  About(path) << "\"" << left << "\" is not a temporary file of this user's; it is left alone"
+              << std::endl;
+}
+
+// Says what interrupted writes of the file left, changing nothing. A write
+// of the file at work now has its temporaries in use: nothing is said of them.
+void TellInterruptedWrites(const std::string& path) {
+  platform::TWriteLock lock;
+  if (lock.TryTake(path) == platform::TWriteLock::TResult::Busy) return;
+  for (const auto& left : rillwerk::FindTagTemporaries(path)) {
+    if (!left.ours) {
+      TellNotOurs(path, left.path);
+    } else if (left.kind == rillwerk::kCopyKind) {
+      About(path) << "an interrupted write is not finished: its new version waits in \""
+                  << left.path
+                  << "\"; the next write of the file's tags finishes it (such as --write existing)"
+                  << std::endl;
+    } else {
+      About(path) << "\"" << left.path
+                  << "\", left by an interrupted write, goes with the next write of the file's tags"
+                  << std::endl;
+    }
+  }
+}
+
+// The file's write lock; when another writer holds it, waited for a while.
+// False, and said so, when it stays taken.
+bool TakeWriteLock(const std::string& path, platform::TWriteLock& lock) {
+  using TResult = platform::TWriteLock::TResult;
+  const auto start = std::chrono::steady_clock::now();
+  bool said = false;
+  while (lock.TryTake(path) == TResult::Busy) {
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= kWaitForWriter) {
+      About(path) << "another program is changing the tags of this file; they were left unchanged"
+                  << std::endl;
+      return false;
+    }
+    if (!said && waited >= kSayWaiting) {
+      About(path) << "waiting for another program that is changing the tags of this file"
+                  << std::endl;
+      said = true;
+    }
+    std::this_thread::sleep_for(kLookAgain);
+  }
+  return true;
+}
+
+// Finishes or removes what interrupted tag writes of the file left and
+// says so; false when something could not be cleared up. The caller holds
+// the file's write lock.
 bool ClearUpAfterInterruptedWrites(const std::string& path) {
   bool ok = true;
   for (const auto& left : rillwerk::ClearUpTagTemporaries(path)) {
-    std::cerr << "sondrel-info: " << path << ": ";
-    if (!left.error.empty()) {
-      std::cerr << "\"" << left.path
-                << "\", left by an interrupted write, could not be cleared up: " << left.error
-                << std::endl;
-      ok = false;
-    } else if (left.finished) {
-      std::cerr << "finished an interrupted write: its new version \"" << left.path
-                << "\" was copied into the file and removed" << std::endl;
-    } else {
-      std::cerr << "removed \"" << left.path << "\", left by an interrupted write" << std::endl;
+    switch (left.outcome) {
+      case TOutcome::Removed:
+        About(path) << "removed \"" << left.path << "\", left by an interrupted write" << std::endl;
+        break;
+      case TOutcome::Finished:
+        About(path) << "finished an interrupted write: its new version \"" << left.path
+                    << "\" was copied into the file and removed" << std::endl;
+        break;
+      case TOutcome::KeptAside:
+        About(path) << "\"" << left.path
+                    << "\", left by an interrupted write, no longer fits the file (it was "
+                       "changed since, or is another file now): the file is left as it is, and "
+                       "that new version is kept as \""
+                    << left.detail << "\"" << std::endl;
+        break;
+      case TOutcome::NotOurs: TellNotOurs(path, left.path); break;
+      case TOutcome::Failed:
+        About(path) << "\"" << left.path
+                    << "\", left by an interrupted write, could not be cleared up: " << left.detail
+                    << std::endl;
+        ok = false;
+        break;
     }
   }
   return ok;
@@ -90,17 +167,40 @@ bool Export(const std::string& path, const rillwerk::TMP3File& file, const TInfo
   return ok;
 }
 
-// Edits (when asked), then reads and shows one file; false when anything failed.
-bool HandleFile(const std::string& path, const TInfoOptions& options, TRunState& state) {
-  const bool cleared = options.dryRun || ClearUpAfterInterruptedWrites(path);
-  std::optional<TInfoProblem> problem;
+// Under the file's write lock: what interrupted writes left is finished or
+// removed, then the edit is made.
+TEditOutcome LockAndEdit(const std::string& path, const TInfoOptions& options, TRunState& state,
+                         bool& cleared) {
+  platform::TWriteLock lock;
   TEditOutcome edit;
-  if (options.remove || options.Writes() || options.dryRun) {
-    edit = EditFile(path, options, state.inputs);
-    problem = edit.problem;
-    ReportNotices(path, edit.notices);
-    if (problem) ReportProblem(path, *problem);
+  if (!TakeWriteLock(path, lock)) {
+    edit.problem = TInfoProblem{"", "another program is changing the tags of this file"};
+    return edit;
   }
+  cleared = ClearUpAfterInterruptedWrites(path);
+  edit = EditFile(path, options, state.inputs);
+  if (edit.problem) ReportProblem(path, *edit.problem);
+  return edit;
+}
+
+// Edits (when asked), then reads and shows one file; false when anything failed.
+// Viewing, and a dry run, change nothing: what interrupted writes left is only
+// told, and dealt with by the next write, which alone knows that no other is
+// at work.
+bool HandleFile(const std::string& path, const TInfoOptions& options, TRunState& state) {
+  bool cleared = true;
+  TEditOutcome edit;
+  if (options.dryRun) {
+    TellInterruptedWrites(path);
+    edit = EditFile(path, options, state.inputs);
+    if (edit.problem) ReportProblem(path, *edit.problem);
+  } else if (options.remove || options.Writes()) {
+    edit = LockAndEdit(path, options, state, cleared);
+  } else {
+    TellInterruptedWrites(path);
+  }
+  std::optional<TInfoProblem> problem = edit.problem;
+  ReportNotices(path, edit.notices);
   rillwerk::TMP3File file;
   const rillwerk::TAudioError read = file.ReadFromFile(path);
   if (read == rillwerk::FileErr_NoFile || read == rillwerk::FileErr_FileOpenR) {

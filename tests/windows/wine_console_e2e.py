@@ -107,7 +107,7 @@ class Console(unittest.TestCase):
         self.wait_for(r"1 \([1-9]\d*%\)\.\.\.")
         book = os.path.join(self.out, "Buch")
         deadline = time.monotonic() + 10
-        while not any(re.fullmatch(r"\.sondrel-\d+\.tmp", n) for n in os.listdir(book)):
+        while not any(re.fullmatch(r"\.sondrel-[0-9a-f]{16}\.tmp", n) for n in os.listdir(book)):
             self.assertLess(time.monotonic(), deadline, "the encoder wrote no temporary output")
             time.sleep(0.1)
         self.keys("C-c")

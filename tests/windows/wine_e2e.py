@@ -202,6 +202,23 @@ def audio_of(path):
     return data[start:len(data) - (128 if data[-128:-125] == b"TAG" else 0)]
 
 
+class TagWrites(WineTest):
+    def test_a_tag_that_no_longer_fits_is_written_through_a_new_version(self):
+        # The new version is built beside the file and put in its place
+        # while the writer holds the file's lock, which must not keep the
+        # file open: a file that is open cannot be replaced here.
+        path = os.path.join(self.d, "Musik", "song.mp3")
+        make_mp3(path, 128, 44100, 2)
+        audio = audio_of(path)
+        title = "Ein sehr langer Titel " * 200
+        r = run(["--title", title, "--write", "v2", win(path)], exe=program("sondrel-info.exe"),
+                wine=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(str(ID3(path)["TIT2"]), title)
+        self.assertEqual(audio_of(path), audio)
+        self.assertEqual(os.listdir(os.path.dirname(path)), ["song.mp3"])
+
+
 class ClosedFolder(WineTest):
     """A folder that takes no new file while its files may be written: here
     one made immutable, which wine reports to the program as access denied,
