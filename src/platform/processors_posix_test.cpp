@@ -54,13 +54,12 @@ void Write(const std::string& path, const std::string& text) {
 TEST(CgroupProcessors, TheTightestQuotaOfTheGroupAndTheGroupsAboveIt) {
   const testhelpers::TTempFolder folder("sondrel-cgroups");
   const std::string root = folder.Path();
-  const std::string mountinfo =
-      "36 27 0:32 / /sys/fs/cgroup rw,relatime - cgroup2 cgroup2 rw\n";
+  const std::string mountinfo = "36 27 0:32 / /sys/fs/cgroup rw,relatime - cgroup2 cgroup2 rw\n";
   const std::string v2 = "0::/dienst/lauf\n";
   struct TCase {
     const char* name;
-    const char* top;      // cpu.max of /dienst
-    const char* own;      // cpu.max of /dienst/lauf
+    const char* top;  // cpu.max of /dienst
+    const char* own;  // cpu.max of /dienst/lauf
     std::optional<int32_t> processors;
   } cases[] = {
       {"no limit anywhere", "max 100000\n", "max 100000\n", std::nullopt},

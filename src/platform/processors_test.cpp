@@ -14,9 +14,9 @@ TEST(Processors, AQuotaIsRoundedUpToWholeProcessors) {
     int64_t period;
     std::optional<int32_t> processors;
   } cases[] = {
-      {200000, 100000, 2}, {150000, 100000, 2}, {50000, 100000, 1}, {1, 100000, 1},
-      {100000, 100000, 1}, {-1, 100000, std::nullopt},  // v1's "no quota"
-      {0, 100000, std::nullopt},                         // nothing to go by
+      {200000, 100000, 2},       {150000, 100000, 2},        {50000, 100000, 1}, {1, 100000, 1},
+      {100000, 100000, 1},       {-1, 100000, std::nullopt},  // v1's "no quota"
+      {0, 100000, std::nullopt},                              // nothing to go by
       {200000, 0, std::nullopt},
   };
   for (const TCase& c : cases) {
