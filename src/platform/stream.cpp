@@ -151,6 +151,10 @@ void TFileStream::SetPosition(int64_t position) {
   FPosition = position;
 }
 
+void TFileStream::SetReadAhead(size_t readAhead) {
+  FReadAhead = std::clamp<size_t>(readAhead, 1, kLargestReadAhead);
+}
+
 void TFileStream::DropBuffer() {
   FBuffer.clear();
   FBufferStart = 0;

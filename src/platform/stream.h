@@ -164,6 +164,10 @@ class TFileStream : public TStream {
   bool TruncateHere() override;
   std::string WriteFailure() const override { return FWriteFailure; }
 
+  // From now on a small read fetches `readAhead` bytes at once (as the
+  // constructor's).
+  void SetReadAhead(size_t readAhead);
+
   // Puts everything written so far on the disk, not only in the system's
   // cache; raises EStreamError when the disk refuses it (full, failing).
   void Flush();

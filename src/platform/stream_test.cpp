@@ -135,3 +135,78 @@ TEST(StreamSlice, ReadsOnlyItsPartOfTheBase) {
   EXPECT_EQ(5, b[0]);
   EXPECT_EQ(0u, slice.Write(b, 1));  // read-only
 }
+
+namespace {
+
+// What a cached view reads of the stream below it.
+class TCounting : public TStream {
+ public:
+  explicit TCounting(std::vector<uint8_t> bytes) : FBase(std::move(bytes)) {}
+  int64_t GetPosition() const override { return FBase.GetPosition(); }
+  void SetPosition(int64_t position) override { FBase.SetPosition(position); }
+  int64_t GetSize() const override { return FBase.GetSize(); }
+  size_t Read(void* buffer, size_t count) override {
+    ++Reads;
+    return FBase.Read(buffer, count);
+  }
+  size_t Write(const void*, size_t) override { return 0; }
+  int Reads = 0;
+
+ private:
+  TMemoryStream FBase;
+};
+
+std::vector<uint8_t> Numbered(size_t size) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
+
+}  // namespace
+
+// A probe's reads: the tail, the head and a place behind a large tag cost
+// one read each, whatever is read there again; the block near the end is
+// the end's, so the tags there come in one read.
+TEST(BlockCache, FewReadsForReadsAtFewPlaces) {
+  const std::vector<uint8_t> file = Numbered(20000);
+  TCounting base(file);
+  TBlockCache cache(base, 1000, 3);
+  EXPECT_EQ(cache.GetSize(), 20000);
+  const struct {
+    int64_t at;
+    size_t count;
+    int reads;  // of the stream below, so far
+  } steps[] = {
+      {19872, 128, 1},                   // an ID3v1 tag: the last 1000 bytes come
+      {0, 10, 2},                        // a tag header
+      {5, 600, 2},                       // the same block
+      {19744, 256, 2},                   // tags in front of the ID3v1 tag
+      {7000, 900, 3},                    // behind a large tag
+      {19000, 1000, 4},                  // a block's size goes to the stream itself
+      {7500, 10, 4},                     // all three held
+      {400, 10, 4},     {19990, 50, 4},  // past the end: what there is
+      {12000, 10, 5},                    // a fourth place takes the one read longest ago
+      {7500, 10, 6},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.at);
+    std::vector<uint8_t> got(s.count);
+    cache.SetPosition(s.at);
+    const size_t n = cache.Read(got.data(), got.size());
+    const size_t expected = std::min<size_t>(s.count, file.size() - static_cast<size_t>(s.at));
+    ASSERT_EQ(n, expected);
+    EXPECT_TRUE(
+        std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(n), file.begin() + s.at));
+    EXPECT_EQ(cache.GetPosition(), s.at + static_cast<int64_t>(n));
+    EXPECT_EQ(base.Reads, s.reads);
+  }
+  // A file no larger than a block is read once, whatever is asked of it.
+  TCounting small(Numbered(700));
+  TBlockCache whole(small, 1000, 3);
+  uint8_t b[16];
+  for (int64_t at : {690, 0, 300, 684}) {
+    whole.SetPosition(at);
+    EXPECT_EQ(whole.Read(b, sizeof b), std::min<size_t>(16, static_cast<size_t>(700 - at)));
+  }
+  EXPECT_EQ(small.Reads, 1);
+}
