@@ -90,7 +90,10 @@ size_t TStreamSlice::Read(void* buffer, size_t count) {
 }
 
 TBlockCache::TBlockCache(TStream& base, size_t blockSize, size_t blocks)
-    : FBase(base), FBlockSize(std::max<size_t>(blockSize, 1)), FSize(base.GetSize()) {
+    : FBase(base),
+      FBlockSize(std::max<size_t>(blockSize, 1)),
+      FNextSize(FBlockSize),
+      FSize(base.GetSize()) {
   FBlocks.reserve(std::max<size_t>(blocks, 1));
 }
 
@@ -108,8 +111,12 @@ const TBlockCache::TBlock* TBlockCache::BlockAt(int64_t position) {
       return &block;
     }
   }
-  const auto size = static_cast<int64_t>(FBlockSize);
-  const int64_t start = position + size <= FSize ? position : std::max<int64_t>(0, FSize - size);
+  const bool goesOn = position == FNextStart;
+  const auto size = static_cast<int64_t>(
+      goesOn ? std::min(FNextSize * 2, std::max(FBlockSize, TFileStream::kLargestReadAhead))
+             : FBlockSize);
+  const int64_t start =
+      goesOn || position + size <= FSize ? position : std::max<int64_t>(0, FSize - size);
   if (FBlocks.size() < FBlocks.capacity()) {
     FBlocks.emplace_back();
   }
@@ -121,6 +128,8 @@ const TBlockCache::TBlock* TBlockCache::BlockAt(int64_t position) {
   FBase.SetPosition(start);
   block.bytes.resize(FBase.Read(block.bytes.data(), block.bytes.size()));
   block.used = ++FClock;
+  FNextSize = static_cast<size_t>(size);
+  FNextStart = start + static_cast<int64_t>(block.bytes.size());
   const bool holds = position < start + static_cast<int64_t>(block.bytes.size());
   return holds ? &block : nullptr;
 }

@@ -59,7 +59,10 @@ class TStream {
 // a few places (probing a file): each small read is served from one of the
 // last `blocks` blocks of `blockSize` bytes fetched, and a block that would
 // reach past the end is fetched as the end's block instead, so the tags at
-// the end come in one read. Larger reads go to the stream as they are.
+// the end come in one read. A fetch that goes on where the last one ended
+// fetches twice as much (up to 64 KiB), so a search through a file that
+// holds no audio still costs few reads. Larger reads go to the stream as
+// they are.
 class TBlockCache : public TStream {
  public:
   TBlockCache(TStream& base, size_t blockSize, size_t blocks);
@@ -81,6 +84,8 @@ class TBlockCache : public TStream {
 
   TStream& FBase;
   size_t FBlockSize;
+  size_t FNextSize;  // of the next fetch, when it goes on at FNextStart
+  int64_t FNextStart = -1;
   std::vector<TBlock> FBlocks;
   int64_t FSize;
   int64_t FPosition = 0;

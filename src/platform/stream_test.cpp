@@ -200,6 +200,15 @@ TEST(BlockCache, FewReadsForReadsAtFewPlaces) {
     EXPECT_EQ(cache.GetPosition(), s.at + static_cast<int64_t>(n));
     EXPECT_EQ(base.Reads, s.reads);
   }
+  // Reads straight through a file fetch twice as much each time.
+  TCounting straight(file);
+  TBlockCache through(straight, 1000, 3);
+  std::vector<uint8_t> all;
+  uint8_t part[500];
+  for (size_t got; (got = through.Read(part, sizeof part)) > 0;)
+    all.insert(all.end(), part, part + got);
+  EXPECT_EQ(all, file);
+  EXPECT_EQ(straight.Reads, 5);  // 1000, 2000, 4000, 8000 and the last 5000
   // A file no larger than a block is read once, whatever is asked of it.
   TCounting small(Numbered(700));
   TBlockCache whole(small, 1000, 3);
