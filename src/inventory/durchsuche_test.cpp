@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -209,7 +210,7 @@ TEST_F(PlanWalkTest, ThePlanIsTheSameWithQuestionsUnderWay) {
   struct TFall {
     const char* name;
     TBau bau;
-    int32_t gruppen;  // at group level 2
+    int32_t gruppen;  // at group level 2; -1: one per folder at the top
   } faelle[] = {
       {"many files in one folder, ties decided by the names", [&] { viele("Buch", 400); }, 1},
       {"many small folders, deep and flat",
@@ -260,7 +261,8 @@ TEST_F(PlanWalkTest, ThePlanIsTheSameWithQuestionsUnderWay) {
            viele(std::string("Name ") + n, 3);
          }
        },
-       8},
+       // A case-blind file system holds fewer.
+       -1},
   };
   for (const TFall& fall : faelle) {
     SCOPED_TRACE(fall.name);
@@ -273,7 +275,11 @@ TEST_F(PlanWalkTest, ThePlanIsTheSameWithQuestionsUnderWay) {
       TPlan allein;
       DurchsucheOrdner(Inordner, allein, 0);
       if (ebene == 2) {
-        EXPECT_EQ(static_cast<int32_t>(allein.Gruppen().size()), fall.gruppen);
+        const auto oben =
+            std::count_if(fs::directory_iterator(Inordner), fs::directory_iterator(),
+                          [](const fs::directory_entry& e) { return e.is_directory(); });
+        EXPECT_EQ(static_cast<int32_t>(allein.Gruppen().size()),
+                  fall.gruppen < 0 ? static_cast<int32_t>(oben) : fall.gruppen);
       }
       for (int lauf = 0; lauf < 3; ++lauf) {
         TPlan voraus;
