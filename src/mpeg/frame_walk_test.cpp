@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "helpers/audio_fixtures.h"
+#include "helpers/counting_stream.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
@@ -149,27 +150,6 @@ TEST(FrameWalk, TellsWhereTheAudioLiesAndWhereTheWalkStopped) {
   EXPECT_EQ(Walk(Cbr(6)).headerFrames, -1);
 }
 
-// Counts what is read of the stream below it.
-class TCountingStream : public platform::TStream {
- public:
-  explicit TCountingStream(std::vector<uint8_t> bytes) : FBase(std::move(bytes)) {}
-  int64_t GetPosition() const override { return FBase.GetPosition(); }
-  void SetPosition(int64_t position) override { FBase.SetPosition(position); }
-  int64_t GetSize() const override { return FBase.GetSize(); }
-  size_t Read(void* buffer, size_t count) override {
-    const size_t got = FBase.Read(buffer, count);
-    Bytes += got;
-    ++Reads;
-    return got;
-  }
-  size_t Write(const void*, size_t) override { return 0; }
-  size_t Bytes = 0;
-  int Reads = 0;
-
- private:
-  platform::TMemoryStream FBase;
-};
-
 // An Info header with a frame count and a byte count, over `frames` frames
 // of audio; `bytes` 0: the stream's own count.
 std::vector<uint8_t> Counted(uint32_t count, int frames, uint32_t bytes = 0,
@@ -232,7 +212,7 @@ TEST(FrameWalk, AHeaderThatCountsRightVouchesWithoutAWalk) {
 // An output of half an hour is told complete by a few KB, not its 14 MB.
 TEST(FrameWalk, TheHeadersCheckReadsTheHeadAndTheTailOnly) {
   const int frames = 4000;  // 1.7 MB
-  TCountingStream counted(Join({ID3v2(3000), Counted(frames, frames), ID3v1()}));
+  testhelpers::TCountingStream counted(Join({ID3v2(3000), Counted(frames, frames), ID3v1()}));
   platform::TBlockCache blocks(counted, 4096, 3);
   EXPECT_TRUE(VbrHeaderVouches(blocks));
   EXPECT_LE(counted.Bytes, 3u * 4096);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/processors.h"
 
 namespace platform {
@@ -23,20 +24,6 @@ std::string TextOf(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Mount points write a blank, a tab, a line feed and a backslash as \ooo.
-std::string Unescaped(const std::string& field) {
-  std::string out;
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
-      i += 3;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
 }
 
 bool HasItem(const std::string& list, const std::string& item) {
@@ -62,7 +49,7 @@ std::vector<THierarchy> Hierarchies(const std::string& mountinfo, bool v2) {
     std::string type, source, options;
     fields >> type >> source >> options;
     if (v2 ? type == "cgroup2" : type == "cgroup" && HasItem(options, "cpu"))
-      found.push_back({Unescaped(mountPoint), Unescaped(root)});
+      found.push_back({UnescapeMountField(mountPoint), UnescapeMountField(root)});
   }
   return found;
 }

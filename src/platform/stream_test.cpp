@@ -6,6 +6,7 @@
 #include <fstream>
 #include <numeric>
 
+#include "helpers/counting_stream.h"
 #include "helpers/temp_folder.h"
 
 using namespace platform;
@@ -138,24 +139,6 @@ TEST(StreamSlice, ReadsOnlyItsPartOfTheBase) {
 
 namespace {
 
-// What a cached view reads of the stream below it.
-class TCounting : public TStream {
- public:
-  explicit TCounting(std::vector<uint8_t> bytes) : FBase(std::move(bytes)) {}
-  int64_t GetPosition() const override { return FBase.GetPosition(); }
-  void SetPosition(int64_t position) override { FBase.SetPosition(position); }
-  int64_t GetSize() const override { return FBase.GetSize(); }
-  size_t Read(void* buffer, size_t count) override {
-    ++Reads;
-    return FBase.Read(buffer, count);
-  }
-  size_t Write(const void*, size_t) override { return 0; }
-  int Reads = 0;
-
- private:
-  TMemoryStream FBase;
-};
-
 std::vector<uint8_t> Numbered(size_t size) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
@@ -169,7 +152,7 @@ std::vector<uint8_t> Numbered(size_t size) {
 // the end's, so the tags there come in one read.
 TEST(BlockCache, FewReadsForReadsAtFewPlaces) {
   const std::vector<uint8_t> file = Numbered(20000);
-  TCounting base(file);
+  testhelpers::TCountingStream base(file);
   TBlockCache cache(base, 1000, 3);
   EXPECT_EQ(cache.GetSize(), 20000);
   const struct {
@@ -201,7 +184,7 @@ TEST(BlockCache, FewReadsForReadsAtFewPlaces) {
     EXPECT_EQ(base.Reads, s.reads);
   }
   // Reads straight through a file fetch twice as much each time.
-  TCounting straight(file);
+  testhelpers::TCountingStream straight(file);
   TBlockCache through(straight, 1000, 3);
   std::vector<uint8_t> all;
   uint8_t part[500];
@@ -210,7 +193,7 @@ TEST(BlockCache, FewReadsForReadsAtFewPlaces) {
   EXPECT_EQ(all, file);
   EXPECT_EQ(straight.Reads, 5);  // 1000, 2000, 4000, 8000 and the last 5000
   // A file no larger than a block is read once, whatever is asked of it.
-  TCounting small(Numbered(700));
+  testhelpers::TCountingStream small(Numbered(700));
   TBlockCache whole(small, 1000, 3);
   uint8_t b[16];
   for (int64_t at : {690, 0, 300, 684}) {
