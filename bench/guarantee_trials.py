@@ -227,6 +227,8 @@ def changed_kind(work, problems):
         said = p.communicate(timeout=60)[0].decode("utf-8", "replace").replace("\r", "")
     except subprocess.TimeoutExpired:
         p.kill()
+        for q in processes_below(work):  # the encoder blocked on the fifo
+            os.kill(q, signal.SIGKILL)
         problems.append("4: the run hangs on a swapped input")
         return "fifo, /dev/zero, new link: HANG"
     if summary(said) != (9, 1, 3):
