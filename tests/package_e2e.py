@@ -26,6 +26,8 @@ EXPECTED = {
     "usr/share/man/man1/sondrel-info.1.gz": (DOC, None),
     "usr/share/doc/sondrel/copyright": (DOC, None),
     "usr/share/doc/sondrel/changelog.gz": (DOC, None),
+    "usr/share/bash-completion/completions/sondrel": (DOC, None),
+    "usr/share/bash-completion/completions/sondrel-info": (DOC, None),
 }
 
 
