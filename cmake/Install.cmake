@@ -10,6 +10,8 @@
 set(SONDREL_PROGRAM_DIR lib/sondrel)
 set(SONDREL_DOC_DIR share/doc/sondrel)
 set(SONDREL_MAN_DIR share/man/man1)
+# Where bash-completion looks for a command's completion when it is first used.
+set(SONDREL_COMPLETION_DIR share/bash-completion/completions)
 
 if(TARGET sondrel)
   install(TARGETS sondrel RUNTIME DESTINATION ${SONDREL_PROGRAM_DIR})
@@ -78,6 +80,9 @@ add_custom_target(sondrel_install_files ALL DEPENDS ${compressed})
 
 install(FILES ${CMAKE_BINARY_DIR}/install/sondrel.1.gz ${CMAKE_BINARY_DIR}/install/sondrel-info.1.gz
         DESTINATION ${SONDREL_MAN_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/bash-completion/sondrel
+              ${CMAKE_SOURCE_DIR}/packaging/bash-completion/sondrel-info
+        DESTINATION ${SONDREL_COMPLETION_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/install/changelog.gz
         DESTINATION ${SONDREL_DOC_DIR})
 

@@ -20,7 +20,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-for tool in dpkg-shlibdeps file; do
+for tool in dpkg-shlibdeps dpkg-buildflags file; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is missing; scripts/setup.sh installs it" >&2
     exit 1
@@ -33,6 +33,13 @@ fi
 type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 if [ "$type" != Release ]; then
   echo "$build is a '$type' build; the package is made from a Release build" >&2
+  exit 1
+fi
+# The build takes Debian's hardening flags from dpkg-buildflags
+# (cmake/Hardening.cmake); a build without them is not packaged.
+if ! grep -qx 'SONDREL_HARDENED:INTERNAL=ON' "$build/CMakeCache.txt"; then
+  echo "$build is not built with the hardening flags of dpkg-buildflags" \
+    "(SONDREL_DEB_BUILDFLAGS=ON, a Release build)" >&2
   exit 1
 fi
 cmake --build "$build" -j2 --target sondrel sondrel-info sondrel_install_files

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
           ffmpeg lame twolame python3 python3-mutagen eyed3 id3v2 tmux
           nlohmann-json3-dev libcli11-dev clang clang-format strace
-          dpkg-dev file lintian man-db groff-base e2fsprogs mount dosfstools)
+          dpkg-dev file lintian man-db groff-base e2fsprogs mount dosfstools
+          bash-completion openssh-server openssh-client parallel)
 # The Windows build (mingw-w64) and its tests under wine; SONDREL_SKIP_WINDOWS=1 leaves them out.
 if [ "${SONDREL_SKIP_WINDOWS:-0}" != 1 ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 zip unzip xvfb xauth x11-utils)

@@ -59,6 +59,18 @@ class CmakeInstall(unittest.TestCase):
             self.assertEqual(res.returncode, 0, res.stderr)
             self.assertIn("--json", res.stdout)
 
+            # bash-completion finds both completions below the prefix when a
+            # command is first completed.
+            for name in ("sondrel", "sondrel-info"):
+                res = subprocess.run(
+                    ["bash", "-c", '. /usr/share/bash-completion/bash_completion && '
+                     '__load_completion "$0" && complete -p "$0"', name],
+                    capture_output=True, text=True,
+                    env=base_env(XDG_DATA_DIRS=os.path.join(prefix, "share")))
+                self.assertEqual((res.returncode, res.stdout.strip()),
+                                 (0, "complete -F _%s %s" % (name.replace("-", "_"), name)),
+                                 res.stderr)
+
             self.assertTrue(files_and_links(prefix))
             cmake("--build", BUILD, "--target", "uninstall")
             self.assertEqual(files_and_links(prefix), [])

@@ -26,6 +26,8 @@ EXPECTED = {
     "usr/share/man/man1/sondrel-info.1.gz": (DOC, None),
     "usr/share/doc/sondrel/copyright": (DOC, None),
     "usr/share/doc/sondrel/changelog.gz": (DOC, None),
+    "usr/share/bash-completion/completions/sondrel": (DOC, None),
+    "usr/share/bash-completion/completions/sondrel-info": (DOC, None),
 }
 
 
@@ -79,6 +81,35 @@ class DebianPackage(unittest.TestCase):
                              text=True)
         errors = [l for l in res.stdout.splitlines() if l.startswith("E:")]
         self.assertEqual((res.returncode, errors), (0, []), res.stdout + res.stderr)
+
+    def test_programs_are_hardened_as_debian_builds_them(self):
+        tar = tarfile.open(fileobj=io.BytesIO(subprocess.run(
+            ["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True, check=True).stdout))
+        unpacked = os.path.join(self.tmp, "ausgepackt")
+        for binary in ("usr/lib/sondrel/sondrel", "usr/bin/sondrel-info"):
+            with self.subTest(binary):
+                tar.extract("./" + binary, unpacked)
+                path = os.path.join(unpacked, binary)
+                dynamic = output("readelf", "-d", "-W", path)
+                self.assertRegex(dynamic, r"\(FLAGS\)\s+BIND_NOW")
+                self.assertIn("GNU_RELRO", output("readelf", "-l", "-W", path))
+                imported = output("nm", "-D", "--undefined-only", path)
+                self.assertIn("__stack_chk_fail", imported)
+                self.assertRegex(imported, r"__\w+_chk\b(?<!stack_chk)")
+        # lintian's informational tags included: none about hardening.
+        res = subprocess.run(["lintian", "-I", self.deb], capture_output=True, text=True)
+        self.assertEqual([l for l in res.stdout.splitlines() if "hardening" in l], [], res.stdout)
+
+    def test_a_build_without_the_hardening_flags_is_not_packaged(self):
+        plain = os.path.join(self.tmp, "ungehaertet")
+        output("cmake", "-S", SOURCE, "-B", plain, "-DCMAKE_BUILD_TYPE=Release",
+               "-DSONDREL_DEB_BUILDFLAGS=OFF", "-DBUILD_TESTING=OFF")
+        res = subprocess.run([os.path.join(SOURCE, "scripts", "build_deb.sh"), "--build", plain,
+                              "--out", os.path.join(self.tmp, "nichts")], capture_output=True,
+                             text=True)
+        self.assertEqual(res.returncode, 1)
+        self.assertIn("not built with the hardening flags of dpkg-buildflags", res.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, "nichts")))
 
     def test_installed_into_a_root_runs_and_is_removed(self):
         root = os.path.join(self.tmp, "wurzel")

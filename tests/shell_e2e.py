@@ -10,8 +10,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import (CORES, Tmux, banner, base_env, can_mount, help_lines,  # noqa: E402
-                         install_copy, make_mp3, mount, program, run, temp_folder,
-                         write_executable)
+                         install_copy, make_mp3, mount, program, project_version, run,
+                         temp_folder, write_executable)
 
 BANNER = banner()
 HELP = help_lines()
@@ -61,6 +61,15 @@ class Redirected(unittest.TestCase):
         self.assertNotIn(b"\x1b", result.stdout)
         self.assertNotIn(b"\a", result.stdout)
 
+    def test_version_alone_wherever_it_stands(self):
+        version = crlf(["sondrel " + project_version(),
+                        "Es werden von MP3-Dateien Bit- und Samplerate angeglichen."])
+        for args in (["--version"], ["-q", "--version"], [self.inp, self.out, " --version", "-X"]):
+            with self.subTest(args):
+                res = run(args, stdin=None)
+                self.assertEqual((res.returncode, res.stdout), (0, version))
+        self.assertEqual(os.listdir(self.out), [])
+
     def test_command_lines(self):
         d, inp, out = self.d, self.inp, self.out
         os.mkdir(os.path.join(d, "Musik"))
@@ -81,9 +90,9 @@ class Redirected(unittest.TestCase):
             ("three folders", [inp, out, d], HELP + [MUST]),
             ("only empty arguments", ["", "  ", "\t", "|", "||"], HELP + [MUST]),
             ("three folders in one argument", [inp + "|" + out + "|" + d], HELP + [MUST]),
-            ("unknown switch", ["-x", inp, out], HELP + ['Der Parameter "-X" existiert nicht!']),
-            ("unknown switch first", ["-X", "-?"], HELP + ['Der Parameter "-X" existiert nicht!']),
-            ("help first", ["-?", "-X"], HELP),
+            ("unknown switch", ["-q", inp, out], HELP + ['Der Parameter "-Q" existiert nicht!']),
+            ("unknown switch first", ["-Q", "-?"], HELP + ['Der Parameter "-Q" existiert nicht!']),
+            ("help first", ["-?", "-Q"], HELP),
             ("help -h", ["-h", inp], HELP),
             ("help -H", ["-H"], HELP),
             ("lone switch character", ["-", inp, out], HELP + ['Der Parameter "-" existiert nicht!']),
@@ -96,8 +105,8 @@ class Redirected(unittest.TestCase):
             ("-J:x", ["-J:x", inp, out], HELP + [JOBS_ERROR]),
             ("-J: empty", ["-J:", inp, out], HELP + [JOBS_ERROR]),
             ("-J:-1", ["-J:-1", inp, out], HELP + [JOBS_ERROR]),
-            ("help shows the log named before", ["-E:mein", "-x"],
-             help_lines(log="mein.log") + ['Der Parameter "-X" existiert nicht!']),
+            ("help shows the log named before", ["-E:mein", "-q"],
+             help_lines(log="mein.log") + ['Der Parameter "-Q" existiert nicht!']),
             ("input missing", [missing, out], ['Der Inordner "%s/" existiert nicht!' % missing]),
             ("input a file", [self._file("datei"), out],
              ['Der Inordner "%s/" existiert nicht!' % os.path.join(d, "datei")]),
@@ -446,7 +455,10 @@ class MountedFolders(unittest.TestCase):
         for way in ways_in:
             cases = [("output", [os.path.join(way, "neu"), "-E:" + os.path.join(self.d, "l")],
                       OUT_IN_INPUT),
-                     ("log", [out, "-E:" + os.path.join(way, "lauf.txt")], LOG_IN_INPUT)]
+                     ("log", [out, "-E:" + os.path.join(way, "lauf.txt")], LOG_IN_INPUT),
+                     ("report", [out, "-E:" + os.path.join(self.d, "l"),
+                                 "-R:" + os.path.join(way, "b.jsonl")],
+                      "Die Berichtsdatei darf nicht im Inordner gespeichert werden!")]
             for what, args, message in cases:
                 with self.subTest(what, way=way):
                     result = run([inp] + args, cwd=self.d, stdin=None)
@@ -458,6 +470,22 @@ class MountedFolders(unittest.TestCase):
         os.makedirs(os.path.join(inp, "a"))
         bound = self.mount("--bind", inp)
         self.check_refused(inp, [bound, os.path.join(bound, "a")])
+
+    def test_bind_mount_of_a_folder_inside_the_input(self):
+        # No path shows it; the walk, which takes the folders' identities, does.
+        inp = os.path.join(self.d, "in")
+        os.makedirs(os.path.join(inp, "a"))
+        bound = self.mount("--bind", os.path.join(inp, "a"))
+        out = os.path.join(self.d, "out")
+        os.makedirs(out)
+        for what, place, message in (
+                ("log", "-E:", LOG_IN_INPUT),
+                ("report", "-R:", "Die Berichtsdatei darf nicht im Inordner gespeichert werden!")):
+            with self.subTest(what):
+                args = [inp, out, "-E:" + os.path.join(self.d, "l"), place + os.path.join(bound, "x.txt")]
+                result = run(args, cwd=self.d, stdin=None)
+                self.assertEqual(result.stdout.split(b"\r\n")[-2], message.encode())
+                self.assertEqual(os.listdir(os.path.join(inp, "a")), [])
 
     def test_case_blind_file_system(self):
         image = os.path.join(self.d, "fat.img")
@@ -801,10 +829,10 @@ class Terminal(unittest.TestCase):
             self.assertEqual(pauses, [HELP[0], HELP[8], HELP[15]])
         with self.subTest("3 lines: a pause before every text"):
             t, pauses = self.help_pauses(3)
-            self.assertEqual(len(pauses), 17)  # one per text of the help
+            self.assertEqual(len(pauses), 20)  # one per text of the help
 
     def test_beep_reaches_the_terminal_before_errors_only(self):
-        cases = [("unknown switch", ["-x"], "existiert nicht!", True),
+        cases = [("unknown switch", ["-q"], "existiert nicht!", True),
                  ("help", ["-?"], "Beispiel3", False),
                  ("missing input", [os.path.join(self.d, "fehlt"), self.d + "/o"], "existiert nicht!", True),
                  ("clean run", ["-E:l", self.inp, self.d], SUMMARY0, False)]

@@ -37,7 +37,7 @@ void ZeigeHilfe(bool piep) {
       "",
       syntax + "<Inordner> <Outordner> [" + s + "E:Logdatei] [" + s + "O:n] [" + s + "J:n]\r\n" +
           std::string(platform::Utf8ToUtf32(syntax).size(), ' ') + "[" + s + "V] [" + s + "F] [" +
-          s + "?|" + s + "H]",
+          s + "R:Datei] [" + s + "X] [" + s + "?|" + s + "H] [--version]",
       "",
       "Inordner    =  Ordner der zu checkenden Mp3-Dateien.",
       "Outordner   =  Neuer Ordner der geänderten MP3-Dateien.",
@@ -49,6 +49,9 @@ void ZeigeHilfe(bool piep) {
           std::to_string(GleichzeitigVorgabe()) + ").",
       s + "V          =  Zeigt nur, was bearbeitet würde; nichts wird angelegt.",
       s + "F          =  Setzt einen abgebrochenen Lauf fort: Fertiges wird behalten.",
+      s + "R:Datei    =  Bericht über jede Datei als JSON Lines (für Skripte).",
+      s + "X          =  Exit-Status: 0 OK, 1 Fehler, 2 abgelehnt, 3 abgebrochen.",
+      "--version   =  Zeigt die Version.",
       s + "? oder " + s + "H  =  Zeigt diese Hilfe.",
       "",
       "Beispiel1: " + beispiel(0) + " " + s + "E:Log.txt " + s + "O:1",

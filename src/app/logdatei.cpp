@@ -102,22 +102,37 @@ bool SpeichereLogdatei() {
   return false;
 }
 
-std::string LogdateiUnmoeglich() {
-  const std::string voll = platform::FullPath(Logdatei);
+namespace {
+
+// `zustand`: a missing folder among the user's state is made when needed.
+// `immerNeu`: the file is put in place by a new name in its folder.
+// `outordnerKommt`: the output folder is made before the run.
+std::string Unmoeglich(const std::string& datei, const std::string& name, bool zustand,
+                       bool immerNeu, bool outordnerKommt) {
+  const std::string voll = platform::FullPath(datei);
   if (voll.empty()) return {};
-  // Through a link at its end the log is written where the link leads.
+  // Through a link at its end the file is written where the link leads.
   const std::string echt = platform::ResolvedFilePath(voll);
-  if (platform::FolderExists(echt)) return "Die Logdatei darf kein Ordner sein!";
+  if (platform::FolderExists(echt)) return "Die " + name + " darf kein Ordner sein!";
   const std::string ordner = platform::ExtractFilePath(echt);
   if (!platform::FolderExists(ordner)) {
-    if (ordner == platform::ResolvedFolder(Outordner) ||
-        ImZustandsordner(platform::ExtractFilePath(voll)))
+    if ((outordnerKommt && ordner == platform::ResolvedFolder(Outordner)) ||
+        (zustand && ImZustandsordner(platform::ExtractFilePath(voll))))
       return {};
-    return "Der Ordner der Logdatei \"" + Sichtbar(ordner) + "\" existiert nicht!";
+    return "Der Ordner der " + name + " \"" + Sichtbar(ordner) + "\" existiert nicht!";
   }
-  if (!platform::FolderWritable(ordner) && !platform::FileExists(echt))
-    return "Die Logdatei \"" + Sichtbar(Logdatei) + "\" kann nicht angelegt werden!";
+  if (!platform::FolderWritable(ordner) && (immerNeu || !platform::FileExists(echt)))
+    return "Die " + name + " \"" + Sichtbar(datei) + "\" kann nicht angelegt werden!";
   return {};
+}
+
+}  // namespace
+
+std::string LogdateiUnmoeglich() { return Unmoeglich(Logdatei, "Logdatei", true, false, true); }
+
+std::string OrtUnmoeglich(const std::string& datei, const std::string& name) {
+  // A preview makes no output folder.
+  return Unmoeglich(datei, name, false, true, !Vorschau);
 }
 
 bool OeffneInEditor(const std::string& datei) { return platform::OpenInEditor(datei); }

@@ -21,6 +21,13 @@ bool SpeichereLogdatei();
 // there is no log there to write over.
 std::string LogdateiUnmoeglich();
 
+// The same for another file the run writes beside its outputs (`name`:
+// "Berichtsdatei"), which it puts in place by a new name: its folder must
+// take a new file also when there is one at `datei` already, and only the
+// output folder may be missing before the run (not before a preview, which
+// makes none).
+std::string OrtUnmoeglich(const std::string& datei, const std::string& name);
+
 // Shows `datei`: with a graphical session through xdg-open, not waited for;
 // otherwise in the user's terminal editor, waited for. False when there is no
 // such file.

@@ -10,9 +10,6 @@
 namespace sondrel {
 namespace {
 
-const char kImInordner[] = "Die Logdatei darf nicht im Inordner gespeichert werden!";
-const char kMp3Datei[] = "Die Logdatei darf keine MP3-Datei sein!";
-
 std::string OrdnerDerDatei(const std::string& voll) { return platform::ExtractFilePath(voll); }
 
 // A name of a file of the input tree: the log would be written into it. The
@@ -43,19 +40,21 @@ bool LiegtIn(const std::string& pfad, const std::string& ordner) {
          platform::FolderWithinByIdentity(pfad, ordner);
 }
 
-std::string LogdateiVerbot() {
-  const std::string voll = platform::FullPath(Logdatei);
+std::string LogdateiVerbot() { return OrtVerbot(Logdatei, "Logdatei"); }
+
+std::string OrtVerbot(const std::string& datei, const std::string& name) {
+  const std::string voll = platform::FullPath(datei);
   if (voll.empty()) return {};
   // Through a link at its end the log is written where the link leads.
   const std::string echt = platform::ResolvedFilePath(voll);
   if (LiegtIn(OrdnerDerDatei(voll), Inordner) || LiegtIn(OrdnerDerDatei(echt), Inordner) ||
       LandetImInordner(OrdnerDerDatei(echt)) || NameEinerEingabe(voll))
-    return kImInordner;
+    return "Die " + name + " darf nicht im Inordner gespeichert werden!";
   const bool unterOutordner =
       LiegtIn(OrdnerDerDatei(voll), Outordner) || LiegtIn(OrdnerDerDatei(echt), Outordner);
   if ((unterOutordner && (platform::MatchesMp3(voll) || platform::MatchesMp3(echt))) ||
       IstMp3Datei(voll))
-    return kMp3Datei;
+    return "Die " + name + " darf keine MP3-Datei sein!";
   return {};
 }
 

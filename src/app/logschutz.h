@@ -1,5 +1,6 @@
-// What the log may never be saved over: a file of the input tree (under any
-// name), an MP3 file, or a place among the outputs that an MP3 file takes.
+// What the log (and the report) may never be saved over: a file of the
+// input tree (under any name), an MP3 file, or a place among the outputs
+// that an MP3 file takes.
 #pragma once
 
 #include <string>
@@ -12,8 +13,13 @@ namespace sondrel {
 // system, a bind mount). An empty `ordner` holds nothing.
 bool LiegtIn(const std::string& pfad, const std::string& ordner);
 
-// Why the log may not be saved at Logdatei, as the message to show; "" when
-// it may. Reads Logdatei, Inordner and Outordner of the run state.
+// Why a file the run writes beside its outputs may not be saved at `datei`,
+// as the message to show (`name` is what it is: "Logdatei",
+// "Berichtsdatei"); "" when it may. Reads Inordner and Outordner of the run
+// state.
+std::string OrtVerbot(const std::string& datei, const std::string& name);
+
+// OrtVerbot of Logdatei.
 std::string LogdateiVerbot();
 
 }  // namespace sondrel

@@ -1,5 +1,6 @@
 #include "app/parameter.h"
 
+#include "app/bericht.h"
 #include "app/hilfe.h"
 #include "app/logdatei.h"
 #include "app/logschutz.h"
@@ -24,6 +25,8 @@ const std::string kEbeneSchalter = std::string(1, kSchalterzeichen) + "O";
 const std::string kGleichzeitigSchalter = std::string(1, kSchalterzeichen) + "J";
 const std::string kVorschauSchalter = std::string(1, kSchalterzeichen) + "V";
 const std::string kFortsetzenSchalter = std::string(1, kSchalterzeichen) + "F";
+const std::string kBerichtSchalter = std::string(1, kSchalterzeichen) + "R";
+const std::string kExitstatusSchalter = std::string(1, kSchalterzeichen) + "X";
 
 constexpr size_t kSchalterLaenge = 2;  // "/E", "-O": both ASCII
 constexpr int32_t kEbeneMin = 1;
@@ -77,22 +80,34 @@ bool FehlerMitHilfe(const std::string& meldung) {
   return false;
 }
 
-// Evaluates one switch: false when it ends the evaluation (help or error).
-bool WerteSchalterAus(const std::string& s) {
+// The file name behind "-E" or "-R" (with or without ':'), with `endung`
+// when it has no extension; false, after the message, when there is none.
+bool LeseDateiname(const std::string& s, const std::string& wer, const char* endung,
+                   std::string& datei) {
+  std::string name = platform::TrimControl(s.substr(kSchalterLaenge));
+  if (!name.empty() && name[0] == ':') name.erase(0, 1);
+  if (name.empty())
+    return FehlerMitHilfe("Es wurde beim Parameter " + s.substr(0, kSchalterLaenge) + ": keine " +
+                          wer + " angegeben!");
+  if (platform::ExtractFileExt(name).empty()) name += endung;
+  datei = name;
+  return true;
+}
+
+// Evaluates one switch: false when it ends the evaluation (help or error),
+// `hilfe` true when that was the help.
+bool WerteSchalterAus(const std::string& s, bool& hilfe) {
   if (s == kHilfeFrage || s == kHilfeH) {
     ZeigeHilfe(false);
+    hilfe = true;
     return false;
   }
-  if (s.compare(0, kSchalterLaenge, kLogSchalter) == 0) {
-    std::string datei = platform::TrimControl(s.substr(kSchalterLaenge));
-    if (!datei.empty() && datei[0] == ':') datei.erase(0, 1);
-    if (datei.empty())
-      return FehlerMitHilfe(std::string("Es wurde beim Parameter ") + kLogSchalter +
-                            ": keine Logdatei angegeben!");
-    if (platform::ExtractFileExt(datei).empty()) datei += kLogEndung;
-    Logdatei = datei;
-    return true;
-  }
+  if (s.compare(0, kSchalterLaenge, kLogSchalter) == 0)
+    return LeseDateiname(s, "Logdatei", kLogEndung, Logdatei);
+  if (s.compare(0, kSchalterLaenge, kBerichtSchalter) == 0)
+    return LeseDateiname(s, "Berichtsdatei", kBerichtEndung, Berichtsdatei);
+  // Taken before the evaluation (ExitstatusVerlangt).
+  if (s == kExitstatusSchalter) return true;
   if (s.compare(0, kSchalterLaenge, kEbeneSchalter) == 0) {
     Ordnerebene = LeseOrdnerebene(s);
     return true;
@@ -192,10 +207,18 @@ bool LeseGleichzeitig(const std::string& schalter, int32_t& anzahl) {
   return true;
 }
 
-bool WerteParameterAus(const std::vector<std::string>& argumente) {
+bool WerteParameterAus(const std::vector<std::string>& argumente, bool* nurHilfe) {
   TParamClass param(argumente, std::string(1, kSchalterzeichen), true);
+  // Wherever it stands: a command line refused before it is reached still
+  // tells so by the exit status.
   for (int32_t i = 1; i <= param.AnzParameter(); ++i)
-    if (!WerteSchalterAus(param.GetParameter(i))) return false;
+    if (param.GetParameter(i) == kExitstatusSchalter) Exitstatus = true;
+  bool hilfe = false;
+  for (int32_t i = 1; i <= param.AnzParameter(); ++i) {
+    if (WerteSchalterAus(param.GetParameter(i), hilfe)) continue;
+    if (nurHilfe != nullptr) *nurHilfe = hilfe;
+    return false;
+  }
 
   if (param.AnzDateien() != 2) return FehlerMitHilfe("Es muss In- und Outordner angegeben werden!");
 
@@ -221,6 +244,8 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
   // Else the whole run would happen and what it logged be lost at its end.
   const std::string logUnmoeglich = LogdateiUnmoeglich();
   if (!logUnmoeglich.empty()) return Fehler(logUnmoeglich);
+  const std::string berichtVerbot = BerichtVerbot();
+  if (!berichtVerbot.empty()) return Fehler(berichtVerbot);
   if (!platform::FileExists(Konvertierungsprogramm))
     return Fehler("Das Konvertierungsprogramm \"" + Sichtbar(Konvertierungsprogramm) +
                   "\" existiert nicht!");
@@ -230,7 +255,10 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
 bool OrteNachDerSucheErlaubt() {
   if (LandetImInordner(Outordner)) return Fehler(kOutordnerImInordner);
   const std::string logVerbot = LogdateiVerbot();
-  return logVerbot.empty() || Fehler(logVerbot);
+  if (!logVerbot.empty()) return Fehler(logVerbot);
+  const std::string berichtVerbot =
+      Berichtsdatei.empty() ? std::string() : OrtVerbot(Berichtsdatei, "Berichtsdatei");
+  return berichtVerbot.empty() || Fehler(berichtVerbot);
 }
 
 }  // namespace sondrel

@@ -37,9 +37,10 @@ class TParamClass {
 };
 
 // Checks the command line and sets Inordner, Outordner, Logdatei,
-// Ordnerebene and Gleichzeitig. True when the run may start; false after the help or after
-// exactly one message.
-bool WerteParameterAus(const std::vector<std::string>& argumente);
+// Ordnerebene, Gleichzeitig, Vorschau, Fortsetzen, Berichtsdatei and
+// Exitstatus. True when the run may start; false after the help (then
+// `nurHilfe`, when given, is set) or after exactly one message.
+bool WerteParameterAus(const std::vector<std::string>& argumente, bool* nurHilfe = nullptr);
 
 // Checked again once the walk has taken the folders of the input tree
 // (Inordnerbaum): the output folder or the log may reach one of them in a

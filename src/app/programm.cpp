@@ -1,8 +1,10 @@
 #include "app/programm.h"
 
+#include <chrono>
 #include <exception>
 #include <typeinfo>
 
+#include "app/bericht.h"
 #include "app/hilfe.h"
 #include "app/logdatei.h"
 #include "app/parameter.h"
@@ -18,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/signal_cleanup.h"
 #include "platform/type_name.h"
+#include "platform/unicode.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -27,6 +30,34 @@ constexpr char kJahr[] = "2020";
 // The project version of the build (CMakeLists.txt).
 constexpr char kVersion[] = "V" SONDREL_VERSION;
 constexpr char kAbbruchMeldung[] = "Es wurde durch den Benutzer abgebrochen!";
+
+constexpr char kVersionSchalter[] = "--version";
+
+// Since the program started, for the report.
+double Sekunden(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// How the run ended by what it counted.
+TLaufende EndeDesLaufs() {
+  if (Abbruch) return TLaufende::Abgebrochen;
+  return AnzFehler > 0 ? TLaufende::Fehler : TLaufende::Erfolgreich;
+}
+
+// Saves the report when one is asked for; a report that cannot be saved is
+// a failure the exit status tells.
+TLaufende MitBericht(TLaufende ende, std::chrono::steady_clock::time_point start, const TPlan* plan,
+                     bool vorschau = false, std::vector<bool> behalten = {}) {
+  if (Berichtsdatei.empty()) return ende;
+  TBerichtsinhalt inhalt;
+  inhalt.Plan = plan;
+  inhalt.Vorschau = vorschau;
+  inhalt.Behalten = std::move(behalten);
+  inhalt.Ende = ende;
+  inhalt.Sekunden = Sekunden(start);
+  if (SpeichereBericht(std::move(inhalt)) || ende != TLaufende::Erfolgreich) return ende;
+  return TLaufende::Fehler;
+}
 
 // Releases the log list and the inventory however the run sequence is left.
 struct TLaufAufraeumer {
@@ -65,19 +96,23 @@ void ZeigeSumme() {
                 std::to_string(AnzBearbeitet) + " | Fehler: " + std::to_string(AnzFehler));
 }
 
-// The plan only: no output folder, no log, no conversion.
-void ZeigeVorschau() {
+// The plan only: no output folder, no log, no conversion; the report, when
+// one is asked for, is the plan.
+TLaufende ZeigeVorschau(std::chrono::steady_clock::time_point start) {
   SchreibeZeile("Vorschau: Es wird nichts konvertiert und nichts angelegt.");
   SchreibeZeile();
   Dateien = std::make_unique<TDateien>();
-  {
-    TLaufanzeige anzeige(TitelName());
-    TPlan plan(&anzeige);
-    DurchsucheOrdner(Inordner, plan);
-    if (!Abbruch && !OrteNachDerSucheErlaubt()) return;
-    ZeigePlan(plan);
-  }
+  auto anzeige = std::make_unique<TLaufanzeige>(TitelName());
+  TPlan plan(anzeige.get());
+  if (!Berichtsdatei.empty()) plan.MerkeEintraege();
+  DurchsucheOrdner(Inordner, plan);
+  if (!Abbruch && !OrteNachDerSucheErlaubt()) return TLaufende::Abgelehnt;
+  std::vector<bool> behalten = ZeigePlan(plan);
+  // The old title again before the summary.
+  anzeige.reset();
+  const TLaufende ende = MitBericht(EndeDesLaufs(), start, &plan, true, std::move(behalten));
   ZeigeSumme();
+  return ende;
 }
 
 void Melde(const std::string& klasse, const std::string& meldung) {
@@ -114,6 +149,8 @@ void SetzeVorgaben() {
   Gleichzeitig = GleichzeitigVorgabe();
   Vorschau = false;
   Fortsetzen = false;
+  Berichtsdatei.clear();
+  Exitstatus = false;
   SchreibeZeile();
   ZeigeBanner(kJahr, kVersion);
   SchreibeZeile();
@@ -128,57 +165,89 @@ void ZeigeEinstellungen() {
   SchreibeZeile();
 }
 
-void Hauptablauf() {
+TLaufende Hauptablauf(std::chrono::steady_clock::time_point start) {
   ZeigeEinstellungen();
   TLaufAufraeumer aufraeumer;
   BeginneLauf();
-  if (Vorschau) {
-    ZeigeVorschau();
-    return;
-  }
+  if (Vorschau) return ZeigeVorschau(start);
   // A terminating signal kills the encoders and removes their temporaries
   // and the output folders the run made that are empty by then; the run's
   // end removes those as well.
   platform::TSignalCleanup signale;
   TAusgabeordnerAufraeumer ordner;
   if (!platform::FolderExists(Outordner)) {
-    if (!FrageJa("Soll der Outordner \"" + Sichtbar(Outordner) + "\" angelegt werden, (J/N)? "))
-      return;
+    // A report whose folder would be the output folder is left out then.
+    const bool berichtMoeglich = platform::FolderExists(
+        platform::ExtractFilePath(platform::ResolvedFilePath(platform::FullPath(Berichtsdatei))));
+    if (!FrageJa("Soll der Outordner \"" + Sichtbar(Outordner) + "\" angelegt werden, (J/N)? ")) {
+      Abbruch = true;
+      return berichtMoeglich ? MitBericht(TLaufende::Abgebrochen, start, nullptr)
+                             : TLaufende::Abgebrochen;
+    }
     if (!platform::ForceDirectories(Outordner)) {
       Piep();
       SchreibeZeile("Der Outordner konnte nicht angelegt werden!");
-      return;
+      return berichtMoeglich ? MitBericht(TLaufende::Abgelehnt, start, nullptr)
+                             : TLaufende::Abgelehnt;
     }
   }
   Dateien = std::make_unique<TDateien>();
+  TPlan plan;
   {
     // The title is the old one again before the summary and the questions.
     TLaufanzeige anzeige(TitelName());
-    TPlan plan(&anzeige);
-    DurchsucheOrdner(Inordner, plan);
-    if (!Abbruch && !OrteNachDerSucheErlaubt()) return;
-    FuehrePlanAus(plan, &anzeige);
+    TPlan geplant(&anzeige);
+    if (!Berichtsdatei.empty()) geplant.MerkeEintraege();
+    DurchsucheOrdner(Inordner, geplant);
+    if (!Abbruch && !OrteNachDerSucheErlaubt()) return TLaufende::Abgelehnt;
+    FuehrePlanAus(geplant, &anzeige);
+    plan = std::move(geplant);
   }
   if (Abbruch) LogListe->push_back(kAbbruchMeldung);
   // A log this run could not save is not offered: an old one would show
   // another run's lines.
   const bool gespeichert = SpeichereLogdatei();
+  const TLaufende ende = MitBericht(EndeDesLaufs(), start, &plan);
   ZeigeSumme();
   if (gespeichert && !LogListe->empty() && platform::FileExists(Logdatei)) {
     if (FrageJa("Soll die Logdatei geöffnet werden, (J/N)? ")) OeffneInEditor(Logdatei);
   }
+  return ende;
+}
+
+bool VersionVerlangt(const std::vector<std::string>& argumente) {
+  for (const std::string& a : argumente)
+    if (platform::TrimControl(a) == kVersionSchalter) return true;
+  return false;
+}
+
+void ZeigeVersion() {
+  SchreibeZeile(TitelName() + " " + SONDREL_VERSION);
+  SchreibeZeile("Es werden von MP3-Dateien Bit- und Samplerate angeglichen.");
 }
 
 int Programm(const std::vector<std::string>& argumente) {
+  const auto start = std::chrono::steady_clock::now();
+  TLaufende ende = TLaufende::Abgelehnt;
   try {
+    if (VersionVerlangt(argumente)) {
+      ZeigeVersion();
+      return 0;
+    }
     SetzeVorgaben();
-    if (WerteParameterAus(argumente)) Hauptablauf();
+    bool nurHilfe = false;
+    if (WerteParameterAus(argumente, &nurHilfe))
+      ende = Hauptablauf(start);
+    else if (nurHilfe)
+      ende = TLaufende::Erfolgreich;
   } catch (const std::exception& e) {
     MeldeAusnahme(e);
+    ende = TLaufende::Fehler;
   } catch (...) {
     Melde("Exception", "Unbekannter Fehler");
+    ende = TLaufende::Fehler;
   }
-  return 0;
+  return Exitstatus ? static_cast<int>(ende) : 0;
 }
 
 }  // namespace sondrel

@@ -26,31 +26,42 @@ std::string Fortschritt(int32_t nummer, int32_t prozent) {
   return std::to_string(nummer) + " (" + std::to_string(prozent) + "%)...";
 }
 
-void Zaehle(const TThreadParams& params) {
+using TArt = TKonvertierungsergebnis::TArt;
+
+TKonvertierungsergebnis Fehlschlag(const char* grund, const std::string& zeile) {
+  return {TArt::Fehlgeschlagen, grund, zeile};
+}
+
+// Counts and logs one conversion that ended, and tells what became of it.
+TKonvertierungsergebnis Zaehle(const TThreadParams& params) {
+  TKonvertierungsergebnis ergebnis;
   if (!params.FehlenderOrdner.empty()) {
-    ++AnzFehler;
-    Piep();
-    LogListe->push_back("Der Ordner \"" + Sichtbar(params.FehlenderOrdner) +
-                        "\" konnte nicht angelegt werden!");
+    ergebnis = Fehlschlag("folder_not_created", "Der Ordner \"" + Sichtbar(params.FehlenderOrdner) +
+                                                    "\" konnte nicht angelegt werden!");
   } else if (params.ImInordner) {
-    ++AnzFehler;
-    Piep();
-    LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) +
-                        "\" würde in den Inordner geschrieben werden!");
+    ergebnis = Fehlschlag("into_input_tree", "Die Datei \"" + Sichtbar(params.Indatei) +
+                                                 "\" würde in den Inordner geschrieben werden!");
   } else if (params.AusgabeVergeben) {
-    ++AnzFehler;
-    Piep();
-    LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) +
-                        "\" würde die Ausgabe einer anderen Datei ersetzen!");
+    ergebnis = Fehlschlag("output_taken", "Die Datei \"" + Sichtbar(params.Indatei) +
+                                              "\" würde die Ausgabe einer anderen Datei ersetzen!");
   } else if (params.ExitCode != 0 || params.ErrorCode != 0) {
-    ++AnzFehler;
-    Piep();
-    LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) +
-                        "\" konnte nicht bearbeitet werden!");
+    ergebnis = Fehlschlag(
+        params.ExitCode == -1 ? "input_missing" : "conversion_failed",
+        "Die Datei \"" + Sichtbar(params.Indatei) + "\" konnte nicht bearbeitet werden!");
   } else {
     ++AnzBearbeitet;
-    if (!params.Hinweis.empty()) LogListe->push_back(params.Hinweis);
+    ergebnis.Art = params.Behalten ? TArt::Behalten : TArt::Konvertiert;
+    if (!params.Hinweis.empty()) {
+      LogListe->push_back(params.Hinweis);
+      ergebnis.Grund = "tags_incomplete";
+      ergebnis.Zeile = params.Hinweis;
+    }
+    return ergebnis;
   }
+  ++AnzFehler;
+  Piep();
+  LogListe->push_back(ergebnis.Zeile);
+  return ergebnis;
 }
 
 // The batch over one group. Its figure is the number of the group's first
@@ -139,7 +150,7 @@ class TStapel {
       const int32_t i = FErster + FGemeldet++;
       FCursor.Setze();
       Schreibe(Fortschritt(FGemeldet, 100));
-      Zaehle(FSchlange.Ergebnis(i));
+      FSchlange.Verbucht(i, Zaehle(FSchlange.Ergebnis(i)));
       FSchlange.Gemeldet(i);
     }
   }
@@ -184,7 +195,7 @@ bool StarteBearbeitung(TWarteschlange& schlange, int32_t erster, int32_t anzahl,
 void MeldeErledigte(TWarteschlange& schlange, int32_t erster, int32_t anzahl) {
   for (int32_t i = erster; i < erster + anzahl; ++i) {
     if (schlange.Stand(i) != TWarteschlange::TStand::Fertig) continue;
-    if (!schlange.Gestoppt(i)) Zaehle(schlange.Ergebnis(i));
+    if (!schlange.Gestoppt(i)) schlange.Verbucht(i, Zaehle(schlange.Ergebnis(i)));
     schlange.Gemeldet(i);
   }
 }

@@ -107,6 +107,10 @@ void TWarteschlange::Gemeldet(int32_t i) {
   FStand[Platz(i)] = TStand::Gemeldet;
 }
 
+void TWarteschlange::Verbucht(int32_t i, TKonvertierungsergebnis ergebnis) {
+  if (Platz(i) < FErgebnisse.size()) FErgebnisse[Platz(i)] = std::move(ergebnis);
+}
+
 int32_t TWarteschlange::LetzterUngemeldeter() const {
   for (int32_t i = FNaechster - 1; i >= 0; --i)
     if (Stand(i) == TStand::Fertig && !Gestoppt(i)) return i;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/auftrag.h"
+#include "convert/ergebnis.h"
 #include "convert/konvertierung.h"
 
 namespace sondrel {
@@ -73,6 +74,15 @@ class TWarteschlange {
   // not yet counted; -1 when there is none.
   int32_t LetzterUngemeldeter() const;
 
+  // From now on what became of each conversion counted is kept, for a run
+  // that reports on each file.
+  void MerkeErgebnisse() { FErgebnisse.resize(FAuftraege.size()); }
+  // Conversion i was counted so (kept only after MerkeErgebnisse).
+  void Verbucht(int32_t i, TKonvertierungsergebnis ergebnis);
+  // What was kept, by the conversions' numbers; a conversion not counted
+  // (not started, stopped) is Offen.
+  std::vector<TKonvertierungsergebnis> NimmErgebnisse() { return std::move(FErgebnisse); }
+
   // Asks every running encoder to stop and waits for every worker; call it
   // with Abbruch set, so that an encoder still being started stops too.
   void StoppeAlle();
@@ -106,6 +116,7 @@ class TWarteschlange {
   TKonvertierer FKonvertiere;
   TLaufanzeige* FAnzeige = nullptr;
   TGesamtstand FAbgeschlossen;  // the conversions taken in, and the totals
+  std::vector<TKonvertierungsergebnis> FErgebnisse;
 };
 
 }  // namespace sondrel

@@ -84,6 +84,18 @@ void HoleNach(const std::vector<TPlanGruppe>& gruppen, size_t abbruch, TWartesch
   }
 }
 
+// The groups told one after another while the queue converts.
+void ErzaehleGruppen(const std::vector<TPlanGruppe>& gruppen, TWarteschlange& schlange) {
+  schlange.ZeigeGesamtstand();
+  for (size_t g = 0; g < gruppen.size(); ++g) {
+    if (AbbruchVorDemStart(schlange)) return;
+    if (Erzaehle(gruppen[g], schlange)) continue;
+    HoleNach(gruppen, g, schlange);
+    return;
+  }
+  schlange.ZeigeGesamtstand();
+}
+
 }  // namespace
 
 void FuehrePlanAus(TPlan& plan, TLaufanzeige* anzeige) {
@@ -95,15 +107,10 @@ void FuehrePlanAus(TPlan& plan, TLaufanzeige* anzeige) {
   EntferneResteDerAusgabeordner(plan.Auftraege());
   TWarteschlange schlange(plan.NimmAuftraege(), Gleichzeitig,
                           Fortsetzen ? KonvertiereFallsNoetig : KonvertiereDatei);
+  if (plan.MerktEintraege()) schlange.MerkeErgebnisse();
   schlange.SetzeAnzeige(anzeige);
-  schlange.ZeigeGesamtstand();
-  for (size_t g = 0; g < gruppen.size(); ++g) {
-    if (AbbruchVorDemStart(schlange)) return;
-    if (Erzaehle(gruppen[g], schlange)) continue;
-    HoleNach(gruppen, g, schlange);
-    return;
-  }
-  schlange.ZeigeGesamtstand();
+  ErzaehleGruppen(gruppen, schlange);
+  plan.SetzeErgebnisse(schlange.NimmErgebnisse());
 }
 
 }  // namespace sondrel

@@ -37,7 +37,7 @@ void TDateien::ReadMp3sFromPath(const std::string& aPath, TVorauslauf& voraus,
     const platform::TFolderEntry& e = eintraege[i];
     if (e.Kind == platform::TEntryKind::Folder || !platform::MatchesMp3(e.Name)) continue;
     if (abbruch()) return;
-    plan.Gefunden();
+    plan.Gefunden(aPath + e.Name);
     // A fifo, socket or device under an MP3 name is never opened (a fifo
     // would wait for a writer), but counted and logged like a file that
     // cannot be identified: the look-ahead probes files only.
@@ -45,11 +45,12 @@ void TDateien::ReadMp3sFromPath(const std::string& aPath, TVorauslauf& voraus,
     std::unique_ptr<TDatei> datei = voraus.Datei(ordner, i, abbruch, abgebrochen);
     if (abgebrochen) return;
     if (datei && datei->Valid()) {
+      plan.Erkannt(datei->Bitrate(), datei->Samplerate());
       datei->SetzeVerweis(e.Link);
       Add(std::move(datei));
     } else {
-      plan.Fehler("Die Datei \"" + Sichtbar(aPath + e.Name) +
-                  "\" konnte nicht identifiziert werden!");
+      plan.NichtErkannt("Die Datei \"" + Sichtbar(aPath + e.Name) +
+                        "\" konnte nicht identifiziert werden!");
     }
   }
 }

@@ -51,6 +51,9 @@ void Gruppenschritt(TPlan& plan) {
     plan.SchliesseGruppe(TAusgang::KeineDateien);
     return;
   }
+  TPlanGruppe& gruppe = plan.Gruppe();
+  gruppe.Haeufigste = Dateien->Counter().GetBestBitSample();
+  gruppe.Ziel = Dateien->Ziel();
   if (Dateien->Count() == 1) {
     Dateien->Clear();
   } else {
@@ -60,9 +63,7 @@ void Gruppenschritt(TPlan& plan) {
     plan.SchliesseGruppe(TAusgang::AlleOk);
     return;
   }
-  const TCounterRec best = Dateien->Ziel();
-  TPlanGruppe& gruppe = plan.Gruppe();
-  gruppe.Ziel = best;
+  const TCounterRec best = gruppe.Ziel;
   gruppe.Statusmeldung = Statusmeldung(Dateien->Count(), best);
   std::vector<TAuftrag> auftraege;
   for (int32_t i = 0; i < Dateien->Count(); ++i)

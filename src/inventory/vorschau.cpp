@@ -124,7 +124,7 @@ int64_t ErwarteteGroesse(const TAuftrag& auftrag) {
   return int64_t{auftrag.Dauer} * auftrag.Bitrate * kBytesJeKbitSekunde + rest;
 }
 
-void ZeigePlan(const TPlan& plan) {
+std::vector<bool> ZeigePlan(const TPlan& plan) {
   const std::vector<bool> fertig = Abbruch ? std::vector<bool>() : SchonFertig(plan.Auftraege());
   for (const TPlanGruppe& gruppe : plan.Gruppen()) {
     AnzGefunden += gruppe.Gefunden;
@@ -132,6 +132,7 @@ void ZeigePlan(const TPlan& plan) {
     if (!Abbruch) ZeigeGruppe(gruppe, plan.Auftraege(), fertig);
   }
   if (!Abbruch) ZeigeSumme(plan.Auftraege(), fertig);
+  return fertig;
 }
 
 }  // namespace sondrel

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/auftrag.h"
 #include "inventory/plan.h"
@@ -15,7 +16,9 @@ namespace sondrel {
 // playing time and about how many bytes of output; with -F, the files whose
 // outputs are done are left out and counted. Counts what the walk found and
 // could not identify. A plan whose walk was cancelled is only counted.
-void ZeigePlan(const TPlan& plan);
+// Returns, by the conversions' numbers, those a run with -F would keep
+// (none without -F or after a cancel).
+std::vector<bool> ZeigePlan(const TPlan& plan);
 
 // "1 h 12 min", "12 min", "45 s".
 std::string SpielzeitAlsText(int64_t sekunden);

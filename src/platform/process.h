@@ -16,8 +16,13 @@ namespace platform {
 std::string CommandLineOf(const std::vector<std::string>& argv);
 #endif
 
-// A child with standard input a pipe, standard output discarded and
-// standard error a pipe that is read without blocking. It goes when this
+// Where a child's standard output goes: nowhere (the encoder, whose output
+// file is named on its command line), or into the pipe of its error output
+// (a program asked for its version, which it prints there).
+enum class TChildOutput { Discarded, WithErrors };
+
+// A child with standard input a pipe, standard output discarded (or with
+// the errors) and standard error a pipe that is read without blocking. It goes when this
 // process dies, however that ends (kill -9 included), and the helpers it
 // starts go with it: POSIX runs it in a process group of its own with the
 // parent's death as its end, Windows in a job that ends with this process.
@@ -36,7 +41,7 @@ class TChildProcess {
   // vector as its arguments (Windows: the command line CommandLineOf
   // makes), hidden. False when it cannot be started; ErrorCode() then holds
   // the system's error number (errno, or GetLastError on Windows).
-  bool Start(const std::vector<std::string>& argv);
+  bool Start(const std::vector<std::string>& argv, TChildOutput output = TChildOutput::Discarded);
 
   // Returns once the child has ended. `onWork` runs after every slice of
   // `sliceMs` and once more after the slice in which the child ended; the

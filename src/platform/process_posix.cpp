@@ -57,7 +57,7 @@ void TChildProcess::CloseAll() {
   CloseFd(FPidFd);
 }
 
-bool TChildProcess::Start(const std::vector<std::string>& argv) {
+bool TChildProcess::Start(const std::vector<std::string>& argv, TChildOutput output) {
   if (FPid > 0) {
     FErrorCode = EINVAL;
     return false;
@@ -66,7 +66,7 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
   plan.diesWithParent = true;
   plan.ownGroup = true;
   plan.input = TChildStream::Pipe;
-  plan.output = TChildStream::Null;
+  plan.output = output == TChildOutput::WithErrors ? TChildStream::ErrorPipe : TChildStream::Null;
   plan.error = TChildStream::Pipe;
   TSpawned child;
   {

@@ -110,6 +110,14 @@ TEST_F(ProcessTest, InputPipeCarriesQuitAndOutputIsDiscarded) {
   EXPECT_FALSE(p.WriteInput("q"));  // after the end nothing is written
 }
 
+TEST_F(ProcessTest, OutputWithTheErrorsArrivesInTheirPipe) {
+  const std::string s = Script("version", "echo 'prog version 1.0'\necho more >&2\necho last\n");
+  TChildProcess p;
+  ASSERT_TRUE(p.Start({s}, TChildOutput::WithErrors));
+  EXPECT_EQ(Run(p), "prog version 1.0\nmore\nlast\n");
+  EXPECT_EQ(p.ExitCode(), 0);
+}
+
 TEST_F(ProcessTest, WriteToAChildThatClosedItsInputDoesNotKillUs) {
   const std::string s = Script("closer", "exec 0<&-\nsleep 0.3\n");
   TChildProcess p;

@@ -81,7 +81,7 @@ void TChildProcess::CloseAll() {
   CloseAndClear(FJob);
 }
 
-bool TChildProcess::Start(const std::vector<std::string>& argv) {
+bool TChildProcess::Start(const std::vector<std::string>& argv, TChildOutput output) {
   if (argv.empty() || FProcess != nullptr) {
     FErrorCode = ERROR_INVALID_PARAMETER;
     return false;
@@ -96,7 +96,7 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
   si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
   si.hStdInput = in.read.Get();
-  si.hStdOutput = INVALID_HANDLE_VALUE;
+  si.hStdOutput = output == TChildOutput::WithErrors ? err.write.Get() : INVALID_HANDLE_VALUE;
   si.hStdError = err.write.Get();
   std::wstring line = Widen(CommandLineOf(argv));
   PROCESS_INFORMATION pi{};

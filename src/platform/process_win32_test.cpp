@@ -136,6 +136,17 @@ TEST(ProcessWin32, ExitCodeAndErrorOutputOfAChild) {
   EXPECT_EQ(child.ErrorCode(), 0);
 }
 
+TEST(ProcessWin32, OutputWithTheErrorsArrivesInTheirPipe) {
+  TChildProcess child;
+  ASSERT_TRUE(
+      child.Start({Cmd(), "/c", "echo Version 1& echo Fehler 1>&2"}, TChildOutput::WithErrors));
+  std::string both;
+  child.Wait(50, [&] { child.ReadAvailable(both); });
+  EXPECT_EQ(child.ExitCode(), 0);
+  EXPECT_EQ(both.substr(0, 9), "Version 1") << both;
+  EXPECT_NE(both.find("Fehler"), std::string::npos) << both;
+}
+
 TEST(ProcessWin32, InputReachesTheChild) {
   TChildProcess child;
   // The child ends when its input says so.

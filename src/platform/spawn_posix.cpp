@@ -185,8 +185,10 @@ int Spawn(const std::vector<std::string>& argv, const TSpawnPlan& plan, TSpawned
   const bool needsNull = plan.input == TChildStream::Null || plan.output == TChildStream::Null ||
                          plan.error == TChildStream::Null;
   if (needsNull && (null.fd = ::open("/dev/null", O_RDWR | O_CLOEXEC)) < 0) return errno;
-  const TChildFds fds{StreamFd(plan.input, input.ReadEnd(), null.fd),
-                      StreamFd(plan.output, -1, null.fd),
+  const int output = plan.output == TChildStream::ErrorPipe && plan.error == TChildStream::Pipe
+                         ? error.WriteEnd()
+                         : StreamFd(plan.output, -1, null.fd);
+  const TChildFds fds{StreamFd(plan.input, input.ReadEnd(), null.fd), output,
                       StreamFd(plan.error, error.WriteEnd(), null.fd)};
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();

@@ -11,9 +11,9 @@ namespace platform {
 // The exit status of a child whose end could not be told.
 constexpr int kStatusUnknown = 255;
 
-// What a child's standard stream is. Nothing here reads a child's standard
-// output, so it has no pipe.
-enum class TChildStream { Inherit, Null, Pipe };
+// What a child's standard stream is. A child's standard output is read only
+// together with its error output: ErrorPipe puts it into that pipe.
+enum class TChildStream { Inherit, Null, Pipe, ErrorPipe };
 
 struct TSpawnPlan {
   bool searchPath = false;      // argv[0] without '/' is looked up on PATH

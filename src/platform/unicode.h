@@ -1,6 +1,7 @@
-// UTF-8 text: decoding, UTF-16 for the file formats that ask for it, and the
-// letter case of the alphabets names and descriptions are written in. Text
-// is UTF-8 in std::string throughout.
+// UTF-8 text: decoding, UTF-16 for the file formats that ask for it, the
+// letter case of the alphabets names and descriptions are written in, and
+// the forms text takes in the programs' JSON lines. Text is UTF-8 in
+// std::string throughout.
 #pragma once
 
 #include <cstddef>
@@ -46,5 +47,13 @@ int DisplayWidth(char32_t c);
 
 // Removes every character with a code of 32 or less from both ends.
 std::string TrimControl(std::string_view text);
+
+// Standard base64 with padding, as base64(1) and Python's base64 module read
+// it: the exact bytes of a name that is not UTF-8, beside its JSON text.
+std::string Base64(std::string_view bytes);
+// `text` as a JSON string, quotes included: '"', '\\' and the controls below
+// U+0020 escaped, every other character as it is, a malformed byte as
+// U+FFFD, so that the result is always valid UTF-8 and JSON.
+std::string JsonString(std::string_view text);
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -130,6 +132,39 @@ TEST(Unicode, LowerCaseTextKeepsMalformedBytes) {
   EXPECT_EQ(LowerCaseUtf8("\xc3\x28Ä"), "\xc3(ä");
   EXPECT_EQ(LowerCaseUtf8("\xC0\xC1\xED\xA0\x80"), "\xC0\xC1\xED\xA0\x80");
   EXPECT_EQ(LowerCaseUtf8(""), "");
+}
+
+TEST(Unicode, Base64AsBase64ReadsIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {std::string("\x00\xff\xfe", 3), "AP/+"},
+      {"/in/H\xf6rbuch.mp3", "L2luL0j2cmJ1Y2gubXAz"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Base64(c.first), c.second) << c.second;
+}
+
+TEST(Unicode, JsonStringEscapesWhatJsonMustAndReplacesMalformedBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "\"\""},
+      {"Hörbuch €", "\"Hörbuch €\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"Zeile\nUmbruch\r\t", "\"Zeile\\nUmbruch\\r\\t\""},
+      {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\""},
+      {std::string("\x00", 1), "\"\\u0000\""},
+      {"/in/H\xf6rbuch", "\"/in/H\xEF\xBF\xBDrbuch\""},  // Latin-1 ö: one U+FFFD
+      {"\xC3(", "\"\xEF\xBF\xBD(\""},
+      {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},  // one for each byte
+      {"/", "\"/\""},
+  };
+  for (const auto& c : cases) {
+    const std::string json = JsonString(c.first);
+    EXPECT_EQ(json, c.second);
+    EXPECT_TRUE(IsValidUtf8(json));
+  }
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ int32_t GleichzeitigVorgabe() {
 int32_t Gleichzeitig = GleichzeitigVorgabe();
 bool Vorschau = false;
 bool Fortsetzen = false;
+std::string Berichtsdatei;
+bool Exitstatus = false;
 
 int32_t AnzGefunden = 0;
 int32_t AnzBearbeitet = 0;

@@ -34,6 +34,10 @@ extern int32_t Gleichzeitig;
 extern bool Vorschau;
 // -F: an output that a stopped run completed is kept and counted.
 extern bool Fortsetzen;
+// -R:Datei: the run's report for scripts, JSON lines; empty without.
+extern std::string Berichtsdatei;
+// -X: the exit status tells how the run ended (else it is always 0).
+extern bool Exitstatus;
 
 // Counted by the main thread alone.
 extern int32_t AnzGefunden;

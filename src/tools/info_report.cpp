@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
-#include <string_view>
 
 #include "platform/codepage.h"
 #include "platform/unicode.h"
@@ -18,30 +17,12 @@ using namespace rillwerk;
 
 namespace {
 
-constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Standard base64 with padding, as base64(1) and Python's base64 module read it.
-std::string Base64(std::string_view bytes) {
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const size_t count = std::min<size_t>(3, bytes.size() - i);
-    uint32_t group = 0;
-    for (size_t k = 0; k < 3; ++k) {
-      group = group << 8 | (k < count ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    }
-    for (size_t k = 0; k < 4; ++k) {
-      text += k <= count ? kBase64Digits[group >> (18 - 6 * k) & 0x3F] : '=';
-    }
-  }
-  return text;
-}
-
 // JSON text is Unicode, a path is bytes: one that is not UTF-8 is shown with
 // U+FFFD and carried exactly in "path_base64".
 void PutPath(json& report, const std::string& path) {
   report["schema"] = kJsonSchema;
   report["path"] = path;
-  if (!platform::IsValidUtf8(path)) report["path_base64"] = Base64(path);
+  if (!platform::IsValidUtf8(path)) report["path_base64"] = platform::Base64(path);
 }
 
 const char* const kChannelModes[] = {"stereo", "joint stereo", "dual channel", "single channel"};

@@ -3,6 +3,7 @@ line in its Windows form with the exact bytes of redirected output (the ANSI
 code page, CR LF), and a whole run with the stand-in ffmpeg.exe whose output
 is read back with ffprobe. WINEPREFIX names a prefix made for this run."""
 
+import json
 import os
 import shutil
 import subprocess
@@ -61,15 +62,15 @@ class CommandLine(WineTest):
             ("no folders", [], HELP + [MUST]),
             ("three folders", [inp, win(self.out), win(d)], HELP + [MUST]),
             ("folders joined by |", [inp + "|" + win(self.out) + "|" + win(d)], HELP + [MUST]),
-            ("unknown switch upper-cased", ["/x", inp, win(self.out)],
-             HELP + ['Der Parameter "/X" existiert nicht!']),
-            ("unknown switch first", ["/X", "/?"], HELP + ['Der Parameter "/X" existiert nicht!']),
-            ("help first", ["/?", "/X"], HELP),
+            ("unknown switch upper-cased", ["/q", inp, win(self.out)],
+             HELP + ['Der Parameter "/Q" existiert nicht!']),
+            ("unknown switch first", ["/Q", "/?"], HELP + ['Der Parameter "/Q" existiert nicht!']),
+            ("help first", ["/?", "/Q"], HELP),
             ("help /h", ["/h", inp], HELP),
             ("/E without name", ["/E:", inp, win(self.out)],
              HELP + ["Es wurde beim Parameter /E: keine Logdatei angegeben!"]),
-            ("help shows the log named before", ["/E:mein", "/x"],
-             help_lines("Windows", log="mein.log") + ['Der Parameter "/X" existiert nicht!']),
+            ("help shows the log named before", ["/E:mein", "/q"],
+             help_lines("Windows", log="mein.log") + ['Der Parameter "/Q" existiert nicht!']),
             ("/J out of range", ["/j:65", inp, win(self.out)],
              HELP + ["Beim Parameter /J: muss eine Zahl von 1 bis 64 angegeben werden!"]),
             ("forward slashes make a switch", ["Z:/tmp", win(self.out)],
@@ -142,6 +143,32 @@ class Run(WineTest):
         with open(log + ".log", "rb") as f:
             self.assertEqual(f.read(), ansi(['Die Datei "%s\\Buch 1\\kaputt.mp3" konnte nicht '
                                              'identifiziert werden!' % win(self.inp)]))
+
+    def test_report_and_exit_status(self):
+        book = os.path.join(self.inp, "Buch 1")
+        for name in ("a.mp3", "b.mp3"):
+            make_mp3(os.path.join(book, name), 128, 44100, 1)
+        make_mp3(os.path.join(book, "Übel.mp3"), 64, 22050, 1)
+        report = os.path.join(self.d, "bericht.jsonl")
+        args = [win(self.inp), win(self.out), "/E:" + win(os.path.join(self.d, "l")),
+                "/R:" + win(report), "/X"]
+        for switches, status, outcome in (["/V"], 0, "convert"), ([], 0, "converted"):
+            with self.subTest(switches):
+                r = run(args + switches, exe=self.exe, cwd=self.d, stdin=b"j\r\nn\r\n", wine=True)
+                self.assertEqual(r.returncode, status, r.stdout.decode(CODE_PAGE))
+                with open(report, encoding="utf-8") as f:
+                    objects = [json.loads(line) for line in f]
+                files = {o["input"]: o for o in objects if o["type"] == "file"}
+                converted = files[win(os.path.join(book, "Übel.mp3"))]
+                self.assertEqual((converted["outcome"], converted["output"]),
+                                 (outcome, win(os.path.join(self.out, "Buch 1", "Übel.mp3"))))
+                self.assertEqual(files[win(os.path.join(book, "a.mp3"))]["outcome"], "conforming")
+                self.assertEqual(objects[-1]["type"], "summary")
+        with open(os.path.join(book, "kaputt.mp3"), "wb") as f:
+            f.write(b"\0" * 3000)
+        r = run(args, exe=self.exe, cwd=self.d, stdin=b"n\r\n", wine=True)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(run(["/Q", "/X"], exe=self.exe, cwd=self.d, wine=True).returncode, 2)
 
     def test_longest_name_converts(self):
         # 255 UTF-16 units, the NTFS limit (and 255 bytes on the Linux side).
