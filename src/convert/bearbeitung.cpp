@@ -2,6 +2,7 @@
 
 #include "console/konsole.h"
 #include "console/sichtbar.h"
+#include "convert/fehler.h"
 #include "convert/fortsetzen.h"
 #include "convert/groesse.h"
 #include "runstate/laufzustand.h"
@@ -27,26 +28,16 @@ std::string Fortschritt(int32_t nummer, int32_t prozent) {
 }
 
 void Zaehle(const TThreadParams& params) {
+  const std::string datei = "Die Datei \"" + Sichtbar(params.Indatei) + "\"";
   if (!params.FehlenderOrdner.empty()) {
-    ++AnzFehler;
-    Piep();
-    LogListe->push_back("Der Ordner \"" + Sichtbar(params.FehlenderOrdner) +
-                        "\" konnte nicht angelegt werden!");
+    VerbucheFehler("Der Ordner \"" + Sichtbar(params.FehlenderOrdner) +
+                   "\" konnte nicht angelegt werden!");
   } else if (params.ImInordner) {
-    ++AnzFehler;
-    Piep();
-    LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) +
-                        "\" würde in den Inordner geschrieben werden!");
+    VerbucheFehler(datei + " würde in den Inordner geschrieben werden!");
   } else if (params.AusgabeVergeben) {
-    ++AnzFehler;
-    Piep();
-    LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) +
-                        "\" würde die Ausgabe einer anderen Datei ersetzen!");
+    VerbucheFehler(datei + " würde die Ausgabe einer anderen Datei ersetzen!");
   } else if (params.ExitCode != 0 || params.ErrorCode != 0) {
-    ++AnzFehler;
-    Piep();
-    LogListe->push_back("Die Datei \"" + Sichtbar(params.Indatei) +
-                        "\" konnte nicht bearbeitet werden!");
+    VerbucheFehler(datei + " konnte nicht bearbeitet werden!");
   } else {
     ++AnzBearbeitet;
     if (!params.Hinweis.empty()) LogListe->push_back(params.Hinweis);

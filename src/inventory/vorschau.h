@@ -17,8 +17,6 @@ namespace sondrel {
 // could not identify. A plan whose walk was cancelled is only counted.
 void ZeigePlan(const TPlan& plan);
 
-// "1 h 12 min", "12 min", "45 s".
-std::string SpielzeitAlsText(int64_t sekunden);
 // About how large the output of `auftrag` will be: its audio at the target
 // bit rate, and what the input holds besides its audio (the tags).
 int64_t ErwarteteGroesse(const TAuftrag& auftrag);

@@ -138,13 +138,5 @@ TEST_F(PreviewTest, WithResumeTheDoneFilesAreLeftOut) {
                       "Schon fertig: 1 Datei.\r\n"));
 }
 
-TEST(SpielzeitAlsText, HoursMinutesSeconds) {
-  const std::pair<int64_t, const char*> faelle[] = {
-      {0, "0 s"},          {59, "59 s"},         {60, "1 min"},           {3599, "59 min"},
-      {3600, "1 h 0 min"}, {4320, "1 h 12 min"}, {360000, "100 h 0 min"},
-  };
-  for (const auto& [sekunden, text] : faelle) EXPECT_EQ(SpielzeitAlsText(sekunden), text);
-}
-
 }  // namespace
 }  // namespace sondrel
