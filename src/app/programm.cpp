@@ -14,6 +14,7 @@
 #include "inventory/durchsuche.h"
 #include "inventory/vorschau.h"
 #include "platform/conventions.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/signal_cleanup.h"
@@ -114,6 +115,7 @@ void SetzeVorgaben() {
   Gleichzeitig = GleichzeitigVorgabe();
   Vorschau = false;
   Fortsetzen = false;
+  Stoppfrist = platform::MillisecondsFromEnvironment("SONDREL_STOPPFRIST_MS", kStoppfristVorgabe);
   SchreibeZeile();
   ZeigeBanner(kJahr, kVersion);
   SchreibeZeile();

@@ -29,9 +29,8 @@ using TUhr = std::chrono::steady_clock;
 
 // How often the worker reads the encoder's error output.
 constexpr int kZeitscheibeMs = 500;
-// How long an encoder may take to obey "q" before it is asked to end by
-// signal, and how long after that before it is killed.
-constexpr auto kStoppFrist = std::chrono::seconds(5);
+// How long an encoder asked to end by signal (Stoppfrist after "q") may
+// take before it is killed.
 constexpr auto kBeendenFrist = std::chrono::seconds(3);
 int64_t Jetzt() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(TUhr::now().time_since_epoch())
@@ -42,9 +41,9 @@ int64_t Jetzt() {
 void ErzwingeStopp(TThreadParams& params, platform::TChildProcess& app, bool& beendet) {
   if (!params.StoppVerlangt) return;
   const auto vergangen = std::chrono::milliseconds(Jetzt() - params.StoppZeitpunkt);
-  if (vergangen >= kStoppFrist + kBeendenFrist) {
+  if (vergangen >= Stoppfrist + kBeendenFrist) {
     app.Terminate(true);
-  } else if (vergangen >= kStoppFrist && !beendet) {
+  } else if (vergangen >= Stoppfrist && !beendet) {
     app.Terminate(false);
     beendet = true;
   }

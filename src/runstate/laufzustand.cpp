@@ -18,6 +18,7 @@ int32_t GleichzeitigVorgabe() {
 int32_t Gleichzeitig = GleichzeitigVorgabe();
 bool Vorschau = false;
 bool Fortsetzen = false;
+std::chrono::milliseconds Stoppfrist = kStoppfristVorgabe;
 
 int32_t AnzGefunden = 0;
 int32_t AnzBearbeitet = 0;

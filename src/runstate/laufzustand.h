@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,6 +35,11 @@ extern int32_t Gleichzeitig;
 extern bool Vorschau;
 // -F: an output that a stopped run completed is kept and counted.
 extern bool Fortsetzen;
+// How long an encoder may take to obey "q" before it is asked to end by
+// signal. The environment variable SONDREL_STOPPFRIST_MS sets another (for
+// tests, which would otherwise wait it out).
+constexpr std::chrono::milliseconds kStoppfristVorgabe{5000};
+extern std::chrono::milliseconds Stoppfrist;
 
 // Counted by the main thread alone.
 extern int32_t AnzGefunden;
