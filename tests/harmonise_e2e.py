@@ -278,8 +278,10 @@ class StandInTest(BookTest):
         self.assertIn("Keine MP3-Dateien gefunden!", text)
 
 
-# Stops on "q", leaving a mark and a part of the output.
-SLOW_OBEYING = progress_standin(30, on_quit='touch "$OUT.q-received"; head -c 3000 "$IN" > "$OUT"; exit 0')
+# Stops on "q" as ffmpeg does, leaving a mark and a complete stream of what
+# it has (here all of it) with exit status 0: only the stop tells that the
+# file is not the whole conversion.
+SLOW_OBEYING = progress_standin(30, on_quit='touch "$OUT.q-received"; cp "$IN" "$OUT"; exit 0')
 # Closes its input at once and goes on for a minute.
 IGNORING = progress_standin(60, before='head -c 3000 "$IN" > "$OUT"\nexec 0<&-\n')
 # Ten figures, one a third of a second.

@@ -267,21 +267,24 @@ TEST_F(BatchTest, OutputFolderThatCannotBeMadeCountsOnce) {
             "Der Ordner \"" + Outordner + Native("A/") + "\" konnte nicht angelegt werden!");
 }
 
+// Input folder inside the output folder: in/in/A/x.mp3 would go to
+// in/A/x.mp3, another input file. The encoder copies the stream, so the
+// output would be complete: only the input tree's check stands in the way.
 TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
-  // Input folder inside the output folder: in/in/A/x.mp3 would go to
-  // in/A/x.mp3, another input file.
   Outordner = FOrdner.Folder();
-  Encoder("printf converted > \"$OUT\"\n");
   fs::create_directories(Inordner + "in/A");
   const std::string andere = Mp3("A/x.mp3");
-  const auto vorher = fs::file_size(andere);
+  const auto vorher = testhelpers::ReadBytes(andere);
   LaufMit({"in/A/x.mp3"});
   EXPECT_EQ(AnzFehler, 1);
   EXPECT_EQ(AnzBearbeitet, 0);
-  EXPECT_EQ(fs::file_size(andere), vorher);
-  EXPECT_EQ(LogListe->size(), 1u);
+  EXPECT_EQ(testhelpers::ReadBytes(andere), vorher);
+  ASSERT_EQ(LogListe->size(), 1u);
+  EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner + Native("in/A/x.mp3") +
+                                 "\" würde in den Inordner geschrieben werden!");
+  EXPECT_TRUE(Temporaere(Inordner + "A").empty());
 }
 
 TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
