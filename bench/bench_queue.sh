@@ -13,7 +13,8 @@
 #     memory of each.
 #  d. The same files in one folder, whose names the walk sorts at once.
 # Usage: bench/bench_queue.sh [build dir] [earlier sondrel]
-#        (default build dir: build, Release; RUNS=n runs of a and b, best kept)
+#        (default build dir: build, Release; RUNS=n runs of a and b, best kept;
+#        PARTS=cd, say, runs only those parts, d needing c)
 set -euo pipefail
 earlier=${2:+$(realpath "$2")}
 cd "$(dirname "$0")/.."
@@ -21,6 +22,8 @@ build=${1:-build}
 source bench/bench_lib.sh
 bench_setup "$build"
 runs=${RUNS:-3}
+parts=${PARTS:-abcd}
+part() { [[ $parts == *$1* ]]; }
 cores=$(nproc)
 
 if [ -n "$earlier" ]; then
@@ -99,8 +102,9 @@ compare() {  # title books odd-per-book
   echo
 }
 
-compare "a. many books, one file each" 16 1
-compare "b. books with several files" 4 4
+if part a; then compare "a. many books, one file each" 16 1; fi
+if part b; then compare "b. books with several files" 4 4; fi
+if ! part c; then exit 0; fi
 
 echo "== c. planning 100,000 files in 1,000 folders, none to convert =="
 rm -rf "$work/in" "$work/out"; mkdir -p "$work/out"
@@ -154,6 +158,7 @@ grep -aq "Schon fertig: 49.000 Dateien" "$work/plan.txt" ||
   { echo "the preview with -F did not keep 49,000 outputs" >&2; exit 1; }
 if [ -n "$earlier" ]; then plan "the earlier build's preview with -F" "$earlier" -V -F; fi
 
+if ! part d; then exit 0; fi
 echo "== d. the same 100,000 files in one folder: its names sorted at once =="
 rm -rf "$work/in"; mkdir -p "$work/in/Buch"
 python3 - "$work" <<'PY'

@@ -28,8 +28,9 @@ def default_signals():
         signal.signal(sig, signal.SIG_DFL)
 
 
-def trial(work, inp, jobs, sig):
-    """(ended by the signal, encoders left, temporaries left, cut outputs)."""
+def trial(work, inp, jobs, sig, latest=3.0):
+    """(ended by the signal, encoders left, temporaries left, cut outputs);
+    the signal comes at a random moment before `latest` seconds."""
     out = os.path.join(work, "out")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
@@ -38,7 +39,7 @@ def trial(work, inp, jobs, sig):
     p = subprocess.Popen([SONDREL, inp, out, f"-J:{jobs}", "-E:" + os.path.join(work, "log.txt")],
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, preexec_fn=default_signals)
-    time.sleep(random.uniform(0.2, 3.0))
+    time.sleep(random.uniform(0.2, latest))
     p.send_signal(sig)
     said = p.communicate(timeout=60)[0]
     by_signal = p.returncode == -sig
@@ -69,10 +70,18 @@ def main():
             tone(os.path.join(inp, "Buch", f"long{i}.mp3"), 128, 44100, SECONDS)
         bad = 0
         for jobs in (1, 4):
+            # Signals fall within a whole run, however fast the machine.
+            out = os.path.join(work, "out")
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            began = time.time()
+            subprocess.run([SONDREL, inp, out, f"-J:{jobs}", "-E:" + os.path.join(work, "log.txt")],
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+            latest = min(3.0, 0.9 * (time.time() - began))
             for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
                 not_by_signal = encoders = temporaries = cut = 0
                 for _ in range(N):
-                    by_signal, e, t, c = trial(work, inp, jobs, sig)
+                    by_signal, e, t, c = trial(work, inp, jobs, sig, latest)
                     not_by_signal += not by_signal
                     encoders += e
                     temporaries += t

@@ -12,7 +12,7 @@ if [ "${SONDREL_SKIP_WINDOWS:-0}" != 1 ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 zip unzip xvfb xauth x11-utils)
 fi
 if [ "${SONDREL_BENCH:-0}" = 1 ]; then
-  packages+=(libbenchmark-dev libtag1-dev hyperfine time bc)
+  packages+=(libbenchmark-dev libtag1-dev hyperfine time bc fuse3 python3-fusepy)
 fi
 
 missing=()

@@ -56,6 +56,33 @@ class TitleInTmux(unittest.TestCase):
                 self.assertNotIn("ende", self.pane.text())
 
 
+    def test_ctrl_z_gives_the_old_title_back_while_stopped(self):
+        # A shell with job control (dash, which leaves the terminal as the
+        # program left it) starts the probe, stops it and brings it back.
+        env = base_env(PROBE=program("run_progress_probe"), TITLE=TITLE, OLD=OLD, PS1="$ ")
+        self.pane = Tmux(80, 10, env=env)
+        self.addCleanup(self.pane.close)
+        self.pane.start(["sh", "-c", "exec dash -i"])
+        self.pane.wait_text("$")
+        self.type('printf "\\033]2;%s\\007" "$OLD"; "$PROBE" "$TITLE" 37')
+        self.pane.wait_text("bereit")
+        self.assertEqual(self.pane.title(), TITLE)
+        self.pane.send("C-z")
+        self.pane.wait_for(lambda _: self.pane.title() == OLD, 10, "the old title while stopped")
+        self.type("fg")
+        # Going on, the next Show puts the whole progress up again.
+        self.pane.send_text("s")
+        self.pane.wait_text("gezeigt")
+        self.assertEqual(self.pane.title(), TITLE)
+        self.pane.send("Enter")
+        self.pane.wait_text("ende")
+        self.assertEqual(self.pane.title(), OLD)
+
+    def type(self, line):
+        self.pane.send_text(line)
+        self.pane.send("Enter")
+
+
 class Redirected(unittest.TestCase):
     def test_nothing_but_the_text(self):
         piped = run([TITLE, "37"], exe=program("run_progress_probe"), stdin=b"x", timeout=30)

@@ -63,9 +63,16 @@ std::string HerkunftVon(const std::string& datei) {
 
 std::string HerkunftIn(const std::string& kopie) {
   // A tag read only in part ends before its last frame, the mark, or in
-  // it: what is read of it matches no input.
+  // it: what is read of it matches no input. Read ahead no further than a
+  // small tag reaches: the audio behind it is not needed.
   rillwerk::TID3v2Tag tag;
-  tag.ReadFromFile(kopie);
+  try {
+    platform::TFileStream datei(kopie, platform::TFileMode::fmOpenRead,
+                                static_cast<size_t>(kStellenGroesse));
+    tag.ReadFromStream(datei);
+  } catch (const std::exception&) {
+    return std::string();
+  }
   platform::TMemoryStream inhalt;
   if (!tag.GetPrivateFrame(kHerkunftEigner, inhalt)) return std::string();
   const std::vector<uint8_t>& bytes = inhalt.Bytes();

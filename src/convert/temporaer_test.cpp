@@ -75,22 +75,31 @@ TEST(Temporaer, ExclusiveNamesAndOnlyLeftoversRemoved) {
   const std::string ordnerName = Liegengeblieben(ordner, "");
   fs::remove(ordnerName);
   fs::create_directory(ordnerName);
+  // Wine knows no other owners and makes no symbolic links.
+  const bool posix = !testhelpers::kUnderWindows;
   const std::string fremd = Liegengeblieben(ordner, "another user's");
-  ASSERT_EQ(0, testhelpers::RunTool({"chown", "65534:65534", fremd}).status);
+  if (posix) {
+    ASSERT_EQ(0, testhelpers::RunTool({"chown", "65534:65534", fremd}).status);
+  }
   const std::string opfer = anderswo.File("victim");
   testhelpers::WriteText(opfer, "not to be touched");
   const std::string verweis = Liegengeblieben(ordner, "");
-  fs::remove(verweis);
-  fs::create_symlink(opfer, verweis);
+  if (posix) {
+    fs::remove(verweis);
+    fs::create_symlink(opfer, verweis);
+  }
   const std::vector<std::string> desBenutzers = {ordner + ".sondrel-1.tmp", ordner + "eins.mp3",
                                                  ordner + ".sondrel-0123456789abcdef.tmp"};
   for (const auto& name : desBenutzers) testhelpers::WriteText(name, "the user's own");
 
   EntferneReste(ordner);
   EXPECT_FALSE(fs::exists(links));
-  for (const std::string& bleibt : {a.Name(), b.Name(), fremd, ordnerName})
+  for (const std::string& bleibt : {a.Name(), b.Name(), ordnerName})
     EXPECT_TRUE(fs::exists(bleibt)) << bleibt;
-  EXPECT_TRUE(fs::is_symlink(verweis));
+  if (posix) {
+    EXPECT_TRUE(fs::exists(fremd));
+    EXPECT_TRUE(fs::is_symlink(verweis));
+  }
   EXPECT_EQ("not to be touched", testhelpers::ReadText(opfer));
   for (const auto& name : desBenutzers) EXPECT_EQ("the user's own", testhelpers::ReadText(name));
 
@@ -117,6 +126,8 @@ TEST(Temporaer, HeldUntilItIsTheOutput) {
   TTemporaerDatei weg;
   ASSERT_TRUE(weg.LegeAn(ordner));
   EXPECT_TRUE(weg.Entferne());
+  // Windows takes the name away when the file is let go of.
+  if (testhelpers::kUnderWindows) weg.Freigeben();
   EXPECT_FALSE(fs::exists(weg.Name()));
 }
 

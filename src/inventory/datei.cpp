@@ -20,6 +20,7 @@ void TDatei::Clear() {
   FDauer = 0;
   FGroesse = 0;
   FValid = false;
+  FVerweis = false;
 }
 
 bool TDatei::GetData(const std::string& aFilename, const std::string& aInordner,

@@ -31,6 +31,10 @@ class TDatei {
   int32_t Dauer() const { return FDauer; }
   int64_t Groesse() const { return FGroesse; }
   bool Valid() const { return FValid; }
+  // Whether the folder listed the file as a link: its conversion then
+  // accepts it as one, and only as one.
+  bool Verweis() const { return FVerweis; }
+  void SetzeVerweis(bool verweis) { FVerweis = verweis; }
 
  private:
   std::string FBitSampleString;
@@ -41,6 +45,7 @@ class TDatei {
   int32_t FDauer = 0;
   int64_t FGroesse = 0;
   bool FValid = false;
+  bool FVerweis = false;
 };
 
 }  // namespace sondrel

@@ -26,27 +26,30 @@ void TDateien::Add(std::unique_ptr<TDatei> aDatei) {
   FList.push_back(std::move(aDatei));
 }
 
-void TDateien::ReadMp3sFromPath(const std::string& aPath, const platform::TFolder& ordner,
-                                const std::vector<platform::TFolderEntry>& eintraege, TPlan& plan) {
-  for (const auto& e : eintraege) {
+void TDateien::ReadMp3sFromPath(const std::string& aPath, TVorauslauf& voraus,
+                                TVorausOrdner& ordner, TPlan& plan) {
+  const auto abbruch = [] {
+    if (Abbruch || EscapeGedrueckt()) Abbruch = true;
+    return Abbruch.load();
+  };
+  const std::vector<platform::TFolderEntry>& eintraege = ordner.Eintraege;
+  for (size_t i = 0; i < eintraege.size(); ++i) {
+    const platform::TFolderEntry& e = eintraege[i];
     if (e.Kind == platform::TEntryKind::Folder || !platform::MatchesMp3(e.Name)) continue;
-    if (Abbruch || EscapeGedrueckt()) {
-      Abbruch = true;
-      return;
-    }
+    if (abbruch()) return;
     plan.Gefunden();
-    const std::string pfad = aPath + e.Name;
     // A fifo, socket or device under an MP3 name is never opened (a fifo
     // would wait for a writer), but counted and logged like a file that
-    // cannot be identified.
-    std::unique_ptr<TDatei> datei;
-    if (e.Kind == platform::TEntryKind::File)
-      datei =
-          std::make_unique<TDatei>(pfad, Inordner, Outordner, ordner.OpenablePath(pfad, e.Name));
+    // cannot be identified: the look-ahead probes files only.
+    bool abgebrochen = false;
+    std::unique_ptr<TDatei> datei = voraus.Datei(ordner, i, abbruch, abgebrochen);
+    if (abgebrochen) return;
     if (datei && datei->Valid()) {
+      datei->SetzeVerweis(e.Link);
       Add(std::move(datei));
     } else {
-      plan.Fehler("Die Datei \"" + Sichtbar(pfad) + "\" konnte nicht identifiziert werden!");
+      plan.Fehler("Die Datei \"" + Sichtbar(aPath + e.Name) +
+                  "\" konnte nicht identifiziert werden!");
     }
   }
 }

@@ -12,7 +12,7 @@
 #include "inventory/counter.h"
 #include "inventory/datei.h"
 #include "inventory/plan.h"
-#include "platform/folders.h"
+#include "inventory/vorauslauf.h"
 
 namespace sondrel {
 
@@ -30,11 +30,11 @@ class TDateien {
   TCounter& Counter() { return FCounter; }
   void Add(std::unique_ptr<TDatei> aDatei);
 
-  // Collects the *.mp3 files among `eintraege`, the entries of the open
-  // folder `ordner` whose full path is `aPath`; what it counts and logs goes
-  // to `plan`.
-  void ReadMp3sFromPath(const std::string& aPath, const platform::TFolder& ordner,
-                        const std::vector<platform::TFolderEntry>& eintraege, TPlan& plan);
+  // Collects the *.mp3 files among the entries of `ordner`, whose full
+  // path is `aPath`, as the look-ahead probed them; what it counts and logs
+  // goes to `plan`.
+  void ReadMp3sFromPath(const std::string& aPath, TVorauslauf& voraus, TVorausOrdner& ordner,
+                        TPlan& plan);
   // The group's target: its most common combination, with the bit rate the
   // encoder makes of it (convert/encoderrate.h). Empty for an empty counter.
   TCounterRec Ziel() const;

@@ -6,7 +6,7 @@
 #include "console/sichtbar.h"
 #include "convert/worte.h"
 #include "inventory/dateien.h"
-#include "platform/files.h"
+#include "inventory/vorauslauf.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "runstate/laufzustand.h"
@@ -39,7 +39,7 @@ TAuftrag Auftrag(const TDatei& datei, const TCounterRec& ziel) {
   auftrag.QuellSamplerate = datei.Samplerate();
   auftrag.Dauer = datei.Dauer();
   auftrag.Groesse = datei.Groesse();
-  auftrag.EingabeVerweis = platform::IsLink(datei.Indatei());
+  auftrag.EingabeVerweis = datei.Verweis();
   return auftrag;
 }
 
@@ -77,32 +77,33 @@ void OrdnerNichtLesbar(const std::string& aPath, TPlan& plan) {
   plan.Fehler("Der Ordner \"" + Sichtbar(aPath) + "\" konnte nicht gelesen werden!");
 }
 
-// `ordner` is `aPath` opened; subfolders are opened relative to it, so depth
-// has no limit. `besucht` holds the folders entered so far, so a link back
-// into the tree is followed only once.
-void Durchsuche(const std::string& aPath, const platform::TFolder& ordner,
+// `ordner` is listed by the look-ahead; subfolders are opened relative to
+// it, so depth has no limit. `besucht` holds the folders entered so far, so
+// a link back into the tree is followed only once.
+void Durchsuche(TVorauslauf& voraus, const TVorauslauf::TOrdner& ordner,
                 std::set<platform::TFolderId>& besucht, TPlan& plan) {
   if (AbbruchGewuenscht()) return;
-  platform::TFolderId id;
-  if (ordner.Id(id) && !besucht.insert(id).second) return;
-
-  std::vector<platform::TFolderEntry> eintraege;
+  if (!voraus.Gelistet(ordner, AbbruchGewuenscht)) return;
+  if (ordner->IdBekannt && !besucht.insert(ordner->Id).second) {
+    voraus.Verwirf(*ordner);
+    return;
+  }
+  const std::string& aPath = ordner->Pfad;
   const int32_t ebene = Pfadebene(Inordner, aPath);
   if (ebene == Ordnerebene) plan.OeffneGruppe(aPath);
-  if (!ordner.List(eintraege)) OrdnerNichtLesbar(aPath, plan);
-  if (ebene >= Ordnerebene) Dateien->ReadMp3sFromPath(aPath, ordner, eintraege, plan);
-  for (const auto& e : eintraege) {
-    if (e.Kind == platform::TEntryKind::Folder) {
-      const std::string pfad = aPath + e.Name + platform::kPathDelimiter;
-      // One that cannot be opened is still walked as an empty folder, as the
-      // one that cannot be listed: its group is closed and it is logged.
-      platform::TFolder unterordner;
-      unterordner.OpenSub(ordner, e.Name);
-      Durchsuche(pfad, unterordner, besucht, plan);
-    }
+  if (!ordner->Lesbar) OrdnerNichtLesbar(aPath, plan);
+  if (ebene >= Ordnerebene) Dateien->ReadMp3sFromPath(aPath, voraus, *ordner, plan);
+  const std::vector<platform::TFolderEntry>& eintraege = ordner->Eintraege;
+  for (size_t i = 0; i < eintraege.size(); ++i) {
+    // One that cannot be opened is still walked as an empty folder, as the
+    // one that cannot be listed: its group is closed and it is logged.
+    if (eintraege[i].Kind == platform::TEntryKind::Folder)
+      Durchsuche(voraus, voraus.Unterordner(*ordner, i), besucht, plan);
     if (AbbruchGewuenscht()) break;
   }
-  if (Abbruch || ebene != Ordnerebene) return;
+  if (Abbruch) return;
+  voraus.Erledigt(*ordner);
+  if (ebene != Ordnerebene) return;
   Gruppenschritt(plan);
 }
 
@@ -113,11 +114,10 @@ int32_t Pfadebene(const std::string& aBasis, const std::string& aPfad) {
   return ZaehleWorte(rest, std::string(1, platform::kPathDelimiter)) + 1;
 }
 
-void DurchsucheOrdner(const std::string& aPath, TPlan& plan) {
+void DurchsucheOrdner(const std::string& aPath, TPlan& plan, int32_t anfragen) {
   std::set<platform::TFolderId> besucht;
-  platform::TFolder ordner;
-  ordner.Open(aPath);
-  Durchsuche(aPath, ordner, besucht, plan);
+  TVorauslauf voraus(aPath, Inordner, Outordner, Ordnerebene, anfragen);
+  Durchsuche(voraus, voraus.Wurzel(), besucht, plan);
   plan.Ende();
   // What the run may not write to or clean up.
   Inordnerbaum.insert(besucht.begin(), besucht.end());

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
+#include "helpers/tools.h"
 #include "inventory/dateien.h"
 #include "runstate/laufzustand.h"
 
@@ -164,6 +167,129 @@ TEST(PlanTest, LinesOutsideGroupsKeepTheirPlace) {
   abgebrochen.Ende();
   ASSERT_EQ(abgebrochen.Gruppen().size(), 1u);
   EXPECT_EQ(abgebrochen.Gruppen()[0].Ausgang, TAusgang::Offen);
+}
+
+// Everything the plan holds, as one text: two plans are the same when their
+// texts are.
+std::string PlanText(const TPlan& plan) {
+  std::string text;
+  for (const TPlanGruppe& g : plan.Gruppen()) {
+    text += "Gruppe " + g.Pfad + " gefunden " + std::to_string(g.Gefunden) + " ausgang " +
+            std::to_string(static_cast<int>(g.Ausgang)) + " ziel " + g.Ziel.BitSampleString +
+            " status " + g.Statusmeldung + " auftraege " + std::to_string(g.ErsterAuftrag) + "+" +
+            std::to_string(g.AnzahlAuftraege) + "\n";
+    for (const std::string& f : g.Fehler) text += "  " + f + "\n";
+  }
+  for (const TAuftrag& a : plan.Auftraege()) {
+    text += a.Indatei + " -> " + a.Outdatei + " " + std::to_string(a.QuellBitrate) + "/" +
+            std::to_string(a.QuellSamplerate) + " -> " + std::to_string(a.Bitrate) + "/" +
+            std::to_string(a.Samplerate) + " " + std::to_string(a.Dauer) + " s " +
+            std::to_string(a.Groesse) + " B\n";
+  }
+  return text;
+}
+
+// The look-ahead changes nothing of the plan: on trees of every odd shape
+// the walk with threads makes the plan the walk alone makes, run after run,
+// at every group level.
+TEST_F(PlanWalkTest, ThePlanIsTheSameWithQuestionsUnderWay) {
+  using TBau = std::function<void()>;
+  const auto viele = [&](const std::string& ordner, int anzahl) {
+    // Rates in a pattern that leaves ties, so the order decides the target.
+    for (int i = 0; i < anzahl; ++i) {
+      const std::string name = ordner + "/t" + std::to_string(i * 7919 % 1000) + ".mp3";
+      if (i % 3 == 0) {
+        Mp3(name, tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000, 3 + i % 5);
+      } else if (i % 3 == 1) {
+        Mp3(name, tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 3 + i % 4);
+      } else {
+        Mp3(name, tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);
+      }
+    }
+  };
+  struct TFall {
+    const char* name;
+    TBau bau;
+    int32_t gruppen;  // at group level 2; -1: one per folder at the top
+  } faelle[] = {
+      {"many files in one folder, ties decided by the names", [&] { viele("Buch", 400); }, 1},
+      {"many small folders, deep and flat",
+       [&] {
+         for (int b = 0; b < 30; ++b)
+           viele("B" + std::to_string(b) + "/cd/" + std::to_string(b % 3), 4);
+         for (int b = 0; b < 30; ++b) viele("F" + std::to_string(b), 2);
+       },
+       60},
+      {"folders and files that are odd",
+       [&] {
+         viele("A", 5);
+         fs::create_directories(Inordner + "A/ordner.mp3/innen");
+         viele("A/ordner.mp3/innen", 3);
+         std::ofstream(Inordner + "A/leer.mp3");
+         std::ofstream(Inordner + "A/kaputt.MP3") << "keine Musik";
+         std::ofstream(Inordner + "A/bild.jpg") << "kein mp3";
+         // A fifo the walk would wait at if it opened it (Linux only).
+         if (!testhelpers::kUnderWindows) {
+           ASSERT_EQ(testhelpers::RunTool({"mkfifo", Inordner + "A/rohr.mp3"}).status, 0);
+         }
+         fs::create_directories(Inordner + "Leer/auch/leer");
+         viele("lose", 0);
+         Mp3("oben.mp3", tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100);
+         fs::create_directories(Inordner + "Z");
+         std::ofstream(Inordner + "Z/nur kaputt.mp3") << "x";
+       },
+       3},
+      {"links back into the tree and to a sibling",
+       [&] {
+         viele("A/x", 6);
+         viele("B", 6);
+         if (testhelpers::kUnderWindows) {  // wine makes no symbolic links
+           fs::create_directories(Inordner + "C");
+           return;
+         }
+         fs::create_directory_symlink(Inordner + "A", Inordner + "A/x/zurueck");
+         fs::create_directory_symlink(Inordner + "B", Inordner + "A/zum B");
+         fs::create_directory_symlink(Inordner + "A/x", Inordner + "C");
+         fs::create_symlink(Inordner + "B/t0.mp3", Inordner + "C2.mp3");
+         fs::create_symlink(Inordner + "fehlt.mp3", Inordner + "B/weg.mp3");
+       },
+       // B and C were entered through the links inside A already.
+       testhelpers::kUnderWindows ? 3 : 1},
+      {"names that sort differently by case and by letters",
+       [&] {
+         for (const char* n : {"b", "B", "ä", "Ä", "a", "_", "Z", "ß"}) {
+           viele(std::string("Name ") + n, 3);
+         }
+       },
+       // A case-blind file system holds fewer.
+       -1},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    fs::remove_all(Inordner);
+    fs::create_directories(Inordner);
+    fall.bau();
+    for (int32_t ebene = 1; ebene <= 3; ++ebene) {
+      SCOPED_TRACE("Ordnerebene " + std::to_string(ebene));
+      Ordnerebene = ebene;
+      TPlan allein;
+      DurchsucheOrdner(Inordner, allein, 0);
+      if (ebene == 2) {
+        const auto oben =
+            std::count_if(fs::directory_iterator(Inordner), fs::directory_iterator(),
+                          [](const fs::directory_entry& e) { return e.is_directory(); });
+        EXPECT_EQ(static_cast<int32_t>(allein.Gruppen().size()),
+                  fall.gruppen < 0 ? static_cast<int32_t>(oben) : fall.gruppen);
+      }
+      for (int lauf = 0; lauf < 3; ++lauf) {
+        TPlan voraus;
+        DurchsucheOrdner(Inordner, voraus);
+        EXPECT_EQ(PlanText(voraus), PlanText(allein));
+      }
+      EXPECT_EQ(Dateien->Count(), 0);
+      EXPECT_FALSE(Abbruch);
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "inventory/vorschau.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "console/konsole.h"
 #include "console/sichtbar.h"
 #include "console/zahltext.h"
 #include "convert/fortsetzen.h"
 #include "convert/groesse.h"
+#include "inventory/durchsuche.h"
 #include "inventory/gruppenzeilen.h"
 #include "mpeg/mpeg_header.h"
 #include "runstate/laufzustand.h"
@@ -31,14 +34,25 @@ std::string Unterpfad(const std::string& datei, const std::string& ordner) {
 }
 
 // Which conversions a run with -F would leave out: their outputs are done.
+// Each check asks a few questions of the file system; on a share they are
+// asked side by side, as the walk asks its own.
 std::vector<bool> SchonFertig(const std::vector<TAuftrag>& auftraege) {
-  std::vector<bool> fertig(auftraege.size(), false);
-  if (!Fortsetzen) return fertig;
-  for (size_t i = 0; i < auftraege.size(); ++i) {
-    const TAuftrag& a = auftraege[i];
-    fertig[i] = AusgabeFertig(a.Indatei, a.Outdatei, a.Bitrate, a.Samplerate);
+  std::vector<char> fertig(auftraege.size(), 0);
+  if (Fortsetzen) {
+    std::atomic<size_t> naechster{0};
+    const auto pruefe = [&] {
+      for (size_t i; (i = naechster++) < auftraege.size();) {
+        const TAuftrag& a = auftraege[i];
+        fertig[i] = AusgabeFertig(a.Indatei, a.Outdatei, a.Bitrate, a.Samplerate);
+      }
+    };
+    std::vector<std::thread> helfer;
+    const size_t anzahl = std::min<size_t>(kPlanAnfragen, auftraege.size());
+    for (size_t k = 1; k < anzahl; ++k) helfer.emplace_back(pruefe);
+    pruefe();
+    for (std::thread& t : helfer) t.join();
   }
-  return fertig;
+  return std::vector<bool>(fertig.begin(), fertig.end());
 }
 
 void ZeigeFertige(int32_t anzahl) {

@@ -1,5 +1,6 @@
 #include "mpeg/frame_walk.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -38,7 +39,49 @@ int64_t FirstFrame(platform::TStream& stream, int64_t audioStart, int64_t audioE
   return info.LoadFromStream(audio) == MP3ERR_None ? info.FirstHeaderPosition() : -1;
 }
 
+bool SameStream(const TMpegFrameHeader& a, const TMpegFrameHeader& b) {
+  return a.valid && b.valid && a.version == b.version && a.layer == b.layer &&
+         a.samplerate == b.samplerate;
+}
+
+// A frame of the stream of `like` that ends right at `end`, looked for back
+// from there as far as the longest frame reaches.
+bool FrameEndsAt(platform::TStream& stream, int64_t from, int64_t end,
+                 const TMpegFrameHeader& like) {
+  const int64_t longest = LongestFrameLength(like.version, like.layer, like.samplerate);
+  const int64_t header = static_cast<int64_t>(kMpegHeaderSize);
+  for (int64_t p = end - header; p >= std::max(from, end - longest); --p) {
+    const TMpegFrameHeader h = HeaderAt(stream, p);
+    if (SameStream(h, like) && p + h.framelength == end) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool VbrHeaderVouches(platform::TStream& stream) {
+  TID3v2Tag v2;
+  v2.ReadHeaderFromStream(stream);
+  const int64_t start = v2.Exists() ? v2.Size() : 0;
+  const int64_t end = AudioEnd(stream, start);
+  const TMpegFrameHeader first = HeaderAt(stream, start);
+  if (!first.valid || start + first.framelength > end) return false;
+  std::vector<uint8_t> frame(first.framelength);
+  stream.SetPosition(start);
+  stream.ReadBuffer(frame.data(), frame.size());
+  const TVbrHeaderInfo xing = ProbeXingHeader(first, {frame.data(), frame.size()}, 0);
+  if (!xing.present || !xing.counted || xing.frames <= 0 || xing.bytes == 0) return false;
+  if (end - start != int64_t{xing.bytes}) return false;
+  const int64_t audio = end - start - first.framelength;
+  const int64_t frames = xing.frames;
+  if (frames * ShortestFrameLength(first.version, first.layer, first.samplerate) > audio ||
+      frames * LongestFrameLength(first.version, first.layer, first.samplerate) < audio)
+    return false;
+  const int64_t second = start + first.framelength;
+  const TMpegFrameHeader behind = HeaderAt(stream, second);
+  if (!SameStream(behind, first) || second + behind.framelength > end) return false;
+  return FrameEndsAt(stream, second, end, first);
+}
 
 TFrameWalk WalkFrames(platform::TStream& stream) {
   TFrameWalk walk;
@@ -66,8 +109,14 @@ TFrameWalk WalkFrames(platform::TStream& stream) {
 }
 
 bool IsCompleteMpegFile(const std::string& fileName) {
+  // The header's check reads a few blocks; a walk reads on at growing steps.
+  constexpr size_t kBlock = 4096;
+  constexpr size_t kBlocks = 3;
   try {
-    platform::TFileStream file(fileName, platform::TFileMode::fmOpenRead);
+    platform::TFileStream file(fileName, platform::TFileMode::fmOpenRead, 1);
+    platform::TBlockCache blocks(file, kBlock, kBlocks);
+    if (VbrHeaderVouches(blocks)) return true;
+    file.SetReadAhead(platform::TFileStream::kLargestReadAhead);
     return WalkFrames(file).Complete();
   } catch (const std::exception&) {
     return false;

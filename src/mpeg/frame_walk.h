@@ -32,8 +32,20 @@ struct TFrameWalk {
 // Walks the whole stream. Stream errors propagate.
 TFrameWalk WalkFrames(platform::TStream& stream);
 
+// True when the stream's Xing/Info header vouches for it without a walk:
+// the first frame right at the start of the audio holds it, with a frame
+// count and a byte count; the byte count is the audio's from that frame to
+// the tags at the end, that many bytes can hold that many frames, the
+// frame behind it is one of the same stream, and so is a frame that ends
+// right where the audio ends. Reads the head and the tail only. A stream
+// cut short or grown, or one whose header counts wrong, is not vouched
+// for, and a walk must tell. Stream errors propagate.
+bool VbrHeaderVouches(platform::TStream& stream);
+
 // True when the file holds a complete stream as WalkFrames sees it; false
-// also when it cannot be read.
+// also when it cannot be read. Where its header vouches for it, a few KB
+// are read and not the whole stream: an encoder's output, put in place only
+// when it is complete, is told so by a few KB and not by all its frames.
 bool IsCompleteMpegFile(const std::string& fileName);
 
 }  // namespace rillwerk

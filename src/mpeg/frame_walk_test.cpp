@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "helpers/audio_fixtures.h"
+#include "helpers/counting_stream.h"
 #include "helpers/files.h"
 #include "helpers/mpeg_frames.h"
 #include "helpers/temp_folder.h"
@@ -147,6 +148,75 @@ TEST(FrameWalk, TellsWhereTheAudioLiesAndWhereTheWalkStopped) {
   EXPECT_EQ(Walk(WithInfo(6, 6)).headerFrames, 6);
   EXPECT_EQ(Walk(WithInfo(0, 6)).headerFrames, 0);
   EXPECT_EQ(Walk(Cbr(6)).headerFrames, -1);
+}
+
+// An Info header with a frame count and a byte count, over `frames` frames
+// of audio; `bytes` 0: the stream's own count.
+std::vector<uint8_t> Counted(uint32_t count, int frames, uint32_t bytes = 0,
+                             uint32_t flags = 0x0F) {
+  const uint32_t own = static_cast<uint32_t>(tf::kLen128k44100 * (frames + 1));
+  return tf::TBytes()
+      .XingFrame(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, kXingOffset, "Info", flags, count,
+                 bytes == 0 ? own : bytes)
+      .Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, frames)
+      .Get();
+}
+
+// Where the header's counts fit the file, its head and tail tell that it is
+// complete; wherever they do not, or the frames at either end are not
+// whole, the walk tells, and its answer holds.
+TEST(FrameWalk, AHeaderThatCountsRightVouchesWithoutAWalk) {
+  auto last = [](std::vector<uint8_t> b, uint8_t value) {
+    std::fill(b.end() - tf::kLen128k44100, b.end(), value);
+    return b;
+  };
+  auto second = [](std::vector<uint8_t> b) {
+    b[tf::kLen128k44100 + 1] = 0x00;  // the frame behind the header's frame
+    return b;
+  };
+  auto cut = [](std::vector<uint8_t> b, size_t n) {
+    b.resize(b.size() - n);
+    return b;
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool vouched;
+    bool complete;
+  } cases[] = {
+      {"counts right", Counted(6, 6), true, true},
+      {"behind an ID3v2 tag, tags behind",
+       Join({ID3v2(300), Counted(6, 6), Ape(40, true), ID3v1()}), true, true},
+      {"a single frame of audio", Counted(1, 1), true, true},
+      {"byte count one short", Counted(6, 6, tf::kLen128k44100 * 7 - 1), false, true},
+      {"no byte count", Counted(6, 6, 0, 0x01), false, true},
+      {"cut short by a byte", cut(Counted(6, 6), 1), false, false},
+      {"the last frame junk of its length", last(Counted(6, 6), 0x00), false, false},
+      {"the last frame's header broken", last(Counted(6, 6), 0xFF), false, false},
+      {"the frame behind the header's broken", second(Counted(6, 6)), false, false},
+      {"a count the bytes cannot hold", Counted(60, 6), false, false},
+      {"junk in front of the first frame",
+       Join({ID3v2(20), std::vector<uint8_t>(77, 0x11), Counted(6, 6)}), false, true},
+      {"frames without a header", Cbr(8), false, true},
+  };
+  testhelpers::TTempFolder dir("sondrel-vouch");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::TMemoryStream stream(c.bytes);
+    EXPECT_EQ(VbrHeaderVouches(stream), c.vouched);
+    testhelpers::WriteBytes(dir.File("a.mp3"), c.bytes);
+    EXPECT_EQ(IsCompleteMpegFile(dir.File("a.mp3")), c.complete);
+  }
+}
+
+// An output of half an hour is told complete by a few KB, not its 14 MB.
+TEST(FrameWalk, TheHeadersCheckReadsTheHeadAndTheTailOnly) {
+  const int frames = 4000;  // 1.7 MB
+  testhelpers::TCountingStream counted(Join({ID3v2(3000), Counted(frames, frames), ID3v1()}));
+  platform::TBlockCache blocks(counted, 4096, 3);
+  EXPECT_TRUE(VbrHeaderVouches(blocks));
+  EXPECT_LE(counted.Bytes, 3u * 4096);
+  EXPECT_LE(counted.Reads, 3);
 }
 
 // What an encoder leaves: complete as written, with its Info header counting

@@ -14,7 +14,8 @@ namespace rillwerk {
 namespace {
 
 constexpr uint8_t kSingleChannel = 3;
-constexpr size_t kProbeReadAhead = 4096;
+constexpr size_t kProbeBlock = 4096;
+constexpr size_t kProbeBlocks = 3;
 
 std::string Either(const std::string& v2Value, const std::string& v1Value) {
   return v2Value.empty() ? v1Value : v2Value;
@@ -50,14 +51,19 @@ TAudioError TMP3File::ProbeFile(const std::string& aFilename) { return Read(aFil
 
 TAudioError TMP3File::Read(const std::string& aFilename, bool withFrames) {
   Clear();
-  if (!platform::FileExists(aFilename)) return FileErr_NoFile;
+  // A probe lets the open tell a missing file: on a share each question
+  // is a round trip.
+  if (withFrames && !platform::FileExists(aFilename)) return FileErr_NoFile;
   TMP3Error tagResult = MP3ERR_None;
   try {
-    // A probe reads a few bytes at four places; reading ahead 64 KiB at
-    // each would fetch most of a cover picture for nothing.
-    platform::TFileStream stream(
-        aFilename, platform::TFileMode::fmOpenRead,
-        withFrames ? platform::TFileStream::kLargestReadAhead : kProbeReadAhead);
+    platform::TFileStream file(aFilename, platform::TFileMode::fmOpenRead,
+                               withFrames ? platform::TFileStream::kLargestReadAhead : 1);
+    // A probe reads a few bytes at three or four places: the head, the
+    // tail with the tags there, the audio behind a large ID3v2 tag.
+    // Reading ahead 64 KiB at each would fetch most of a cover picture for
+    // nothing; the end's block holds the ID3v1 tag and what lies in front.
+    platform::TBlockCache blocks(file, kProbeBlock, kProbeBlocks);
+    platform::TStream& stream = withFrames ? static_cast<platform::TStream&>(file) : blocks;
     fFileSize = stream.GetSize();
     fID3v1Tag.ReadFromStream(stream);
     stream.SetPosition(0);
@@ -71,6 +77,9 @@ TAudioError TMP3File::Read(const std::string& aFilename, bool withFrames) {
       fSamplerate = fMpegInfo.Samplerate();
       fChannels = fMpegInfo.Channelmode() == kSingleChannel ? 1 : 2;
     }
+  } catch (const platform::EStreamError& e) {
+    ClearNumbers();
+    return e.Missing() ? FileErr_NoFile : FileErr_FileOpenR;
   } catch (const std::exception&) {
     ClearNumbers();
     return FileErr_FileOpenR;

@@ -67,7 +67,11 @@ class TMP3File : public TBaseAudioFile {
   // Samplerate, Duration, Channels and the MPEG information are those of
   // ReadFromFile; so is the result, except that a tag body that fails to
   // read goes unnoticed (FileErr_None where ReadFromFile tells
-  // MP3ERR_StreamRead or Mp3ERR_Unclassified).
+  // MP3ERR_StreamRead or Mp3ERR_Unclassified). It asks the system as
+  // little as it can, for a share answers each question after a round
+  // trip: one open (which tells a missing file; a folder on the way that
+  // may not be searched then gives FileErr_FileOpenR), no second look at
+  // the file's size, and mostly two reads, the head and the tail.
   TAudioError ProbeFile(const std::string& aFilename);
   // An ID3v1 tag that the file did not have is first filled from the ID3v2
   // tag, field by field where it holds nothing, as far as each field holds:

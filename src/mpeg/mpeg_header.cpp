@@ -145,6 +145,12 @@ int32_t ShortestFrameLength(int version, int layer, int32_t samplerate) {
                          BitrateRow(version, layer)[kLowestBitrateIndex]);
 }
 
+int32_t LongestFrameLength(int version, int layer, int32_t samplerate) {
+  constexpr int kHighestBitrateIndex = 14;
+  return FrameByteLength(version, layer, true, samplerate,
+                         BitrateRow(version, layer)[kHighestBitrateIndex]);
+}
+
 TVbrHeaderInfo ProbeXingHeader(const TMpegFrameHeader& header, TByteView bytes, size_t position) {
   TVbrHeaderInfo info;
   size_t at = position + XingOffset(header.version, header.channelmode);

@@ -64,6 +64,8 @@ int32_t FrameByteLength(int version, int layer, bool padding, int32_t samplerate
 // Bytes of the shortest frame of this version, layer and sample rate: the
 // lowest bit rate, unpadded. Below 1 for a sample rate of 0.
 int32_t ShortestFrameLength(int version, int layer, int32_t samplerate);
+// Bytes of the longest: the highest bit rate, padded.
+int32_t LongestFrameLength(int version, int layer, int32_t samplerate);
 
 // Both probes look at the frame whose header starts at `position` in `bytes`;
 // a tag that does not lie wholly inside `bytes` is not found.

@@ -171,6 +171,11 @@ int64_t FreeBytes(const std::string& path);
 uint32_t ClusterSize(const std::string& path);
 // Mount point of the file system holding `path` ("drive part"); "" when unknown.
 std::string MountPoint(const std::string& path);
+#ifndef _WIN32
+// A path as the mount tables (/proc/self/mounts, mountinfo) write it, with
+// a blank, a tab, a line feed and a backslash as \ooo: written out.
+std::string UnescapeMountField(const std::string& field);
+#endif
 
 // True when the calling user may create files in the folder.
 bool FolderWritable(const std::string& folder);

@@ -36,6 +36,8 @@ std::string NearestExisting(const std::string& path) {
   return p.empty() ? "/" : p;
 }
 
+}  // namespace
+
 std::string UnescapeMountField(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -48,8 +50,6 @@ std::string UnescapeMountField(const std::string& s) {
   }
   return out;
 }
-
-}  // namespace
 
 bool FileExists(const std::string& path) {
   struct stat st;

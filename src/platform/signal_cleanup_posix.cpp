@@ -136,7 +136,9 @@ void OnStopRequest(int sig) {
       gFormerStop.sa_handler != SIG_IGN) {
     gFormerStop.sa_handler(sig);  // the terminal's: restores it and stops this process
   } else {
+    SuspendRunProgressOnStop();
     ::kill(::getpid(), SIGSTOP);
+    ResumeRunProgressAfterStop();
   }
   errno = savedErrno;
 }

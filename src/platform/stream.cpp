@@ -89,9 +89,79 @@ size_t TStreamSlice::Read(void* buffer, size_t count) {
   return got;
 }
 
+TBlockCache::TBlockCache(TStream& base, size_t blockSize, size_t blocks)
+    : FBase(base),
+      FBlockSize(std::max<size_t>(blockSize, 1)),
+      FNextSize(FBlockSize),
+      FSize(base.GetSize()) {
+  FBlocks.reserve(std::max<size_t>(blocks, 1));
+}
+
+void TBlockCache::SetPosition(int64_t position) {
+  if (position < 0) throw EStreamError("Invalid stream position");
+  FPosition = position;
+}
+
+const TBlockCache::TBlock* TBlockCache::BlockAt(int64_t position) {
+  if (position >= FSize) return nullptr;
+  for (TBlock& block : FBlocks) {
+    if (position >= block.start &&
+        position < block.start + static_cast<int64_t>(block.bytes.size())) {
+      block.used = ++FClock;
+      return &block;
+    }
+  }
+  const bool goesOn = position == FNextStart;
+  const auto size = static_cast<int64_t>(
+      goesOn ? std::min(FNextSize * 2, std::max(FBlockSize, TFileStream::kLargestReadAhead))
+             : FBlockSize);
+  const int64_t start =
+      goesOn || position + size <= FSize ? position : std::max<int64_t>(0, FSize - size);
+  if (FBlocks.size() < FBlocks.capacity()) {
+    FBlocks.emplace_back();
+  }
+  TBlock& block =
+      *std::min_element(FBlocks.begin(), FBlocks.end(),
+                        [](const TBlock& a, const TBlock& b) { return a.used < b.used; });
+  block.start = start;
+  block.bytes.resize(static_cast<size_t>(std::min(size, FSize - start)));
+  FBase.SetPosition(start);
+  block.bytes.resize(FBase.Read(block.bytes.data(), block.bytes.size()));
+  block.used = ++FClock;
+  FNextSize = static_cast<size_t>(size);
+  FNextStart = start + static_cast<int64_t>(block.bytes.size());
+  const bool holds = position < start + static_cast<int64_t>(block.bytes.size());
+  return holds ? &block : nullptr;
+}
+
+size_t TBlockCache::Read(void* buffer, size_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  if (count >= FBlockSize) {
+    FBase.SetPosition(FPosition);
+    const size_t got = FBase.Read(out, count);
+    FPosition += static_cast<int64_t>(got);
+    return got;
+  }
+  size_t done = 0;
+  while (done < count) {
+    const TBlock* block = BlockAt(FPosition);
+    if (block == nullptr) break;
+    const size_t from = static_cast<size_t>(FPosition - block->start);
+    const size_t n = std::min(count - done, block->bytes.size() - from);
+    std::memcpy(out + done, block->bytes.data() + from, n);
+    done += n;
+    FPosition += static_cast<int64_t>(n);
+  }
+  return done;
+}
+
 void TFileStream::SetPosition(int64_t position) {
   if (position < 0) throw EStreamError("Invalid stream position in \"" + FPath + "\"");
   FPosition = position;
+}
+
+void TFileStream::SetReadAhead(size_t readAhead) {
+  FReadAhead = std::clamp<size_t>(readAhead, 1, kLargestReadAhead);
 }
 
 void TFileStream::DropBuffer() {

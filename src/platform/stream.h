@@ -13,14 +13,18 @@ namespace platform {
 // Every failure of a stream (open, read, write, seek) raises this.
 class EStreamError : public std::runtime_error {
  public:
-  explicit EStreamError(const std::string& message, bool denied = false)
-      : std::runtime_error(message), FDenied(denied) {}
+  explicit EStreamError(const std::string& message, bool denied = false, bool missing = false)
+      : std::runtime_error(message), FDenied(denied), FMissing(missing) {}
   // True when the system refused for lack of permission (a folder that
   // takes no new file, a file that may not be written).
   bool Denied() const { return FDenied; }
+  // True when a file to open is not there: no such name, a folder on the
+  // way that is none, or a folder under the name.
+  bool Missing() const { return FMissing; }
 
  private:
   bool FDenied;
+  bool FMissing;
 };
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -49,6 +53,43 @@ class TStream {
   // Copies up to `count` bytes from `source`'s position to this stream's
   // position; returns the number copied (fewer when `source` ends early).
   int64_t CopyFrom(TStream& source, int64_t count);
+};
+
+// A read-only view of another stream for a reader that needs a few bytes at
+// a few places (probing a file): each small read is served from one of the
+// last `blocks` blocks of `blockSize` bytes fetched, and a block that would
+// reach past the end is fetched as the end's block instead, so the tags at
+// the end come in one read. A fetch that goes on where the last one ended
+// fetches twice as much (up to 64 KiB), so a search through a file that
+// holds no audio still costs few reads. Larger reads go to the stream as
+// they are.
+class TBlockCache : public TStream {
+ public:
+  TBlockCache(TStream& base, size_t blockSize, size_t blocks);
+
+  int64_t GetPosition() const override { return FPosition; }
+  void SetPosition(int64_t position) override;
+  int64_t GetSize() const override { return FSize; }
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void*, size_t) override { return 0; }
+
+ private:
+  struct TBlock {
+    int64_t start = 0;
+    std::vector<uint8_t> bytes;
+    uint64_t used = 0;  // when it last served a read
+  };
+  // The block holding `position`, fetched when none does; nullptr past the end.
+  const TBlock* BlockAt(int64_t position);
+
+  TStream& FBase;
+  size_t FBlockSize;
+  size_t FNextSize;  // of the next fetch, when it goes on at FNextStart
+  int64_t FNextStart = -1;
+  std::vector<TBlock> FBlocks;
+  int64_t FSize;
+  int64_t FPosition = 0;
+  uint64_t FClock = 0;
 };
 
 // A stream held in memory.
@@ -106,6 +147,9 @@ enum class TFileMode {
 
 // A file on disk. Reads are buffered so that many small reads (the frame
 // search moves through a file in 512-byte windows) cost few system calls.
+// Opening it asks the system twice, once to open and once for what it is
+// (a folder is refused, a pipe or device never waits for a writer) and its
+// size: on a network share each request is a round trip.
 class TFileStream : public TStream {
  public:
   // What a small read fetches from the disk at most.
@@ -127,6 +171,10 @@ class TFileStream : public TStream {
   size_t Write(const void* buffer, size_t count) override;
   bool TruncateHere() override;
   std::string WriteFailure() const override { return FWriteFailure; }
+
+  // From now on a small read fetches `readAhead` bytes at once (as the
+  // constructor's).
+  void SetReadAhead(size_t readAhead);
 
   // Puts everything written so far on the disk, not only in the system's
   // cache; raises EStreamError when the disk refuses it (full, failing).

@@ -16,11 +16,33 @@ std::string ErrorText(const std::string& what, const std::string& path) {
   return what + " \"" + path + "\": " + std::strerror(errno);
 }
 
+// Clears the flag the open set, for a call that it made fail.
+bool Blocking(int fd) {
+  return errno == EAGAIN && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+}
+
+// What the file is and its size, from what the open brought: on a share
+// the open has just fetched both, and asking again is one round trip more.
+// For a file opened to be written the system is asked.
+bool FreshFacts(int fd, bool justOpened, struct stat& st) {
+  struct statx sx;
+  if (justOpened &&
+      ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE, &sx) == 0 &&
+      (sx.stx_mask & (STATX_TYPE | STATX_SIZE)) == (STATX_TYPE | STATX_SIZE)) {
+    st.st_mode = sx.stx_mode;
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    return true;
+  }
+  return ::fstat(fd, &st) == 0;
+}
+
+bool NoSuchFile(int error) { return error == ENOENT || error == ENOTDIR; }
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhead)
     : FPath(path), FReadAhead(std::clamp<size_t>(readAhead, 1, kLargestReadAhead)) {
-  // Non-blocking only while opening: a named pipe must not wait for a writer.
+  // Non-blocking while opening: a named pipe must not wait for a writer.
   int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case TFileMode::fmOpenRead: flags |= O_RDONLY; break;
@@ -36,14 +58,22 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhe
   } while (FFd < 0 && errno == EINTR);
   if (FFd < 0) {
     const int error = errno;
-    throw EStreamError(ErrorText("Cannot open file", path), error == EACCES || error == EPERM);
+    throw EStreamError(ErrorText("Cannot open file", path), error == EACCES || error == EPERM,
+                       NoSuchFile(error) || error == EISDIR);
   }
   struct stat st;
-  if (::fstat(FFd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (!FreshFacts(FFd, mode == TFileMode::fmOpenRead, st)) return;
+  if (S_ISDIR(st.st_mode)) {
     ::close(FFd);
     FFd = -1;
     errno = EISDIR;
-    throw EStreamError(ErrorText("Cannot open file", path));
+    throw EStreamError(ErrorText("Cannot open file", path), false, true);
+  }
+  if (S_ISREG(st.st_mode)) {
+    // A plain file is never made to wait, whatever the flag says; the
+    // reads and writes clear it should a system think otherwise.
+    FSize = st.st_size;
+    return;
   }
   ::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
 }
@@ -72,7 +102,7 @@ size_t TFileStream::ReadAt(void* buffer, size_t count, int64_t position) {
   ssize_t got;
   do {
     got = ::pread(FFd, buffer, count, position);
-  } while (got < 0 && errno == EINTR);
+  } while (got < 0 && (errno == EINTR || Blocking(FFd)));
   if (got < 0) throw EStreamError(ErrorText("Cannot read", FPath));
   return static_cast<size_t>(got);
 }
@@ -84,7 +114,7 @@ size_t TFileStream::Write(const void* in, size_t count) {
   size_t done = 0;
   while (done < count) {
     ssize_t put = ::pwrite(FFd, src + done, count - done, FPosition);
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EINTR || Blocking(FFd))) continue;
     if (put < 0) FWriteFailure = ErrorText("Cannot write", FPath);
     if (put <= 0) break;
     done += static_cast<size_t>(put);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <numeric>
 
+#include "helpers/counting_stream.h"
 #include "helpers/temp_folder.h"
 
 using namespace platform;
@@ -134,4 +135,70 @@ TEST(StreamSlice, ReadsOnlyItsPartOfTheBase) {
   EXPECT_EQ(1u, slice.Read(b, 8));
   EXPECT_EQ(5, b[0]);
   EXPECT_EQ(0u, slice.Write(b, 1));  // read-only
+}
+
+namespace {
+
+std::vector<uint8_t> Numbered(size_t size) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
+
+}  // namespace
+
+// A probe's reads: the tail, the head and a place behind a large tag cost
+// one read each, whatever is read there again; the block near the end is
+// the end's, so the tags there come in one read.
+TEST(BlockCache, FewReadsForReadsAtFewPlaces) {
+  const std::vector<uint8_t> file = Numbered(20000);
+  testhelpers::TCountingStream base(file);
+  TBlockCache cache(base, 1000, 3);
+  EXPECT_EQ(cache.GetSize(), 20000);
+  const struct {
+    int64_t at;
+    size_t count;
+    int reads;  // of the stream below, so far
+  } steps[] = {
+      {19872, 128, 1},                   // an ID3v1 tag: the last 1000 bytes come
+      {0, 10, 2},                        // a tag header
+      {5, 600, 2},                       // the same block
+      {19744, 256, 2},                   // tags in front of the ID3v1 tag
+      {7000, 900, 3},                    // behind a large tag
+      {19000, 1000, 4},                  // a block's size goes to the stream itself
+      {7500, 10, 4},                     // all three held
+      {400, 10, 4},     {19990, 50, 4},  // past the end: what there is
+      {12000, 10, 5},                    // a fourth place takes the one read longest ago
+      {7500, 10, 6},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.at);
+    std::vector<uint8_t> got(s.count);
+    cache.SetPosition(s.at);
+    const size_t n = cache.Read(got.data(), got.size());
+    const size_t expected = std::min<size_t>(s.count, file.size() - static_cast<size_t>(s.at));
+    ASSERT_EQ(n, expected);
+    EXPECT_TRUE(
+        std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(n), file.begin() + s.at));
+    EXPECT_EQ(cache.GetPosition(), s.at + static_cast<int64_t>(n));
+    EXPECT_EQ(base.Reads, s.reads);
+  }
+  // Reads straight through a file fetch twice as much each time.
+  testhelpers::TCountingStream straight(file);
+  TBlockCache through(straight, 1000, 3);
+  std::vector<uint8_t> all;
+  uint8_t part[500];
+  for (size_t got; (got = through.Read(part, sizeof part)) > 0;)
+    all.insert(all.end(), part, part + got);
+  EXPECT_EQ(all, file);
+  EXPECT_EQ(straight.Reads, 5);  // 1000, 2000, 4000, 8000 and the last 5000
+  // A file no larger than a block is read once, whatever is asked of it.
+  testhelpers::TCountingStream small(Numbered(700));
+  TBlockCache whole(small, 1000, 3);
+  uint8_t b[16];
+  for (int64_t at : {690, 0, 300, 684}) {
+    whole.SetPosition(at);
+    EXPECT_EQ(whole.Read(b, sizeof b), std::min<size_t>(16, static_cast<size_t>(700 - at)));
+  }
+  EXPECT_EQ(small.Reads, 1);
 }

@@ -26,6 +26,18 @@ OVERLAPPED At(int64_t position) {
   return o;
 }
 
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(ApiPath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// No such name, a folder on the way that is none, or a folder under the
+// name (which the system refuses as access denied).
+bool Missing(const std::string& path, DWORD error) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+  return error == ERROR_ACCESS_DENIED && IsFolder(path);
+}
+
 }  // namespace
 
 // Others may read the file while it is open, but neither write, rename nor
@@ -48,7 +60,8 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode, size_t readAhe
   if (h == nullptr) h = INVALID_HANDLE_VALUE;
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    throw EStreamError(ErrorText("Cannot open file", path, error), error == ERROR_ACCESS_DENIED);
+    throw EStreamError(ErrorText("Cannot open file", path, error), error == ERROR_ACCESS_DENIED,
+                       Missing(path, error));
   }
   FFd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
   if (FFd < 0) {

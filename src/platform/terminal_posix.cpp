@@ -46,11 +46,15 @@ void OnTerminatingSignal(int sig) {
   ::raise(sig);
 }
 
+// The shell gets its terminal back as it gave it, title included, while
+// the process is stopped.
 void OnStop(int) {
   int savedErrno = errno;
+  SuspendRunProgressOnStop();
   if (gRawActive) ApplySaved();
   ::kill(::getpid(), SIGSTOP);
   if (gRawActive) ApplyRaw();
+  ResumeRunProgressAfterStop();
   errno = savedErrno;
 }
 

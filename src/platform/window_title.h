@@ -51,6 +51,11 @@ class TRunProgress {
 // Writes the end bytes if a TRunProgress shows progress on a terminal, once;
 // async-signal-safe. For the handlers of terminating signals.
 void RestoreRunProgressOnSignal();
+// For the handler of a stop (Ctrl+Z), async-signal-safe: before the process
+// stops, the terminal gets its own title back; once it goes on, the progress
+// is shown again (whole, with the next Show).
+void SuspendRunProgressOnStop();
+void ResumeRunProgressAfterStop();
 
 // The byte layout of the sequences, shared by the variants.
 std::string TitleSequence(const std::string& title);

@@ -178,5 +178,8 @@ void TRunProgress::Show(const std::string& title, int percent) {
 
 // A console control handler stands for the signals here.
 void RestoreRunProgressOnSignal() {}
+// A Windows console has no job control.
+void SuspendRunProgressOnStop() {}
+void ResumeRunProgressAfterStop() {}
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #include "runstate/laufzustand.h"
 
 #include <algorithm>
-#include <thread>
+
+#include "platform/processors.h"
 
 namespace sondrel {
 
@@ -12,8 +13,7 @@ int32_t Ordnerebene = kOrdnerebeneVorgabe;
 std::string Konvertierungsprogramm;
 
 int32_t GleichzeitigVorgabe() {
-  const auto kerne = static_cast<int32_t>(std::thread::hardware_concurrency());
-  return std::clamp(kerne, kGleichzeitigMin, kGleichzeitigMax);
+  return std::clamp(platform::UsableProcessors(), kGleichzeitigMin, kGleichzeitigMax);
 }
 int32_t Gleichzeitig = GleichzeitigVorgabe();
 bool Vorschau = false;

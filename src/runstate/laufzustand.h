@@ -28,7 +28,7 @@ extern std::string Konvertierungsprogramm;
 // At most this many conversions at once (-J:n).
 constexpr int32_t kGleichzeitigMin = 1;
 constexpr int32_t kGleichzeitigMax = 64;
-// The number of cores, within the bounds above.
+// The processors this process may use, within the bounds above.
 int32_t GleichzeitigVorgabe();
 extern int32_t Gleichzeitig;
 // -V: the plan is shown, nothing converted or created.

@@ -4,8 +4,9 @@
 //   run_progress_probe TITLE PERCENT [PROGRAM ARGS...]
 //
 // shows TITLE and PERCENT, runs PROGRAM (if given) on the same terminal or
-// console while they are shown, writes "bereit", waits for a key, takes the
-// title back and writes "ende". Standard input is a terminal in raw mode as
+// console while they are shown, writes "bereit", shows them again (and
+// writes "gezeigt") on each "s" typed, takes the title back on any other key
+// or the end of input, and writes "ende". Standard input is a terminal in raw mode as
 // in sondrel, so Ctrl+C and signals meet the same handlers.
 #include <string>
 #include <vector>
@@ -28,7 +29,11 @@ int main(int argc, char** argv) {
     if (args.size() > 2)
       platform::RunAndWait(std::vector<std::string>(args.begin() + 2, args.end()));
     platform::WriteStdout("bereit\r\n");
-    platform::ReadKey();
+    for (platform::TKey key = platform::ReadKey(); !key.end && key.ch == U's';
+         key = platform::ReadKey()) {
+      progress.Show(args[0], std::stoi(args[1]));
+      platform::WriteStdout("gezeigt\r\n");
+    }
   }
   platform::WriteStdout("ende\r\n");
   return 0;

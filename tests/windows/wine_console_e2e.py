@@ -74,10 +74,11 @@ class Console(unittest.TestCase):
         self.keys("n", "Enter")
         screen = self.pane.wait_dead(timeout=60)
         # Wine's console takes the waiting key in from the terminal on its own
-        # time, so a file or two may be counted first; nothing is converted.
+        # time, so some files, or all three, may be counted first (Escape then
+        # ends the run at the first group's start); nothing is converted.
         self.assertNotIn("Bearbeite ", screen)
         self.assertIn("Es wurde durch den Benutzer abgebrochen!", screen)
-        self.assertRegex(screen, r"Gefunden: [0-2] \| Bearbeitet: 0 \| Fehler: 0")
+        self.assertRegex(screen, r"Gefunden: [0-3] \| Bearbeitet: 0 \| Fehler: 0")
         self.assertFalse(os.path.exists(os.path.join(self.out, "Buch")))
 
     def test_escape_during_a_conversion_with_n_then_j(self):
