@@ -88,6 +88,25 @@ TEST_F(Logschutz, WhereTheLogMayNotGo) {
        kMp3Datei},
       {"an output's name below the output folder", false,
        [&] { Logdatei = Pfad(Native("out/Buch/a.mp3")); }, kMp3Datei},
+      {"a link in the output folder leading to an output's name there", true,
+       [&] {
+         Logdatei = Pfad("out/lauf.log");
+         fs::create_symlink(Pfad(Native("out/Buch/a.mp3")), Logdatei);
+       },
+       kMp3Datei},
+      {"a link elsewhere leading to an output's name in the output folder", true,
+       [&] {
+         Logdatei = Pfad("anderswo/lauf.log");
+         fs::create_symlink(Pfad(Native("out/Buch/a.mp3")), Logdatei);
+       },
+       kMp3Datei},
+      {"an output's name, the output folder not made yet and given through a link", true,
+       [&] {
+         fs::create_directory_symlink(FOrdner.Folder(), Pfad("zur-basis"));
+         Outordner = Pfad(Native("zur-basis/neu-out/"));
+         Logdatei = Pfad(Native("neu-out/Buch/a.mp3"));
+       },
+       kMp3Datei},
       {"a log of its own elsewhere", false, [&] { Logdatei = Pfad("anderswo/lauf.log"); }, ""},
       {"a log of its own in the output folder", false, [&] { Logdatei = Pfad("out/lauf.log"); },
        ""},
@@ -99,7 +118,10 @@ TEST_F(Logschutz, WhereTheLogMayNotGo) {
     fs::remove(Pfad("anderswo/lauf.log"), egal);
     fs::remove(FIn + "lauf.log", egal);
     fs::remove(Pfad("zum-in"), egal);
+    fs::remove(Pfad("out/lauf.log"), egal);
+    fs::remove(Pfad("zur-basis"), egal);
     Inordner = FIn;
+    Outordner = Pfad("out/");
     fall.setzen();
     EXPECT_EQ(LogdateiVerbot(), fall.verbot);
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "console/konsole.h"
 #include "convert/bearbeitung.h"
+#include "convert/fortsetzen.h"
 #include "convert/groesse.h"
 #include "convert/temporaer.h"
 #include "helpers/encoder_standin.h"
@@ -111,6 +113,7 @@ class BatchTest : public ::testing::Test {
     Gleichzeitig = 1;
   }
   void TearDown() override {
+    Fortsetzen = false;
     SetzeFreierSpeicherAbfrage(FVorher);
     FTasten.reset();
     LogListe.reset();
@@ -227,6 +230,37 @@ TEST_F(BatchTest, TooLittleSpaceAnsweredYesOrEscapeGoesOn) {
     EXPECT_EQ(AnzBearbeitet, 1) << antwort;
     EXPECT_TRUE(fs::exists(Outordner + "A/eins.mp3"));
     fs::remove(Outordner + "A/eins.mp3");
+  }
+}
+
+// With -F an output written after its input is likely kept and asks for no
+// room; one older than its input is converted again and does.
+TEST_F(BatchTest, WithResumeOnlyAConversionAsksForRoom) {
+  struct TFall {
+    const char* was;
+    fs::file_time_type::duration ausgabeSpaeter;
+    bool frage;
+  };
+  const TFall faelle[] = {
+      {"an output written after its input", std::chrono::hours(1), false},
+      {"an output older than its input", -std::chrono::hours(1), true},
+  };
+  Fortsetzen = true;
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.was);
+    BeginneLauf();
+    SetzeFreierSpeicherAbfrage(&Wenig);
+    Tasten("n\r");
+    std::vector<TAuftrag> auftraege = Auftraege({"A/eins.mp3"});
+    fs::create_directories(Outordner + "A");
+    // Removed first: mingw's copy_file does not overwrite.
+    fs::remove(Outordner + Native("A/eins.mp3"));
+    fs::copy_file(Inordner + Native("A/eins.mp3"), Outordner + Native("A/eins.mp3"));
+    fs::last_write_time(Outordner + Native("A/eins.mp3"),
+                        fs::last_write_time(Inordner + Native("A/eins.mp3")) + fall.ausgabeSpaeter);
+    const std::string text = Lauf(std::move(auftraege), TStapelNaht(), KonvertiereFallsNoetig);
+    EXPECT_EQ(text.find("Zu wenig Speicherplatz") != std::string::npos, fall.frage) << text;
+    EXPECT_EQ(Abbruch, fall.frage);
   }
 }
 
