@@ -264,6 +264,21 @@ TEST_F(BatchTest, WithResumeOnlyAConversionAsksForRoom) {
   }
 }
 
+// A batch called after a cancel starts nothing.
+TEST_F(BatchTest, StartsNothingAfterACancel) {
+  SetzeFreierSpeicherAbfrage(FVorher);
+  Tasten("");
+  Abbruch = true;
+  TWarteschlange schlange(Auftraege({"A/eins.mp3"}), Gleichzeitig);
+  testhelpers::CaptureStdout();
+  const bool weiter = StarteBearbeitung(schlange, 0, schlange.Anzahl(), kStatus, TStapelNaht());
+  testhelpers::CapturedStdout();
+  EXPECT_FALSE(weiter);
+  EXPECT_EQ(schlange.Stand(0), TWarteschlange::TStand::Wartet);
+  EXPECT_FALSE(fs::exists(Outordner + "A/eins.mp3"));
+  EXPECT_EQ(AnzBearbeitet, 0);
+}
+
 TEST_F(BatchTest, FailuresAreCountedLoggedAndLeaveNoFile) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
