@@ -10,6 +10,7 @@
 #include "platform/editor.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/places.h"
 #include "platform/stream.h"
 #include "runstate/laufzustand.h"
 

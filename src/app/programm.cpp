@@ -17,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/places.h"
 #include "platform/signal_cleanup.h"
 #include "platform/type_name.h"
 #include "runstate/laufzustand.h"

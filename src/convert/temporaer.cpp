@@ -10,6 +10,7 @@
 #include "id3/digest.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/held_file.h"
 
 namespace sondrel {
 namespace {

@@ -8,7 +8,7 @@
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
-#include "platform/files.h"
+#include "platform/held_file.h"
 #include "platform/paths.h"
 
 namespace sondrel {
