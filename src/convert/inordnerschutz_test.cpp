@@ -38,7 +38,7 @@ class Inordnerschutz : public ::testing::Test {
   // The walk entered in/, in/A and in/B.
   void Gewandert() {
     for (const char* ordner : {"", "A/", "B/"}) {
-      platform::TFolderId id;
+      platform::TFileId id;
       ASSERT_TRUE(platform::GetFolderId(FIn + Native(ordner), id));
       Inordnerbaum.insert(id);
     }

@@ -91,7 +91,7 @@ TEST(FilesWin32, NamesEndingInADotOrABlank) {
   ASSERT_GT(resolved.size(), 17u);
   EXPECT_EQ(resolved.substr(resolved.size() - 17), "Leer \\Kapitel 1. ");
   EXPECT_EQ(ResolvedFolder(cd + "neu\\").substr(dir.Path().size()), "Buch Ende.\\CD 1.\\neu\\");
-  TFolderId id;
+  TFileId id;
   EXPECT_TRUE(GetFileId(file, id));
   EXPECT_TRUE(MakeWritable(file));
   const std::string moved = cd + "x.mp3.";

@@ -28,18 +28,18 @@ std::atomic<bool> Abbruch{false};
 std::unique_ptr<std::vector<std::string>> LogListe;
 
 TAusgabenDesLaufs AusgabenDesLaufs;
-std::set<platform::TFolderId> Inordnerbaum;
+std::set<platform::TFileId> Inordnerbaum;
 
 bool TAusgabenDesLaufs::IstAusgabe(const std::string& name) const {
-  platform::TFolderId id;
+  platform::TFileId id;
   if (!platform::GetFileId(name, id)) return false;
   const auto gemerkt = Dateien.find(id);
-  platform::TFolderId dort;
+  platform::TFileId dort;
   return gemerkt != Dateien.end() && platform::GetFileId(gemerkt->second, dort) && dort == id;
 }
 
 void TAusgabenDesLaufs::Merke(const std::string& name) {
-  platform::TFolderId id;
+  platform::TFileId id;
   if (platform::GetFileId(name, id)) Dateien[id] = name;
 }
 

@@ -60,7 +60,7 @@ extern std::unique_ptr<std::vector<std::string>> LogListe;
 struct TAusgabenDesLaufs {
   std::mutex Sperre;
   // Each output by its identity, with the name this run gave it.
-  std::map<platform::TFolderId, std::string> Dateien;
+  std::map<platform::TFileId, std::string> Dateien;
   std::vector<std::string> Ordner;
 
   // True when the file `name` shows is an output of this run: one whose
@@ -77,7 +77,7 @@ extern TAusgabenDesLaufs AusgabenDesLaufs;
 // (links followed, those leading out of the tree included): no output, no
 // temporary and no clean-up may land in one of them or below. Filled by the
 // walk before the first conversion starts, only read afterwards.
-extern std::set<platform::TFolderId> Inordnerbaum;
+extern std::set<platform::TFileId> Inordnerbaum;
 
 // A run begins: nothing counted, no cancel, an empty log list, no output
 // written, no folder made and no folder of the input tree known yet. Called
