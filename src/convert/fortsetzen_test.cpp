@@ -30,7 +30,7 @@ class FortsetzenTest : public ::testing::Test {
     // The C++ library of the Windows build sets times in whole seconds: the
     // input's is set the same way as the output's.
     fs::last_write_time(FEin, fs::last_write_time(FEin));
-    AusgabenDesLaufs.Dateien.clear();
+    AusgabenDesLaufs.Ausgabedateien.clear();
   }
   static std::vector<uint8_t> Frames(const tf::THeaderBits& h, int laenge, int anzahl) {
     return tf::TBytes().Frames(h, static_cast<size_t>(laenge), anzahl).Get();
@@ -168,7 +168,7 @@ TEST_F(FortsetzenTest, AKeptCopyTellsWhatTheTagStepTold) {
   auftrag.Samplerate = 44100;
   const std::string kopie = FOrdner.File("kopie.mp3");
   for (const auto& quelle : {tag(titel + kaputt) + audio, tag(titel) + audio}) {
-    AusgabenDesLaufs.Dateien.clear();
+    AusgabenDesLaufs.Ausgabedateien.clear();
     testhelpers::WriteBytes(FEin, quelle);
     testhelpers::WriteBytes(kopie, Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20));
     const TTagErgebnis gemacht = UebertrageTags(FEin, kopie, HerkunftVon(FEin));

@@ -33,14 +33,15 @@ std::set<platform::TFileId> Inordnerbaum;
 bool TAusgabenDesLaufs::IstAusgabe(const std::string& name) const {
   platform::TFileId id;
   if (!platform::GetFileId(name, id)) return false;
-  const auto gemerkt = Dateien.find(id);
+  const auto gemerkt = Ausgabedateien.find(id);
   platform::TFileId dort;
-  return gemerkt != Dateien.end() && platform::GetFileId(gemerkt->second, dort) && dort == id;
+  return gemerkt != Ausgabedateien.end() && platform::GetFileId(gemerkt->second, dort) &&
+         dort == id;
 }
 
 void TAusgabenDesLaufs::Merke(const std::string& name) {
   platform::TFileId id;
-  if (platform::GetFileId(name, id)) Dateien[id] = name;
+  if (platform::GetFileId(name, id)) Ausgabedateien[id] = name;
 }
 
 void BeginneLauf() {
@@ -49,7 +50,7 @@ void BeginneLauf() {
   AnzFehler = 0;
   Abbruch = false;
   LogListe = std::make_unique<std::vector<std::string>>();
-  AusgabenDesLaufs.Dateien.clear();
+  AusgabenDesLaufs.Ausgabedateien.clear();
   AusgabenDesLaufs.Ordner.clear();
   Inordnerbaum.clear();
 }

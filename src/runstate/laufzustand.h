@@ -60,7 +60,7 @@ extern std::unique_ptr<std::vector<std::string>> LogListe;
 struct TAusgabenDesLaufs {
   std::mutex Sperre;
   // Each output by its identity, with the name this run gave it.
-  std::map<platform::TFileId, std::string> Dateien;
+  std::map<platform::TFileId, std::string> Ausgabedateien;
   std::vector<std::string> Ordner;
 
   // True when the file `name` shows is an output of this run: one whose
