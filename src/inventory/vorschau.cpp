@@ -24,7 +24,7 @@ std::string Raten(int32_t bitrate, int32_t samplerate, bool einzeln) {
          " Sample";
 }
 
-std::string Dateien(int32_t anzahl) {
+std::string Dateianzahl(int32_t anzahl) {
   return MitTausenderpunkten(anzahl) + (anzahl == 1 ? " Datei" : " Dateien");
 }
 
@@ -56,7 +56,7 @@ std::vector<bool> SchonFertig(const std::vector<TAuftrag>& auftraege) {
 }
 
 void ZeigeFertige(int32_t anzahl) {
-  if (anzahl > 0) SchreibeZeile("Schon fertig: " + Dateien(anzahl) + ".");
+  if (anzahl > 0) SchreibeZeile("Schon fertig: " + Dateianzahl(anzahl) + ".");
 }
 
 void ZeigeZeile(const std::string& zeile) {
@@ -74,7 +74,7 @@ void ZeigeGruppe(const TPlanGruppe& gruppe, const std::vector<TAuftrag>& auftrae
     if (!fertig[static_cast<size_t>(i)]) offen.push_back(static_cast<size_t>(i));
   const auto n = static_cast<int32_t>(offen.size());
   if (n > 0)
-    SchreibeZeile("Würde " + Dateien(n) + " bearbeiten (" +
+    SchreibeZeile("Würde " + Dateianzahl(n) + " bearbeiten (" +
                   Raten(gruppe.Ziel.Bitrate, gruppe.Ziel.Samplerate, n == 1) + "):");
   for (size_t i : offen) {
     const TAuftrag& a = auftraege[i];
@@ -98,7 +98,7 @@ void ZeigeSumme(const std::vector<TAuftrag>& auftraege, const std::vector<bool>&
   if (anzahl == 0) {
     SchreibeZeile("Es würde nichts bearbeitet.");
   } else {
-    SchreibeZeile("Würde " + Dateien(anzahl) + " bearbeiten: Spielzeit " +
+    SchreibeZeile("Würde " + Dateianzahl(anzahl) + " bearbeiten: Spielzeit " +
                   DauerAlsText(static_cast<double>(sekunden)) + ", etwa " +
                   GroesseAlsText(true, bytes) + ".");
   }
