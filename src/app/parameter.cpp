@@ -140,7 +140,7 @@ void TParamClass::Einordnen(const std::string& element, const std::string& param
       if (istSchalter)
         FParameter.push_back(parameterInGbS ? ZweitesZeichenGross(t) : t);
       else
-        FOrdner.push_back(t);
+        FDateien.push_back(t);
     };
     for (char c : element) {
       if (parameterzeichen.find(c) != std::string::npos) {
@@ -155,15 +155,15 @@ void TParamClass::Einordnen(const std::string& element, const std::string& param
   std::string acc = platform::TrimControl(element);
   if (acc.empty()) return;
   if (parameterzeichen.find(acc[0]) == std::string::npos) {
-    FOrdner.push_back(acc);
+    FDateien.push_back(acc);
     return;
   }
   FParameter.push_back(parameterInGbS ? ZweitesZeichenGross(acc) : acc);
 }
 
-std::string TParamClass::GetOrdner(int32_t index) const {
-  return index >= 1 && index <= AnzOrdner() ? FOrdner[static_cast<size_t>(index - 1)]
-                                            : std::string();
+std::string TParamClass::GetDateien(int32_t index) const {
+  return index >= 1 && index <= AnzDateien() ? FDateien[static_cast<size_t>(index - 1)]
+                                             : std::string();
 }
 
 std::string TParamClass::GetParameter(int32_t index) const {
@@ -197,10 +197,10 @@ bool WerteParameterAus(const std::vector<std::string>& argumente) {
   for (int32_t i = 1; i <= param.AnzParameter(); ++i)
     if (!WerteSchalterAus(param.GetParameter(i))) return false;
 
-  if (param.AnzOrdner() != 2) return FehlerMitHilfe("Es muss In- und Outordner angegeben werden!");
+  if (param.AnzDateien() != 2) return FehlerMitHilfe("Es muss In- und Outordner angegeben werden!");
 
-  Inordner = Absolut(param.GetOrdner(1));
-  Outordner = Absolut(param.GetOrdner(2));
+  Inordner = Absolut(param.GetDateien(1));
+  Outordner = Absolut(param.GetDateien(2));
   // Only a relative folder with a current directory that is gone gets here.
   if (Inordner.empty() || Outordner.empty())
     return Fehler("Der aktuelle Ordner kann nicht bestimmt werden!");

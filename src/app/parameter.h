@@ -23,16 +23,16 @@ class TParamClass {
               bool parameterInGbS);
 
   // Counted from 1; empty when out of range.
-  std::string GetOrdner(int32_t index) const;
+  std::string GetDateien(int32_t index) const;
   std::string GetParameter(int32_t index) const;
-  int32_t AnzOrdner() const { return static_cast<int32_t>(FOrdner.size()); }
+  int32_t AnzDateien() const { return static_cast<int32_t>(FDateien.size()); }
   int32_t AnzParameter() const { return static_cast<int32_t>(FParameter.size()); }
 
  private:
   void Einordnen(const std::string& element, const std::string& parameterzeichen,
                  bool parameterInGbS);
 
-  std::vector<std::string> FOrdner;
+  std::vector<std::string> FDateien;
   std::vector<std::string> FParameter;
 };
 

@@ -53,7 +53,7 @@ TEST(TParamClass, SplitsAndClassifies) {
   for (const auto& f : faelle) {
     TParamClass p(f.argumente, zeichen, true);
     std::vector<std::string> dateien, schalter;
-    for (int32_t i = 1; i <= p.AnzOrdner(); ++i) dateien.push_back(p.GetOrdner(i));
+    for (int32_t i = 1; i <= p.AnzDateien(); ++i) dateien.push_back(p.GetDateien(i));
     for (int32_t i = 1; i <= p.AnzParameter(); ++i) schalter.push_back(p.GetParameter(i));
     EXPECT_EQ(dateien, f.dateien) << f.argumente.front();
     EXPECT_EQ(schalter, f.schalter) << f.argumente.front();
@@ -67,8 +67,8 @@ TEST(TParamClass, KeepsCaseWhenAsked) {
 
 TEST(TParamClass, OutOfRangeIndexGivesEmptyText) {
   TParamClass p({"a", "-b"}, "-", true);
-  EXPECT_EQ(p.GetOrdner(0), "");
-  EXPECT_EQ(p.GetOrdner(2), "");
+  EXPECT_EQ(p.GetDateien(0), "");
+  EXPECT_EQ(p.GetDateien(2), "");
   EXPECT_EQ(p.GetParameter(-1), "");
   EXPECT_EQ(p.GetParameter(2), "");
 }

@@ -26,7 +26,7 @@ void TDateien::Add(std::unique_ptr<TDatei> aDatei) {
   FList.push_back(std::move(aDatei));
 }
 
-void TDateien::ReadMp3sFromPath(const std::string& aPfad, TVorauslauf& voraus,
+void TDateien::ReadMp3sFromPath(const std::string& aPath, TVorauslauf& voraus,
                                 TVorausOrdner& ordner, TPlan& plan) {
   const auto abbruch = [] {
     if (Abbruch || EscapeGedrueckt()) Abbruch = true;
@@ -48,7 +48,7 @@ void TDateien::ReadMp3sFromPath(const std::string& aPfad, TVorauslauf& voraus,
       datei->SetzeVerweis(e.Link);
       Add(std::move(datei));
     } else {
-      plan.Fehler("Die Datei \"" + Sichtbar(aPfad + e.Name) +
+      plan.Fehler("Die Datei \"" + Sichtbar(aPath + e.Name) +
                   "\" konnte nicht identifiziert werden!");
     }
   }

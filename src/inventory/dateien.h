@@ -31,9 +31,9 @@ class TDateien {
   void Add(std::unique_ptr<TDatei> aDatei);
 
   // Collects the *.mp3 files among the entries of `ordner`, whose full
-  // path is `aPfad`, as the look-ahead probed them; what it counts and logs
+  // path is `aPath`, as the look-ahead probed them; what it counts and logs
   // goes to `plan`.
-  void ReadMp3sFromPath(const std::string& aPfad, TVorauslauf& voraus, TVorausOrdner& ordner,
+  void ReadMp3sFromPath(const std::string& aPath, TVorauslauf& voraus, TVorausOrdner& ordner,
                         TPlan& plan);
   // The group's target: its most common combination, with the bit rate the
   // encoder makes of it (convert/encoderrate.h). Empty for an empty counter.

@@ -73,8 +73,8 @@ void Gruppenschritt(TPlan& plan) {
 
 // Like a file that cannot be identified: counted, a beep and a log line,
 // never skipped without a word.
-void OrdnerNichtLesbar(const std::string& aPfad, TPlan& plan) {
-  plan.Fehler("Der Ordner \"" + Sichtbar(aPfad) + "\" konnte nicht gelesen werden!");
+void OrdnerNichtLesbar(const std::string& aPath, TPlan& plan) {
+  plan.Fehler("Der Ordner \"" + Sichtbar(aPath) + "\" konnte nicht gelesen werden!");
 }
 
 // `ordner` is listed by the look-ahead; subfolders are opened relative to
@@ -88,11 +88,11 @@ void Durchsuche(TVorauslauf& voraus, const TVorauslauf::TOrdner& ordner,
     voraus.Verwirf(*ordner);
     return;
   }
-  const std::string& aPfad = ordner->Pfad;
-  const int32_t ebene = Pfadebene(Inordner, aPfad);
-  if (ebene == Ordnerebene) plan.OeffneGruppe(aPfad);
-  if (!ordner->Lesbar) OrdnerNichtLesbar(aPfad, plan);
-  if (ebene >= Ordnerebene) Dateien->ReadMp3sFromPath(aPfad, voraus, *ordner, plan);
+  const std::string& aPath = ordner->Pfad;
+  const int32_t ebene = Pfadebene(Inordner, aPath);
+  if (ebene == Ordnerebene) plan.OeffneGruppe(aPath);
+  if (!ordner->Lesbar) OrdnerNichtLesbar(aPath, plan);
+  if (ebene >= Ordnerebene) Dateien->ReadMp3sFromPath(aPath, voraus, *ordner, plan);
   const std::vector<platform::TFolderEntry>& eintraege = ordner->Eintraege;
   for (size_t i = 0; i < eintraege.size(); ++i) {
     // One that cannot be opened is still walked as an empty folder, as the
@@ -114,9 +114,9 @@ int32_t Pfadebene(const std::string& aBasis, const std::string& aPfad) {
   return ZaehleWorte(rest, std::string(1, platform::kPathDelimiter)) + 1;
 }
 
-void DurchsucheOrdner(const std::string& aPfad, TPlan& plan, int32_t anfragen) {
+void DurchsucheOrdner(const std::string& aPath, TPlan& plan, int32_t anfragen) {
   std::set<platform::TFileId> besucht;
-  TVorauslauf voraus(aPfad, Inordner, Outordner, Ordnerebene, anfragen);
+  TVorauslauf voraus(aPath, Inordner, Outordner, Ordnerebene, anfragen);
   Durchsuche(voraus, voraus.Wurzel(), besucht, plan);
   plan.Ende();
   // What the run may not write to or clean up.

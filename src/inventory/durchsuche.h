@@ -19,12 +19,12 @@ namespace sondrel {
 // 16 are still faster than one).
 constexpr int32_t kPlanAnfragen = 16;
 
-// The recursive walk over `aPfad` (a full folder path ending in the
+// The recursive walk over `aPath` (a full folder path ending in the
 // delimiter) into `plan`, with `anfragen` questions under way (0: one at a
 // time, by the walk itself); the plan is the same whatever their number.
 // Escape cancels it (Abbruch); the plan then holds what was walked so far.
 // The folders it entered go to Inordnerbaum.
-void DurchsucheOrdner(const std::string& aPfad, TPlan& plan, int32_t anfragen = kPlanAnfragen);
+void DurchsucheOrdner(const std::string& aPath, TPlan& plan, int32_t anfragen = kPlanAnfragen);
 // Folder level of `aPfad` below `aBasis`: aBasis itself is level 1.
 int32_t Pfadebene(const std::string& aBasis, const std::string& aPfad);
 
