@@ -10,21 +10,13 @@
 # run on a virtual display of their own, and the others without any, where a
 # stray message box cannot wait for a click.
 
-# Helpers shared by the unit tests (making audio files with real encoders,
-# temporary folders, standard input from prepared bytes, ...).
-file(GLOB TEST_HELPERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/helpers/*.cpp)
-list(FILTER TEST_HELPERS EXCLUDE REGEX "_${OTHER_VARIANT}\\.cpp$")
-add_library(test_helpers STATIC ${TEST_HELPERS})
-target_link_libraries(test_helpers PUBLIC rillwerk GTest::gtest)
-target_include_directories(test_helpers PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-
 # One GoogleTest program: each test is a ctest of its own on Linux; under
 # wine the program is one ctest, started once (and once more on a virtual
 # display for the suites that make windows).
 function(sondrel_test_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} test_helpers GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} helpers GTest::gtest GTest::gtest_main)
   if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
     return()
@@ -44,18 +36,42 @@ function(sondrel_test_program name)
   endif()
 endfunction()
 
-sondrel_test_program(platform_tests
-  SOURCES ${PLATFORM_FILES_TESTS} ${PLATFORM_SYSTEM_TESTS} LIBRARIES platform_system)
-sondrel_test_program(rillwerk_tests SOURCES ${RILLWERK_TESTS} LIBRARIES rillwerk)
-# The program's own tests. They write the encoder's behaviour as a shell
-# script (tests/helpers/encoder_standin.h), which under wine the stand-in
-# ffmpeg.exe below runs; paths take the platform's delimiter, and redirected
-# output is compared in its own code page.
-sondrel_test_program(sondrel_tests SOURCES ${SONDREL_TESTS} LIBRARIES sondrel_core)
+# The unit tests of each folder are one program, <folder>_tests, which links
+# the folder's rooms (the platform's two rooms share one) and the shared test
+# helpers (tests/helpers, the room "helpers"). The program's tests write the
+# encoder's behaviour as a shell script (tests/helpers/encoder_standin.h),
+# which under wine the stand-in ffmpeg.exe below runs; paths take the
+# platform's delimiter, and redirected output is compared in its own code
+# page.
+get_property(rooms GLOBAL PROPERTY SONDREL_ROOMS)
+set(test_programs)
+foreach(room ${rooms})
+  get_property(tests GLOBAL PROPERTY SONDREL_ROOM_${room}_TESTS)
+  get_property(folder GLOBAL PROPERTY SONDREL_ROOM_${room}_FOLDER)
+  get_filename_component(program ${folder} NAME)
+  set(program ${program}_tests)
+  if(NOT program IN_LIST test_programs)
+    list(APPEND test_programs ${program})
+  endif()
+  list(APPEND ${program}_SOURCES ${tests})
+  list(APPEND ${program}_ROOMS ${room})
+endforeach()
+foreach(program ${test_programs})
+  if(${program}_SOURCES)
+    sondrel_test_program(${program} SOURCES ${${program}_SOURCES} LIBRARIES ${${program}_ROOMS})
+  endif()
+endforeach()
 
 # Shows the run's progress in the title for the end-to-end tests.
-add_executable(run_progress_probe tests/probes/run_progress_probe.cpp)
-target_link_libraries(run_progress_probe PRIVATE platform_system)
+foreach(source ${probes_PROGRAMS})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE probes)
+  if(CMAKE_CROSSCOMPILING)
+    # Beside the other programs the wine tests run, not beside sondrel.exe.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probes)
+  endif()
+endforeach()
 
 # End-to-end tests: each *_e2e.py runs the built programs as a user would;
 # those of the Windows build are in tests/windows.
@@ -72,21 +88,23 @@ endfunction()
 if(NOT CMAKE_CROSSCOMPILING)
   sondrel_e2e_tests(tests e2e)
   # The include rules of the tree (OS headers, layers, names) check themselves.
-  add_test(NAME house_rules COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/house_rules.py ${CMAKE_SOURCE_DIR})
+  add_test(NAME house_rules COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/house_rules.py
+                                    ${CMAKE_BINARY_DIR}/rooms.txt ${CMAKE_SOURCE_DIR})
   set_tests_properties(house_rules PROPERTIES LABELS rules)
   return()
 endif()
 
 sondrel_e2e_tests(tests/windows "e2e;windows")
-# The encoder of the end-to-end runs and of the program's tests: a stand-in
-# ffmpeg.exe that hands the work to the system's ffmpeg, or to the script a
-# test put beside it.
-add_executable(ffmpeg_standin tests/windows/ffmpeg_standin.cpp)
-target_link_libraries(ffmpeg_standin PRIVATE platform_system)
+# The programs there stand in for outside Windows programs: ffmpeg_standin is
+# the encoder of the end-to-end runs and of the program's tests (ffmpeg.exe,
+# which hands the work to the system's ffmpeg, or to the script a test put
+# beside it), console_title reads the console's title back, as a program
+# sharing the console sees it.
+foreach(source ${windows_PROGRAMS})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE windows)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probes)
+endforeach()
 set_target_properties(ffmpeg_standin PROPERTIES OUTPUT_NAME ffmpeg
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin)
-# Reads the console's title back, as a program sharing the console sees it.
-add_executable(console_title tests/windows/console_title.cpp)
-target_link_libraries(console_title PRIVATE platform_system)
-set_target_properties(run_progress_probe console_title PROPERTIES
-                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probes)

@@ -278,8 +278,10 @@ class StandInTest(BookTest):
         self.assertIn("Keine MP3-Dateien gefunden!", text)
 
 
-# Stops on "q", leaving a mark and a part of the output.
-SLOW_OBEYING = progress_standin(30, on_quit='touch "$OUT.q-received"; head -c 3000 "$IN" > "$OUT"; exit 0')
+# Stops on "q" as ffmpeg does, leaving a mark and a complete stream of what
+# it has (here all of it) with exit status 0: only the stop tells that the
+# file is not the whole conversion.
+SLOW_OBEYING = progress_standin(30, on_quit='touch "$OUT.q-received"; cp "$IN" "$OUT"; exit 0')
 # Closes its input at once and goes on for a minute.
 IGNORING = progress_standin(60, before='head -c 3000 "$IN" > "$OUT"\nexec 0<&-\n')
 # Ten figures, one a third of a second.
@@ -287,9 +289,9 @@ STEADY = progress_standin(10, records=10, pause=0.35)
 
 
 class TerminalTest(BookTest):
-    def start(self, script, delay=0):
+    def start(self, script, delay=0, **env):
         prog = self.program(script)
-        self.term = Tmux(160, 50, env=base_env())
+        self.term = Tmux(160, 50, env=base_env(**env))
         self.addCleanup(self.term.close)
         self.term.start([prog, self.inp, self.out, "-E:" + self.log], delay=delay)
 
@@ -331,15 +333,16 @@ class TerminalTest(BookTest):
         self.assertEqual(read_log(self.log), ["Es wurde durch den Benutzer abgebrochen!"])
 
     def test_encoder_ignoring_q_is_ended(self):
-        self.start(IGNORING)
-        self.term.wait_match(r"Bearbeite 1 Datei")
-        time.sleep(0.5)
+        # Half a second to obey "q" instead of five: the stop is the same.
+        self.start(IGNORING, SONDREL_STOPPFRIST_MS="500")
+        self.term.wait_first_figure_past(0)
         self.term.send("Escape")
         self.term.wait_match(r"abgebrochen werden, \(J/N\): N")
         self.term.send("j", "Enter")
         start = time.monotonic()
         self.term.wait_match(r"Soll die Logdatei ge.ffnet werden", timeout=30)
-        self.assertLess(time.monotonic() - start, 20)
+        # The encoder runs for a minute; it was ended, not waited for.
+        self.assertLess(time.monotonic() - start, 10)
         self.term.send("n", "Enter")
         screen = self.term.wait_dead()
         self.assertIn("Gefunden: 3 | Bearbeitet: 0 | Fehler: 0", screen)

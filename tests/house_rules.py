@@ -4,18 +4,22 @@
   whose programs stand in for outside Windows tools in the tests under wine,
   and in the platform variants of the test helpers, *_posix.cpp, *_win32.*);
 - no #ifdef _WIN32 outside src/platform/;
-- a room includes only itself and the rooms below it. From top to bottom:
-  app, inventory, convert, console, runstate | mpeg, id3 | platform. The
-  library (mpeg, id3) never sees program code; sondrel-info (tools) stands
-  above the library beside the program. Nothing points up: the batch and its
-  queue work on plain conversion records that the inventory's plan makes;
+- a room includes only itself, the rooms it uses and what they use in turn,
+  as CMakeLists.txt declares them (sondrel_room) and the build writes them
+  to rooms.txt: from top to bottom app, inventory, convert, console,
+  runstate | mpeg, id3 | platform. The library (mpeg, id3) never sees
+  program code; sondrel-info (tools) stands above the library beside the
+  program. Nothing points up: the batch and its queue work on plain
+  conversion records that the inventory's plan makes. Unit tests may also
+  include the shared test helpers;
 - one member prefix: a data member of a class is named with "F" in front
   (FName), as the program's established names are (their "f" fields keep
   theirs); a name with a trailing underscore (name_) is not used;
 - the C++ files are formatted as .clang-format says (clang-format -i FILE
   puts a file right).
 
-Usage: house_rules.py [SOURCE_DIR]; exit status 1 when a rule is broken."""
+Usage: house_rules.py ROOMS_FILE [SOURCE_DIR], ROOMS_FILE the build's
+rooms.txt; exit status 1 when a rule is broken."""
 
 import os
 import re
@@ -23,19 +27,34 @@ import shutil
 import subprocess
 import sys
 
-PROGRAM = ["app", "inventory", "convert", "console", "runstate"]
-LIBRARY = ["mpeg", "id3"]
 
-# What each room may include besides itself.
-ALLOWED = {"platform": set(), "id3": {"platform"}, "mpeg": {"id3", "platform"}}
-for i, room in enumerate(PROGRAM):
-    ALLOWED[room] = set(PROGRAM[i + 1:]) | set(LIBRARY) | {"platform"}
-ALLOWED["tools"] = set(LIBRARY) | {"platform"}
-# Test and tool code outside src/: the test helpers and the byte-parser
-# drivers use the library; none of them sees the program.
-ALLOWED["helpers"] = set(LIBRARY) | {"platform"}
-ALLOWED["fuzz"] = set(LIBRARY) | {"platform", "helpers"}
-ALLOWED["bench"] = set(LIBRARY) | {"platform", "helpers"}
+def read_rooms(path):
+    """For each room folder ("src/id3"), the folders ("platform") its code
+    may include besides its own, from the lines "room folder uses..." of the
+    build's rooms file: the rooms of the folder use them, or what they use
+    reaches them."""
+    folder_of, uses = {}, {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            folder_of[words[0]] = words[1]
+            uses[words[0]] = words[2:]
+
+    def reached(room, seen):
+        for used in uses.get(room, []):
+            if used not in seen:
+                seen.add(used)
+                reached(used, seen)
+        return seen
+
+    allowed = {}
+    for room, folder in folder_of.items():
+        names = {folder_of[r].split("/")[-1] for r in reached(room, set()) if r in folder_of}
+        allowed.setdefault(folder, set()).update(names)
+    return allowed
+
 
 OS_HEADER = re.compile(
     r"#\s*include\s*<(unistd\.h|sys/[^>]+|termios\.h|fcntl\.h|windows\.h|winsock2?\.h|"
@@ -49,16 +68,10 @@ COMMENT_OR_TEXT = re.compile(r'//.*|"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'')
 SOURCE_SUFFIXES = (".cpp", ".h", ".cc", ".hpp")
 
 
-def room_of(rel):
-    """The room a file belongs to, or None for files outside every room."""
-    parts = rel.split("/")
-    if parts[0] == "src" and len(parts) > 2:
-        return parts[1]
-    if parts[0] == "tests" and len(parts) > 2 and parts[1] == "helpers":
-        return "helpers"
-    if parts[0] in ("fuzz", "bench"):
-        return parts[0]
-    return None
+def folder_of(rel, allowed):
+    """The room folder a file lies in, or None for files outside every room."""
+    folder = rel.rsplit("/", 1)[0] if "/" in rel else ""
+    return folder if folder in allowed else None
 
 
 # Stand-ins for outside Windows programs (ffmpeg.exe under wine): not part of
@@ -69,9 +82,10 @@ OS_ALLOWED = ("src/platform/", "tests/windows/")
 HELPER_VARIANT = re.compile(r"^tests/helpers/[a-z0-9_]+_(posix|win32)\.(cpp|h)$")
 
 
-def check_file(rel, text):
+def check_file(rel, text, allowed):
     problems = []
-    room = room_of(rel)
+    folder = folder_of(rel, allowed)
+    room = folder.split("/")[-1] if folder else None
     os_allowed = rel.startswith(OS_ALLOWED) or bool(HELPER_VARIANT.match(rel))
     for number, line in enumerate(text.splitlines(), 1):
         where = "%s:%d: " % (rel, number)
@@ -91,7 +105,7 @@ def check_file(rel, text):
             problems.append(where + "include by a relative path: " + target)
             continue
         used = target.split("/")[0] if "/" in target else room
-        if used == room or used in ALLOWED.get(room, set()):
+        if used == room or used in allowed[folder]:
             continue
         if used == "helpers" and rel.endswith("_test.cpp"):
             continue  # unit tests use the shared test helpers
@@ -122,7 +136,11 @@ def formatting_problems(root, rels):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    allowed = read_rooms(sys.argv[1])
+    root = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else
                            os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     problems = []
     checked = []
@@ -134,7 +152,7 @@ def main():
                 path = os.path.join(folder, name)
                 rel = os.path.relpath(path, root).replace(os.sep, "/")
                 with open(path, encoding="utf-8", errors="replace") as f:
-                    problems += check_file(rel, f.read())
+                    problems += check_file(rel, f.read(), allowed)
                 checked.append(rel)
     if not checked:
         print("no source files found below " + root)

@@ -1261,9 +1261,11 @@ class TagWritesOnFiles(unittest.TestCase):
         path = self.fresh(self.plain)
         held = self.held_at_its_rename("Erster", path)
         before = read_bytes(path)
-        second = info("--artist", "Jemand", path, env=self.env, timeout=60)
+        # A second instead of five: the wait is the same, only shorter.
+        second = info("--artist", "Jemand", path, env=dict(self.env, SONDREL_INFO_WAIT_MS="1000"),
+                      timeout=60)
         self.assertEqual(second.returncode, 1)
-        self.assertIn("is changing the tags of this file", second.stderr)
+        self.assertIn("is changing the tags of this file; they were left unchanged", second.stderr)
         self.assertEqual(read_bytes(path), before)
         self.let_go(held)
         self.assertEqual(str(id3v2_of(path)["TIT2"]), "Erster")

@@ -5,6 +5,7 @@ clean-up of those folders; outputs that are other names of inputs (a
 hard-link mirror); inputs that changed kind between plan and conversion."""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -35,11 +36,14 @@ def book(folder, odd="x.mp3", seconds=1.0):
 
 
 def tree(root):
-    """Every file, folder and link below root, as relative paths."""
+    """Every file, folder and link below root, as relative paths, and when
+    each folder's entries last changed: a folder made there and removed
+    again leaves the same paths, not the same times."""
     found = []
     for dirpath, dirs, names in os.walk(root):
         found += [os.path.relpath(os.path.join(dirpath, n), root) for n in dirs + names]
-    return sorted(found)
+        found.append((os.path.relpath(dirpath, root), os.stat(dirpath).st_mtime_ns))
+    return sorted(found, key=str)
 
 
 # Stands in for a mkdir that loses a race: when the folder $RACE_FOLDER is
@@ -162,6 +166,21 @@ class InputTreeTest(unittest.TestCase):
                             self.assertEqual(files_and_links(self.out), ["A"])
                 finally:
                     undo()
+
+    def test_a_finished_copy_in_the_input_tree_is_no_output_to_keep(self):
+        """in/B/x.mp3 is now a finished copy of in/A/x.mp3 that an earlier
+        run made (its mark says so), and out/A leads to in/B: -F keeps no
+        file of the input tree as an output, however complete it is."""
+        earlier = os.path.join(self.root, "frueher")
+        os.makedirs(earlier)
+        self.assertEqual(summary(self.harmonise(out=earlier)), (6, 2, 0))
+        shutil.copyfile(os.path.join(earlier, "A", "x.mp3"), self.other)
+        os.symlink(os.path.join("..", "in", "B"), os.path.join(self.out, "A"))
+        before = digests(self.inp)
+        text = self.harmonise("-F")
+        self.assertEqual(summary(text), (6, 0, 2), text)
+        self.assertEqual(read_log(self.log), [into_input(self.odd), into_input(self.nested)])
+        self.assertEqual(digests(self.inp), before)
 
     def test_folder_linked_into_the_input_while_the_run_goes_on(self):
         """out/A2 does not exist when the run is planned; while in/A1 is

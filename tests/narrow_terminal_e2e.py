@@ -3,7 +3,6 @@ narrow that the text wraps, and so low that the screen scrolls (tmux)."""
 
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -63,8 +62,8 @@ class NarrowTerminalTest(unittest.TestCase):
                 question = QUESTION_HEAD + out + "/" + QUESTION_TAIL
                 self.assertEqual(len(question), 2 * width)
                 term = self.terminal(width, 10, out)
-                term.wait_text("(J/N)?")
-                time.sleep(0.3)
+                # The default letter comes right behind the question.
+                term.wait_match(r"\(J/N\)\?\nJ(\n|$)")
                 screen = term.screen()
                 row = next(i for i, l in enumerate(screen) if l.endswith("(J/N)?"))
                 self.assertEqual(screen[row + 1], "J", "\n".join(screen))

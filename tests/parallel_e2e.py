@@ -92,11 +92,19 @@ class Stopped(unittest.TestCase):
         return pids_in(self.pids)
 
     def wait_running(self, n):
+        """Until `n` encoders run and each has written to its output."""
+        def written():
+            sizes = []
+            for f in files_below(self.out):
+                try:
+                    sizes.append(os.path.getsize(os.path.join(self.out, f)))
+                except OSError:
+                    pass  # renamed or removed meanwhile
+            return [s for s in sizes if s > 0]
         deadline = time.monotonic() + 20
-        while len(self.encoders()) < n:
+        while len(self.encoders()) < n or len(written()) < n:
             self.assertLess(time.monotonic(), deadline, "encoders did not start")
             time.sleep(0.05)
-        time.sleep(0.5)
 
     def check_nothing_left(self, temporaries_removed=True):
         deadline = time.monotonic() + 5
@@ -145,7 +153,8 @@ class Stopped(unittest.TestCase):
     def test_escape_and_j_end_what_each_encoder_started(self):
         helpers = os.path.join(self.root, "helpers")
         prog = install_copy(os.path.join(self.root, "prog"), WRAPPER)
-        term = Tmux(120, 40, env=dict(self.env, HELPERS=helpers))
+        # Half a second to obey "q" instead of five: the stop is the same.
+        term = Tmux(120, 40, env=dict(self.env, HELPERS=helpers, SONDREL_STOPPFRIST_MS="500"))
         self.addCleanup(term.close)
         term.start([prog, self.inp, self.out, "-J:2", "-E:" + os.path.join(self.root, "log")])
         term.wait_match(r"Bearbeite 4 Dateien")

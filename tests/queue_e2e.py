@@ -500,6 +500,8 @@ class TitleInTmux(unittest.TestCase):
         for name in ("k0.mp3", "k1.mp3", "k2.mp3", "x0slow.mp3", "x1slow.mp3"):
             kbit_hz = (64, 22050) if "slow" in name else (128, 44100)
             make_mp3(os.path.join(inp, "Buch", name), *kbit_hz, seconds=0.3)
+        # No time left to estimate here: a second a file shows each figure.
+        self.prog = install_copy(os.path.join(self.root, "prog1"), slow_names_standin(1))
         titles, figures, pane = self.watch(inp)
         self.assertEqual(figures[0], (0, 2, 0), titles)
         self.assertIn((1, 2, 50), figures, titles)

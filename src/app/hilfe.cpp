@@ -5,8 +5,8 @@
 #include "console/konsole.h"
 #include "console/sichtbar.h"
 #include "platform/conventions.h"
-#include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/places.h"
 #include "platform/unicode.h"
 #include "runstate/laufzustand.h"
 

@@ -14,7 +14,7 @@ namespace {
 // An 80-column console wraps a line of 80 characters: every line of the
 // help has at most 79 (the program named as installed, whatever this test
 // program's name is).
-TEST(HilfeTest, EveryLineFitsAnEightyColumnConsole) {
+TEST(Hilfe, EveryLineFitsAnEightyColumnConsole) {
   const std::string vorher = Logdatei;
   Logdatei = "/ein/ordner/sondrel.log";
   testhelpers::CaptureStdout();

@@ -6,11 +6,12 @@
 #include "app/logschutz.h"
 #include "console/konsole.h"
 #include "console/sichtbar.h"
-#include "platform/conventions.h"
 #include "platform/editor.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/places.h"
 #include "platform/stream.h"
+#include "platform/system_text.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {

@@ -29,7 +29,7 @@ void NurLesbar(const std::string& pfad) {
 }
 
 // A fresh folder, the run state's log list, and the environment put back.
-class LogdateiTest : public ::testing::Test {
+class Logspeicherung : public ::testing::Test {
  protected:
   void SetUp() override {
     FOrdner = FTemp.Folder();
@@ -49,7 +49,7 @@ class LogdateiTest : public ::testing::Test {
   testhelpers::TScopedEnvironment FUmgebung;
 };
 
-TEST_F(LogdateiTest, WritesEveryLineWithCrLfAndNoByteOrderMark) {
+TEST_F(Logspeicherung, WritesEveryLineWithCrLfAndNoByteOrderMark) {
   *LogListe = {"Die Datei \"/m/Hörspiel.mp3\" konnte nicht identifiziert werden!",
                "Der Ordner \"/x/\" konnte nicht angelegt werden!",
                "Es wurde durch den Benutzer abgebrochen!"};
@@ -62,7 +62,7 @@ TEST_F(LogdateiTest, WritesEveryLineWithCrLfAndNoByteOrderMark) {
                 "Es wurde durch den Benutzer abgebrochen!\r\n"));
 }
 
-TEST_F(LogdateiTest, ReadOnlyOldLogIsReplacedAndTruncated) {
+TEST_F(Logspeicherung, ReadOnlyOldLogIsReplacedAndTruncated) {
   Schreib(Logdatei, std::string(5000, 'x'));
   platform::MakeWritable(Logdatei);
   NurLesbar(Logdatei);
@@ -71,7 +71,7 @@ TEST_F(LogdateiTest, ReadOnlyOldLogIsReplacedAndTruncated) {
   EXPECT_EQ(Lies(Logdatei), "eins\r\n");
 }
 
-TEST_F(LogdateiTest, EmptyListDeletesOldLog) {
+TEST_F(Logspeicherung, EmptyListDeletesOldLog) {
   Schreib(Logdatei, "alt\r\n");
   NurLesbar(Logdatei);
   EXPECT_EQ(Speichere(), "\r\nAlles OK!\r\n");
@@ -79,7 +79,7 @@ TEST_F(LogdateiTest, EmptyListDeletesOldLog) {
   EXPECT_EQ(Speichere(), "\r\nAlles OK!\r\n") << "no old log is no failure";
 }
 
-TEST_F(LogdateiTest, FailureIsReportedOnTheSameLine) {
+TEST_F(Logspeicherung, FailureIsReportedOnTheSameLine) {
   *LogListe = {"eins"};
   for (const std::string& ziel : {FOrdner + testhelpers::Native("fehlt/lauf.log"), FOrdner}) {
     Logdatei = ziel;
@@ -89,7 +89,7 @@ TEST_F(LogdateiTest, FailureIsReportedOnTheSameLine) {
 
 // The log path may come to name something else while the run goes on: a
 // second name of an input file is neither written nor deleted.
-TEST_F(LogdateiTest, SecondNameOfAnInputFileIsLeftAlone) {
+TEST_F(Logspeicherung, SecondNameOfAnInputFileIsLeftAlone) {
   const std::string inordner = FOrdner + testhelpers::Native("in/");
   const std::string eingabe = inordner + testhelpers::Native("Buch/a.mp3");
   fs::create_directories(inordner + "Buch");
@@ -110,12 +110,12 @@ TEST_F(LogdateiTest, SecondNameOfAnInputFileIsLeftAlone) {
   EXPECT_TRUE(platform::FileExists(Logdatei));
 }
 
-TEST_F(LogdateiTest, EditorOnlyForExistingFile) {
+TEST_F(Logspeicherung, EditorOnlyForExistingFile) {
   EXPECT_FALSE(OeffneInEditor(FOrdner + "fehlt.log"));
   EXPECT_FALSE(OeffneInEditor(FOrdner));
 }
 
-TEST_F(LogdateiTest, XdgOpenGetsThePathAsOneArgument) {
+TEST_F(Logspeicherung, XdgOpenGetsThePathAsOneArgument) {
   if (testhelpers::kUnderWindows)
     GTEST_SKIP() << "xdg-open is the Linux launcher; Windows opens the log in WordPad "
                     "(wine_e2e.py)";

@@ -17,7 +17,7 @@ std::string OrdnerDerDatei(const std::string& voll) { return platform::ExtractFi
 bool NameEinerEingabe(const std::string& voll) {
   platform::TFileFacts fakten;
   if (!platform::FileFactsOf(voll, fakten) || !fakten.regular || fakten.links < 2) return false;
-  platform::TFolderId id;
+  platform::TFileId id;
   return platform::GetFileId(voll, id) && platform::TreeHoldsFile(Inordner, id);
 }
 

@@ -16,8 +16,10 @@
 #include "inventory/durchsuche.h"
 #include "inventory/vorschau.h"
 #include "platform/conventions.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/places.h"
 #include "platform/signal_cleanup.h"
 #include "platform/type_name.h"
 #include "platform/unicode.h"
@@ -151,6 +153,7 @@ void SetzeVorgaben() {
   Fortsetzen = false;
   Berichtsdatei.clear();
   Exitstatus = false;
+  Stoppfrist = platform::MillisecondsFromEnvironment("SONDREL_STOPPFRIST_MS", kStoppfristVorgabe);
   SchreibeZeile();
   ZeigeBanner(kJahr, kVersion);
   SchreibeZeile();

@@ -10,10 +10,7 @@ namespace {
 
 constexpr char kTrenner[] = " – ";
 constexpr double kSekundenSchritt = 5;
-constexpr int64_t kMinute = 60;
-constexpr int64_t kStunde = 60 * kMinute;
-// Beyond any real run; keeps the whole-number arithmetic in range.
-constexpr double kHoechstens = 1e9;
+constexpr double kMinute = 60;
 
 }  // namespace
 
@@ -30,17 +27,12 @@ int LaufProzent(int64_t dateienFertig, int64_t dateienGesamt, double fertigSekun
 }
 
 std::string RestzeitText(double sekunden) {
-  if (!(sekunden > 0)) return "noch 0 s";
-  if (sekunden <= kMinute - kSekundenSchritt) {
-    const double schritte = std::ceil(sekunden / kSekundenSchritt);
-    return "noch " + std::to_string(static_cast<int>(schritte * kSekundenSchritt)) + " s";
-  }
-  const double minuten = std::max(1.0, std::round(std::min(sekunden, kHoechstens) / kMinute));
-  if (minuten < kMinute) return "noch " + std::to_string(static_cast<int>(minuten)) + " min";
-  const int64_t ganz = static_cast<int64_t>(minuten) * kMinute;
-  std::string text = "noch " + std::to_string(ganz / kStunde) + " h";
-  const int64_t rest = ganz % kStunde / kMinute;
-  return rest == 0 ? text : text + " " + std::to_string(rest) + " min";
+  // Under a minute in steps of 5 s, rounded up; beyond, at least a minute.
+  if (sekunden > 0 && sekunden <= kMinute - kSekundenSchritt)
+    sekunden = std::ceil(sekunden / kSekundenSchritt) * kSekundenSchritt;
+  else if (sekunden > 0)
+    sekunden = std::max(sekunden, kMinute);
+  return "noch " + DauerAlsText(sekunden);
 }
 
 std::string PlanTitel(const std::string& programm, int64_t gefunden) {

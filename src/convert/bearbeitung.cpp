@@ -2,6 +2,7 @@
 
 #include "console/konsole.h"
 #include "console/sichtbar.h"
+#include "convert/fehler.h"
 #include "convert/fortsetzen.h"
 #include "convert/groesse.h"
 #include "runstate/laufzustand.h"
@@ -34,20 +35,19 @@ TKonvertierungsergebnis Fehlschlag(const char* grund, const std::string& zeile) 
 
 // Counts and logs one conversion that ended, and tells what became of it.
 TKonvertierungsergebnis Zaehle(const TThreadParams& params) {
+  const std::string datei = "Die Datei \"" + Sichtbar(params.Indatei) + "\"";
   TKonvertierungsergebnis ergebnis;
   if (!params.FehlenderOrdner.empty()) {
     ergebnis = Fehlschlag("folder_not_created", "Der Ordner \"" + Sichtbar(params.FehlenderOrdner) +
                                                     "\" konnte nicht angelegt werden!");
   } else if (params.ImInordner) {
-    ergebnis = Fehlschlag("into_input_tree", "Die Datei \"" + Sichtbar(params.Indatei) +
-                                                 "\" würde in den Inordner geschrieben werden!");
+    ergebnis = Fehlschlag("into_input_tree", datei + " würde in den Inordner geschrieben werden!");
   } else if (params.AusgabeVergeben) {
-    ergebnis = Fehlschlag("output_taken", "Die Datei \"" + Sichtbar(params.Indatei) +
-                                              "\" würde die Ausgabe einer anderen Datei ersetzen!");
+    ergebnis =
+        Fehlschlag("output_taken", datei + " würde die Ausgabe einer anderen Datei ersetzen!");
   } else if (params.ExitCode != 0 || params.ErrorCode != 0) {
-    ergebnis = Fehlschlag(
-        params.ExitCode == -1 ? "input_missing" : "conversion_failed",
-        "Die Datei \"" + Sichtbar(params.Indatei) + "\" konnte nicht bearbeitet werden!");
+    ergebnis = Fehlschlag(params.ExitCode == -1 ? "input_missing" : "conversion_failed",
+                          datei + " konnte nicht bearbeitet werden!");
   } else {
     ++AnzBearbeitet;
     ergebnis.Art = params.Behalten ? TArt::Behalten : TArt::Konvertiert;
@@ -58,9 +58,7 @@ TKonvertierungsergebnis Zaehle(const TThreadParams& params) {
     }
     return ergebnis;
   }
-  ++AnzFehler;
-  Piep();
-  LogListe->push_back(ergebnis.Zeile);
+  VerbucheFehler(ergebnis.Zeile);
   return ergebnis;
 }
 

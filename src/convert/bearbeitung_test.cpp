@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "console/konsole.h"
 #include "convert/bearbeitung.h"
+#include "convert/fortsetzen.h"
 #include "convert/groesse.h"
 #include "convert/temporaer.h"
 #include "helpers/encoder_standin.h"
@@ -81,7 +83,7 @@ constexpr char kStatus[] = "Bearbeite 2 Dateien (128 Bits/44100 Sample): ";
 
 // Runs the batch over real files with a stand-in encoder, the keyboard
 // being a pipe with prepared answers.
-class BatchTest : public ::testing::Test {
+class Bearbeitung : public ::testing::Test {
  protected:
   // The names in `ordner` that are temporaries of the encoder.
   static std::vector<std::string> Temporaere(const std::string& ordner) {
@@ -111,6 +113,7 @@ class BatchTest : public ::testing::Test {
     Gleichzeitig = 1;
   }
   void TearDown() override {
+    Fortsetzen = false;
     SetzeFreierSpeicherAbfrage(FVorher);
     FTasten.reset();
     LogListe.reset();
@@ -188,7 +191,7 @@ class BatchTest : public ::testing::Test {
   TFreierSpeicherAbfrage FVorher = SetzeFreierSpeicherAbfrage(nullptr);
 };
 
-TEST_F(BatchTest, ConvertsAndCounts) {
+TEST_F(Bearbeitung, ConvertsAndCounts) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   const std::string text = LaufMit({"A/eins.mp3", "A/zwei.mp3"});
@@ -201,7 +204,7 @@ TEST_F(BatchTest, ConvertsAndCounts) {
   EXPECT_TRUE(LogListe->empty()) << LogListe->at(0);
 }
 
-TEST_F(BatchTest, TooLittleSpaceAnsweredNo) {
+TEST_F(Bearbeitung, TooLittleSpaceAnsweredNo) {
   SetzeFreierSpeicherAbfrage(&Wenig);
   Tasten("n\r");
   const std::string text = LaufMit({"A/eins.mp3"});
@@ -214,7 +217,7 @@ TEST_F(BatchTest, TooLittleSpaceAnsweredNo) {
   EXPECT_FALSE(fs::exists(Outordner + "A/eins.mp3"));
 }
 
-TEST_F(BatchTest, TooLittleSpaceAnsweredYesOrEscapeGoesOn) {
+TEST_F(Bearbeitung, TooLittleSpaceAnsweredYesOrEscapeGoesOn) {
   for (const std::string antwort : {"j\r", ""}) {  // end of input reads as Escape
     SetzeFreierSpeicherAbfrage(&Unbekannt);
     Tasten(antwort);
@@ -230,7 +233,53 @@ TEST_F(BatchTest, TooLittleSpaceAnsweredYesOrEscapeGoesOn) {
   }
 }
 
-TEST_F(BatchTest, FailuresAreCountedLoggedAndLeaveNoFile) {
+// With -F an output written after its input is likely kept and asks for no
+// room; one older than its input is converted again and does.
+TEST_F(Bearbeitung, WithResumeOnlyAConversionAsksForRoom) {
+  struct TFall {
+    const char* was;
+    fs::file_time_type::duration ausgabeSpaeter;
+    bool frage;
+  };
+  const TFall faelle[] = {
+      {"an output written after its input", std::chrono::hours(1), false},
+      {"an output older than its input", -std::chrono::hours(1), true},
+  };
+  Fortsetzen = true;
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.was);
+    BeginneLauf();
+    SetzeFreierSpeicherAbfrage(&Wenig);
+    Tasten("n\r");
+    std::vector<TAuftrag> auftraege = Auftraege({"A/eins.mp3"});
+    fs::create_directories(Outordner + "A");
+    // Removed first: mingw's copy_file does not overwrite.
+    fs::remove(Outordner + Native("A/eins.mp3"));
+    fs::copy_file(Inordner + Native("A/eins.mp3"), Outordner + Native("A/eins.mp3"));
+    fs::last_write_time(Outordner + Native("A/eins.mp3"),
+                        fs::last_write_time(Inordner + Native("A/eins.mp3")) + fall.ausgabeSpaeter);
+    const std::string text = Lauf(std::move(auftraege), TStapelNaht(), KonvertiereFallsNoetig);
+    EXPECT_EQ(text.find("Zu wenig Speicherplatz") != std::string::npos, fall.frage) << text;
+    EXPECT_EQ(Abbruch, fall.frage);
+  }
+}
+
+// A batch called after a cancel starts nothing.
+TEST_F(Bearbeitung, StartsNothingAfterACancel) {
+  SetzeFreierSpeicherAbfrage(FVorher);
+  Tasten("");
+  Abbruch = true;
+  TWarteschlange schlange(Auftraege({"A/eins.mp3"}), Gleichzeitig);
+  testhelpers::CaptureStdout();
+  const bool weiter = StarteBearbeitung(schlange, 0, schlange.Anzahl(), kStatus, TStapelNaht());
+  testhelpers::CapturedStdout();
+  EXPECT_FALSE(weiter);
+  EXPECT_EQ(schlange.Stand(0), TWarteschlange::TStand::Wartet);
+  EXPECT_FALSE(fs::exists(Outordner + "A/eins.mp3"));
+  EXPECT_EQ(AnzBearbeitet, 0);
+}
+
+TEST_F(Bearbeitung, FailuresAreCountedLoggedAndLeaveNoFile) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   // Writes half a file, then fails.
@@ -239,7 +288,7 @@ TEST_F(BatchTest, FailuresAreCountedLoggedAndLeaveNoFile) {
   ExpectFailedWithoutOutput("A/eins.mp3");
 }
 
-TEST_F(BatchTest, MissingEncoderAndVanishedInput) {
+TEST_F(Bearbeitung, MissingEncoderAndVanishedInput) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   auto auftraege = Auftraege({"A/weg.mp3", "A/da.mp3"});
@@ -255,7 +304,7 @@ TEST_F(BatchTest, MissingEncoderAndVanishedInput) {
             "Die Datei \"" + Inordner + Native("A/da.mp3") + "\" konnte nicht bearbeitet werden!");
 }
 
-TEST_F(BatchTest, OutputFolderThatCannotBeMadeCountsOnce) {
+TEST_F(Bearbeitung, OutputFolderThatCannotBeMadeCountsOnce) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   std::ofstream(FOrdner.File("out")) << "a file where the output folder should be";
@@ -267,24 +316,27 @@ TEST_F(BatchTest, OutputFolderThatCannotBeMadeCountsOnce) {
             "Der Ordner \"" + Outordner + Native("A/") + "\" konnte nicht angelegt werden!");
 }
 
-TEST_F(BatchTest, NeverWritesIntoTheInputTree) {
+// Input folder inside the output folder: in/in/A/x.mp3 would go to
+// in/A/x.mp3, another input file. The encoder copies the stream, so the
+// output would be complete: only the input tree's check stands in the way.
+TEST_F(Bearbeitung, NeverWritesIntoTheInputTree) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
-  // Input folder inside the output folder: in/in/A/x.mp3 would go to
-  // in/A/x.mp3, another input file.
   Outordner = FOrdner.Folder();
-  Encoder("printf converted > \"$OUT\"\n");
   fs::create_directories(Inordner + "in/A");
   const std::string andere = Mp3("A/x.mp3");
-  const auto vorher = fs::file_size(andere);
+  const auto vorher = testhelpers::ReadBytes(andere);
   LaufMit({"in/A/x.mp3"});
   EXPECT_EQ(AnzFehler, 1);
   EXPECT_EQ(AnzBearbeitet, 0);
-  EXPECT_EQ(fs::file_size(andere), vorher);
-  EXPECT_EQ(LogListe->size(), 1u);
+  EXPECT_EQ(testhelpers::ReadBytes(andere), vorher);
+  ASSERT_EQ(LogListe->size(), 1u);
+  EXPECT_EQ(LogListe->at(0), "Die Datei \"" + Inordner + Native("in/A/x.mp3") +
+                                 "\" würde in den Inordner geschrieben werden!");
+  EXPECT_TRUE(Temporaere(Inordner + "A").empty());
 }
 
-TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
+TEST_F(Bearbeitung, NeverWritesThroughALinkOntoTheInput) {
   if (testhelpers::kUnderWindows) GTEST_SKIP() << "wine makes no symbolic links";
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
@@ -301,7 +353,7 @@ TEST_F(BatchTest, NeverWritesThroughALinkOntoTheInput) {
 // A conversion succeeded when the encoder ended with 0 and left a complete
 // stream: what it wrote on its error output (tag values and paths among it)
 // and its estimate of the duration decide nothing.
-TEST_F(BatchTest, OutputIsJudgedByExitStatusAndStreamAlone) {
+TEST_F(Bearbeitung, OutputIsJudgedByExitStatusAndStreamAlone) {
   const struct {
     const char* was;
     const char* encoder;
@@ -347,7 +399,7 @@ TEST_F(BatchTest, OutputIsJudgedByExitStatusAndStreamAlone) {
 
 // The encoder writes to a hidden temporary of a short name, made for it
 // before it starts, that becomes the output only on success.
-TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
+TEST_F(Bearbeitung, OutputAppearsOnlyWhenComplete) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   Encoder(
@@ -371,7 +423,7 @@ TEST_F(BatchTest, OutputAppearsOnlyWhenComplete) {
 // An output name that leads to a file this run wrote for another input (on
 // a case-blind folder: a name differing only in letter case; here a hard
 // link the encoder makes) is not replaced: the file fails with its line.
-TEST_F(BatchTest, AnOutputOfThisRunIsNeverReplaced) {
+TEST_F(Bearbeitung, AnOutputOfThisRunIsNeverReplaced) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   Encoder(
@@ -392,7 +444,7 @@ TEST_F(BatchTest, AnOutputOfThisRunIsNeverReplaced) {
 // Several at once: the same outputs, counters and log (in file order,
 // whatever order they end in) as one at a time; a failing and a slow encoder
 // stop nobody else.
-TEST_F(BatchTest, SeveralAtOnceCountAndLogInFileOrder) {
+TEST_F(Bearbeitung, SeveralAtOnceCountAndLogInFileOrder) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Encoder(
       "case \"$IN\" in\n"
@@ -437,7 +489,7 @@ TEST_F(BatchTest, SeveralAtOnceCountAndLogInFileOrder) {
 
 // Inputs being converted hold their size back from the free space, whatever
 // group they belong to: with room for three, the fourth asks.
-TEST_F(BatchTest, DiskQuestionCountsTheRunningConversions) {
+TEST_F(Bearbeitung, DiskQuestionCountsTheRunningConversions) {
   SetzeFreierSpeicherAbfrage(&DreiPassen);
   Encoder("sleep 1\ncp \"$IN\" \"$OUT\"\n");
   Gleichzeitig = 4;
@@ -467,7 +519,7 @@ TEST_F(BatchTest, DiskQuestionCountsTheRunningConversions) {
 // The last running worker ends right after the loop took in the ended ones
 // and before it looks whether anything still runs: the loop must still come
 // to its end instead of going round for ever.
-TEST_F(BatchTest, LoopEndsWhenTheLastWorkerEndsRightAfterTheReap) {
+TEST_F(Bearbeitung, LoopEndsWhenTheLastWorkerEndsRightAfterTheReap) {
   SetzeFreierSpeicherAbfrage(FVorher);
   const struct {
     int32_t gleichzeitig;
@@ -500,7 +552,7 @@ TEST_F(BatchTest, LoopEndsWhenTheLastWorkerEndsRightAfterTheReap) {
 
 // A cancel with several conversions running: the files that had completed
 // behind a still-running earlier one are counted; the stopped one is not.
-TEST_F(BatchTest, CancelCountsWhatCompletedBeforeIt) {
+TEST_F(Bearbeitung, CancelCountsWhatCompletedBeforeIt) {
   abfragen = 0;
   fertige = 0;
   SetzeFreierSpeicherAbfrage(&VollBeimVierten);
@@ -518,7 +570,7 @@ TEST_F(BatchTest, CancelCountsWhatCompletedBeforeIt) {
 // One queue across groups: while the first group's slow file runs, the
 // second group's files are converted; that group's figure then stands at
 // its end at once. Counters and log as one at a time, in file order.
-TEST_F(BatchTest, GroupsShareOneQueue) {
+TEST_F(Bearbeitung, GroupsShareOneQueue) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   Gleichzeitig = 3;
@@ -551,7 +603,7 @@ TEST_F(BatchTest, GroupsShareOneQueue) {
 // With several at once the figure is the number of the first file that is
 // not finished and that file's own percent: the files finishing behind it
 // do not move it; once it ends it goes on to the next unfinished one.
-TEST_F(BatchTest, FigureShowsTheFirstUnfinishedFile) {
+TEST_F(Bearbeitung, FigureShowsTheFirstUnfinishedFile) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Tasten("");
   Gleichzeitig = 3;

@@ -5,7 +5,7 @@
 namespace sondrel {
 namespace {
 
-TEST(ZeitwertTest, Parts) {
+TEST(Zeitwert, Parts) {
   struct Fall {
     const char* text;
     int32_t sekunden;
@@ -23,7 +23,7 @@ struct ZeilenFall {
   int32_t max, akt, convertMax;
 };
 
-TEST(WerteZeileAusTest, DurationAndProgress) {
+TEST(WerteZeileAus, DurationAndProgress) {
   const ZeilenFall faelle[] = {
       {"  Duration: 00:03:25.47, start: 0.025057, bitrate: 128 kb/s", 0, 0, 205, 0, -1},
       {"  Duration: N/A, bitrate: N/A", 100, 0, 0, 0, -1},

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace tf = rillwerk::testframes;
 
-class FortsetzenTest : public ::testing::Test {
+class Fortsetzung : public ::testing::Test {
  protected:
   void SetUp() override {
     FEin = FOrdner.File("ein.mp3");
@@ -30,7 +30,7 @@ class FortsetzenTest : public ::testing::Test {
     // The C++ library of the Windows build sets times in whole seconds: the
     // input's is set the same way as the output's.
     fs::last_write_time(FEin, fs::last_write_time(FEin));
-    AusgabenDesLaufs.Dateien.clear();
+    AusgabenDesLaufs.Ausgabedateien.clear();
   }
   static std::vector<uint8_t> Frames(const tf::THeaderBits& h, int laenge, int anzahl) {
     return tf::TBytes().Frames(h, static_cast<size_t>(laenge), anzahl).Get();
@@ -53,7 +53,7 @@ class FortsetzenTest : public ::testing::Test {
   std::string FAus;
 };
 
-TEST_F(FortsetzenTest, KeepsOnlyACompleteOutputAtTheTargetNotOlderThanItsInput) {
+TEST_F(Fortsetzung, KeepsOnlyACompleteOutputAtTheTargetNotOlderThanItsInput) {
   using std::chrono::seconds;
   const auto ganz = Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20);
   auto kurz = ganz;
@@ -89,7 +89,7 @@ TEST_F(FortsetzenTest, KeepsOnlyACompleteOutputAtTheTargetNotOlderThanItsInput) 
 // stood there before (of another size, or of the same size), nor one that
 // carries no mark (an earlier version's, or one whose tags another program
 // rewrote).
-TEST_F(FortsetzenTest, KeepsOnlyAnOutputMadeFromTheInputAsItIsNow) {
+TEST_F(Fortsetzung, KeepsOnlyAnOutputMadeFromTheInputAsItIsNow) {
   using std::chrono::milliseconds;
   const auto ganz = Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20);
   const auto vorher = testhelpers::ReadBytes(FEin);
@@ -123,7 +123,7 @@ TEST_F(FortsetzenTest, KeepsOnlyAnOutputMadeFromTheInputAsItIsNow) {
 
 // A kept output is not converted again and counts as this run's: a second
 // input whose output is the same file is not kept on its strength.
-TEST_F(FortsetzenTest, AKeptOutputIsNotConvertedAgainAndBelongsToOneInput) {
+TEST_F(Fortsetzung, AKeptOutputIsNotConvertedAgainAndBelongsToOneInput) {
   Ausgabe(Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20), std::chrono::seconds(2));
   Inordner = FOrdner.File("nirgends/");
   Konvertierungsprogramm = FOrdner.File(platform::kEncoderFileName);
@@ -148,7 +148,7 @@ TEST_F(FortsetzenTest, AKeptOutputIsNotConvertedAgainAndBelongsToOneInput) {
 // A kept copy is logged as it was when it was made: what of its source's
 // tags the tag step could not carry (here a frame running past the end of
 // its tag), and nothing for a source whose tags it carried whole.
-TEST_F(FortsetzenTest, AKeptCopyTellsWhatTheTagStepTold) {
+TEST_F(Fortsetzung, AKeptCopyTellsWhatTheTagStepTold) {
   using rillwerk::frametest::Hex;
   using rillwerk::frametest::Raw;
   using rillwerk::frametest::operator+;
@@ -168,7 +168,7 @@ TEST_F(FortsetzenTest, AKeptCopyTellsWhatTheTagStepTold) {
   auftrag.Samplerate = 44100;
   const std::string kopie = FOrdner.File("kopie.mp3");
   for (const auto& quelle : {tag(titel + kaputt) + audio, tag(titel) + audio}) {
-    AusgabenDesLaufs.Dateien.clear();
+    AusgabenDesLaufs.Ausgabedateien.clear();
     testhelpers::WriteBytes(FEin, quelle);
     testhelpers::WriteBytes(kopie, Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 20));
     const TTagErgebnis gemacht = UebertrageTags(FEin, kopie, HerkunftVon(FEin));

@@ -1,6 +1,7 @@
 #include "convert/groesse.h"
 
 #include "console/zahltext.h"
+#include "platform/disks.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 

@@ -7,7 +7,7 @@
 namespace sondrel {
 namespace {
 
-TEST(GroesseAlsTextTest, Units) {
+TEST(GroesseAlsText, Units) {
   constexpr int64_t K = 1024;
   struct Fall {
     bool kuerzen;
@@ -31,7 +31,7 @@ TEST(GroesseAlsTextTest, Units) {
   for (const auto& f : faelle) EXPECT_EQ(GroesseAlsText(f.kuerzen, f.groesse), f.text) << f.groesse;
 }
 
-TEST(ProzentTest, Shares) {
+TEST(Prozent, Shares) {
   EXPECT_DOUBLE_EQ(Prozent(100, 200, 50), 25.0);
   EXPECT_DOUBLE_EQ(Prozent(100, 205, 205), 100.0);
   EXPECT_DOUBLE_EQ(Prozent(100, 0, 5), 0.0);

@@ -30,7 +30,7 @@ std::vector<uint8_t> Zufall(size_t anzahl) {
   return bytes;
 }
 
-class HerkunftTest : public ::testing::Test {
+class Herkunft : public ::testing::Test {
  protected:
   std::string Marke(const std::vector<uint8_t>& bytes) {
     testhelpers::WriteBytes(FDatei, bytes);
@@ -42,7 +42,7 @@ class HerkunftTest : public ::testing::Test {
 
 // The mark tells the size and the bytes at eight places of 4 KiB from the
 // first to the last byte; a file of up to 32 KiB is read whole.
-TEST_F(HerkunftTest, TellsTheSizeAndTheBytesAtEightPlaces) {
+TEST_F(Herkunft, TellsTheSizeAndTheBytesAtEightPlaces) {
   const size_t gross = 100000;
   const size_t stelle = 4096;
   const auto ort = [&](size_t i) { return (gross - stelle) * i / 7; };
@@ -86,7 +86,7 @@ TEST_F(HerkunftTest, TellsTheSizeAndTheBytesAtEightPlaces) {
   EXPECT_EQ(Marke({}).rfind("1:0:", 0), 0u);
 }
 
-TEST_F(HerkunftTest, NoFileNoMark) {
+TEST_F(Herkunft, NoFileNoMark) {
   EXPECT_EQ(HerkunftVon(FOrdner.File("fehlt.mp3")), "");
   std::filesystem::create_directory(FOrdner.File("ordner.mp3"));
   EXPECT_EQ(HerkunftVon(FOrdner.File("ordner.mp3")), "");
@@ -94,7 +94,7 @@ TEST_F(HerkunftTest, NoFileNoMark) {
 
 // A plain file that cannot be opened: one of the kernel's that nobody may
 // read, not even root, who reads any file of a disk.
-TEST_F(HerkunftTest, NoMarkOfAFileThatCannotBeRead) {
+TEST_F(Herkunft, NoMarkOfAFileThatCannotBeRead) {
   const std::string schreibbar = "/proc/sys/vm/compact_memory";
   if (!std::filesystem::is_regular_file(schreibbar) || !testhelpers::ReadBytes(schreibbar).empty())
     GTEST_SKIP() << "no file here that may be written but not read";
@@ -103,7 +103,7 @@ TEST_F(HerkunftTest, NoMarkOfAFileThatCannotBeRead) {
 
 // A named pipe in an input's place has no size to tell; it is not taken
 // for an empty file.
-TEST_F(HerkunftTest, NoMarkOfANamedPipe) {
+TEST_F(Herkunft, NoMarkOfANamedPipe) {
   SKIP_WITHOUT_TOOL("mkfifo");
   const std::string rohr = FOrdner.File("rohr.mp3");
   ASSERT_EQ(0, testhelpers::RunTool({"mkfifo", rohr}).status);
@@ -114,7 +114,7 @@ TEST_F(HerkunftTest, NoMarkOfANamedPipe) {
 // The copy carries the mark of its source in the tag step's frame; a copy
 // without one (another owner's private frame, no tag) carries none, and
 // StammtVon holds only for the source as it is.
-TEST_F(HerkunftTest, TheCopyCarriesTheMarkOfItsSource) {
+TEST_F(Herkunft, TheCopyCarriesTheMarkOfItsSource) {
   const auto audio = tf::TBytes().Frames(tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100, 10).Get();
   testhelpers::WriteBytes(FDatei, Zufall(50000));
   const std::string kopie = FOrdner.File("kopie.mp3");

@@ -17,7 +17,7 @@ bool IstDateiDesInordners(const std::string& datei) {
   // Only a file with more than one name sends the search through the tree.
   platform::TFileFacts fakten;
   if (!platform::FileFactsOf(datei, fakten) || fakten.links < 2) return false;
-  platform::TFolderId id;
+  platform::TFileId id;
   return platform::GetFileId(datei, id) && platform::TreeHoldsFile(Inordner, id);
 }
 

@@ -29,9 +29,8 @@ using TUhr = std::chrono::steady_clock;
 
 // How often the worker reads the encoder's error output.
 constexpr int kZeitscheibeMs = 500;
-// How long an encoder may take to obey "q" before it is asked to end by
-// signal, and how long after that before it is killed.
-constexpr auto kStoppFrist = std::chrono::seconds(5);
+// How long an encoder asked to end by signal (Stoppfrist after "q") may
+// take before it is killed.
 constexpr auto kBeendenFrist = std::chrono::seconds(3);
 int64_t Jetzt() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(TUhr::now().time_since_epoch())
@@ -39,13 +38,13 @@ int64_t Jetzt() {
 }
 
 // Ends an encoder that ignores "q"; runs in the worker thread.
-void ErzwingeStopp(TThreadParams& params, platform::TChildProcess& app, bool& beendet) {
+void ErzwingeStopp(TThreadParams& params, platform::TChildProcess& encoder, bool& beendet) {
   if (!params.StoppVerlangt) return;
   const auto vergangen = std::chrono::milliseconds(Jetzt() - params.StoppZeitpunkt);
-  if (vergangen >= kStoppFrist + kBeendenFrist) {
-    app.Terminate(true);
-  } else if (vergangen >= kStoppFrist && !beendet) {
-    app.Terminate(false);
+  if (vergangen >= Stoppfrist + kBeendenFrist) {
+    encoder.Terminate(true);
+  } else if (vergangen >= Stoppfrist && !beendet) {
+    encoder.Terminate(false);
     beendet = true;
   }
 }
@@ -91,27 +90,27 @@ bool BereiteZielVor(const std::string& outdatei, std::string& fehlenderOrdner) {
 }
 
 // Makes the running encoder reachable for StoppeKonvertierung while it lives.
-class TAngemeldeteApp {
+class TAngemeldeterEncoder {
  public:
-  TAngemeldeteApp(TThreadParams& params, platform::TChildProcess& app) : FParams(params) {
-    std::lock_guard<std::mutex> lock(FParams.AppMutex);
-    FParams.App = &app;
+  TAngemeldeterEncoder(TThreadParams& params, platform::TChildProcess& encoder) : FParams(params) {
+    std::lock_guard<std::mutex> lock(FParams.EncoderSperre);
+    FParams.Encoder = &encoder;
     // A cancel confirmed while the encoder was being started found no
     // runner to send "q" to; it is sent now.
     if (Abbruch) {
       FParams.StoppZeitpunkt = Jetzt();
       FParams.StoppVerlangt = true;
-      app.WriteInput("q");
+      encoder.WriteInput("q");
     }
   }
-  ~TAngemeldeteApp() { Abmelden(); }
-  TAngemeldeteApp(const TAngemeldeteApp&) = delete;
-  TAngemeldeteApp& operator=(const TAngemeldeteApp&) = delete;
+  ~TAngemeldeterEncoder() { Abmelden(); }
+  TAngemeldeterEncoder(const TAngemeldeterEncoder&) = delete;
+  TAngemeldeterEncoder& operator=(const TAngemeldeterEncoder&) = delete;
 
   // True when a stop was asked for while it ran.
   bool Abmelden() {
-    std::lock_guard<std::mutex> lock(FParams.AppMutex);
-    FParams.App = nullptr;
+    std::lock_guard<std::mutex> lock(FParams.EncoderSperre);
+    FParams.Encoder = nullptr;
     return FParams.StoppVerlangt;
   }
 
@@ -122,7 +121,7 @@ class TAngemeldeteApp {
 // Follows the started encoder to its end: its error output goes line by line
 // to the progress parser, and a stop that is not obeyed is forced. True when
 // a stop was asked for.
-bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app) {
+bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& encoder) {
   TKonvertierungsfortschritt& f = params.Fortschritt;
   TZeilenfilter filter([&f](const std::string& zeile) {
     int32_t maxDauer = f.FConvertProzentMaxDauer;
@@ -132,15 +131,15 @@ bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app) {
     f.FConvertProzentMaxDauer = maxDauer;
     f.FConvertProzentAktDauer = aktDauer;
   });
-  TAngemeldeteApp anmeldung(params, app);
+  TAngemeldeterEncoder anmeldung(params, encoder);
   bool beendet = false;
   std::string gelesen;
-  app.Wait(kZeitscheibeMs, [&] {
+  encoder.Wait(kZeitscheibeMs, [&] {
     gelesen.clear();
-    app.ReadAvailable(gelesen);
+    encoder.ReadAvailable(gelesen);
     filter.Nimm(gelesen);
     filter.GibRestAus();
-    ErzwingeStopp(params, app, beendet);
+    ErzwingeStopp(params, encoder, beendet);
   });
   filter.GibRestAus();
   return anmeldung.Abmelden();
@@ -152,17 +151,17 @@ bool FolgeEncoder(TThreadParams& params, platform::TChildProcess& app) {
 // duration (wrong for cut files and for VBR files without a Xing header):
 // a zero exit status and a complete stream in its file do.
 int32_t LaufeEncoder(TThreadParams& params, const std::string& temporaer, int32_t& exitCode) {
-  platform::TChildProcess app;
+  platform::TChildProcess encoder;
   // The paths in the form that names exactly these files to the encoder.
-  if (!app.Start(EncoderArgumente(Konvertierungsprogramm, platform::PathForProgram(params.Indatei),
-                                  platform::PathForProgram(temporaer), params.Bitrate,
-                                  params.Samplerate))) {
+  if (!encoder.Start(EncoderArgumente(
+          Konvertierungsprogramm, platform::PathForProgram(params.Indatei),
+          platform::PathForProgram(temporaer), params.Bitrate, params.Samplerate))) {
     exitCode = 0;
-    return app.ErrorCode();
+    return encoder.ErrorCode();
   }
-  const bool gestoppt = FolgeEncoder(params, app);
-  exitCode = app.ExitCode();
-  if (app.ErrorCode() != 0) return app.ErrorCode();
+  const bool gestoppt = FolgeEncoder(params, encoder);
+  exitCode = encoder.ExitCode();
+  if (encoder.ErrorCode() != 0) return encoder.ErrorCode();
   // An encoder stopped half-way may still exit with 0; its file is not finished.
   if (gestoppt) return ECANCELED;
   if (exitCode != 0) return 0;
@@ -339,13 +338,14 @@ int32_t KonvertiereDatei(TThreadParams& params) {
 }
 
 bool StoppeKonvertierung(TThreadParams& params) {
-  std::lock_guard<std::mutex> lock(params.AppMutex);
-  if (!params.Laeuft || params.App == nullptr || !params.App->Started() || params.App->Ended()) {
+  std::lock_guard<std::mutex> lock(params.EncoderSperre);
+  if (!params.Laeuft || params.Encoder == nullptr || !params.Encoder->Started() ||
+      params.Encoder->Ended()) {
     return false;
   }
   params.StoppZeitpunkt = Jetzt();
   params.StoppVerlangt = true;
-  params.App->WriteInput("q");
+  params.Encoder->WriteInput("q");
   return true;
 }
 

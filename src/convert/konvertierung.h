@@ -65,8 +65,8 @@ struct TThreadParams {
 
   // The runner while the encoder lives; guarded so that the write of "q"
   // and its release never overlap.
-  std::mutex AppMutex;
-  platform::TChildProcess* App = nullptr;
+  std::mutex EncoderSperre;
+  platform::TChildProcess* Encoder = nullptr;
   std::atomic<bool> StoppVerlangt{false};
   std::atomic<int64_t> StoppZeitpunkt{0};
   TEndeSignal* Ende;

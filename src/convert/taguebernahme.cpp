@@ -3,9 +3,6 @@
 #include "console/sichtbar.h"
 #include "convert/herkunft.h"
 #include "id3/tag_transfer.h"
-#include "id3/temp_file.h"
-#include "platform/paths.h"
-#include "platform/signal_cleanup.h"
 
 namespace sondrel {
 namespace {
@@ -31,10 +28,6 @@ std::string Hinweis(const std::string& quelle, const rillwerk::TTransferResult& 
 
 TTagErgebnis UebertrageTags(const std::string& quelle, const std::string& ziel,
                             const std::string& herkunft) {
-  // A terminating signal during the step removes the new version of `ziel`
-  // that the tag library builds beside it.
-  platform::TRemoveOnSignal entfernen(rillwerk::TagTempFileName(
-      platform::ExtractFilePath(platform::ResolvedPath(ziel)), ziel, rillwerk::kPartKind));
   const rillwerk::TCopyMark marke{kHerkunftEigner,
                                   rillwerk::TBuffer(herkunft.begin(), herkunft.end())};
   const rillwerk::TTransferResult uebertragen =

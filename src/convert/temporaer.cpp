@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "id3/digest.h"
-#include "id3/temp_file.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/held_file.h"
 
 namespace sondrel {
 namespace {
@@ -97,12 +97,8 @@ void EntferneReste(const std::string& ordner) {
   std::vector<platform::TFolderEntry> eintraege;
   if (!platform::ListFolder(ordner, eintraege)) return;
   for (const auto& eintrag : eintraege) {
-    if (eintrag.Kind != platform::TEntryKind::File || !IstTemporaerName(eintrag.Name)) continue;
-    // The new version a tag step was building of it goes with it; its name
-    // follows the temporary's identity, so it is known only while that is there.
-    const std::string neu =
-        rillwerk::TagTempFileName(ordner, ordner + eintrag.Name, rillwerk::kPartKind);
-    if (platform::RemoveUnheld(ordner + eintrag.Name)) platform::RemoveUnheld(neu);
+    if (eintrag.Kind == platform::TEntryKind::File && IstTemporaerName(eintrag.Name))
+      platform::RemoveUnheld(ordner + eintrag.Name);
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "platform/held_file.h"
 
 namespace sondrel {
 

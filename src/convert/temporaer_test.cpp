@@ -8,7 +8,7 @@
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
-#include "id3/temp_file.h"
+#include "platform/held_file.h"
 #include "platform/paths.h"
 
 namespace sondrel {
@@ -129,27 +129,6 @@ TEST(Temporaer, HeldUntilItIsTheOutput) {
   // Windows takes the name away when the file is let go of.
   if (testhelpers::kUnderWindows) weg.Freigeben();
   EXPECT_FALSE(fs::exists(weg.Name()));
-}
-
-// A run killed during the tag step also left the new version the tag
-// library was building of the temporary: it goes with the temporary, and
-// only with one that no running conversion holds.
-TEST(Temporaer, TagStepLeftoverGoesWithItsTemporary) {
-  testhelpers::TTempFolder dir("sondrel-temp");
-  const std::string ordner = dir.Folder();
-  const std::string links = Liegengeblieben(ordner, "left by a killed run");
-  const std::string liegengeblieben = rillwerk::TagTempFileName(ordner, links, rillwerk::kPartKind);
-  testhelpers::WriteText(liegengeblieben, "half a new version");
-  TTemporaerDatei laufend;
-  ASSERT_TRUE(laufend.LegeAn(ordner));
-  const std::string inArbeit =
-      rillwerk::TagTempFileName(ordner, laufend.Name(), rillwerk::kPartKind);
-  testhelpers::WriteText(inArbeit, "being built");
-  EntferneReste(ordner);
-  EXPECT_FALSE(fs::exists(links));
-  EXPECT_FALSE(fs::exists(liegengeblieben));
-  EXPECT_TRUE(fs::exists(laufend.Name()));
-  EXPECT_TRUE(fs::exists(inArbeit));
 }
 
 TEST(Temporaer, NoFolderNoName) {

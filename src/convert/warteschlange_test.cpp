@@ -43,7 +43,7 @@ void WarteBis(TWarteschlange& schlange, int32_t fertig) {
 
 // The whole queue's figures for the title: files done of all, and the
 // playing time done, the running conversions' share and kept outputs in it.
-TEST(WarteschlangeTest, GesamtstandCountsFilesAndPlayingTime) {
+TEST(Warteschlange, GesamtstandCountsFilesAndPlayingTime) {
   weiter = false;
   halb = 0;
   TWarteschlange schlange({Auftrag("a", 10), Auftrag("behalten", 20), Auftrag("c", 30)}, 3,

@@ -13,7 +13,7 @@ struct WortFall {
   const char* wort;
 };
 
-TEST(WorteTest, CountsAndPicksWords) {
+TEST(Worte, CountsAndPicksWords) {
   const WortFall faelle[] = {
       {"", " ", 0, 1, ""},
       {"   ", " ", 0, 1, ""},

@@ -13,7 +13,7 @@ struct FilterFall {
   std::vector<std::string> zeilen;
 };
 
-TEST(ZeilenfilterTest, CutsAtLineFeed) {
+TEST(Zeilenfilter, CutsAtLineFeed) {
   const FilterFall faelle[] = {
       {{"a\r\nb\n"}, false, {"a", "b"}},
       {{"a\rb\r\n"}, false, {"a\rb"}},  // a lone CR stays inside
@@ -36,7 +36,7 @@ TEST(ZeilenfilterTest, CutsAtLineFeed) {
   }
 }
 
-TEST(ZeilenfilterTest, DerRestKommtEinmal) {
+TEST(Zeilenfilter, DerRestKommtEinmal) {
   std::vector<std::string> zeilen;
   TZeilenfilter filter([&](const std::string& z) { zeilen.push_back(z); });
   filter.Nimm("eins\nzwei");

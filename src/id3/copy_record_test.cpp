@@ -123,6 +123,14 @@ TEST(CopyRecord, AFileChangedSinceOrAnotherOneIsNot) {
            b.resize(std::max(old.size(), next.size()) + 1);
            return b;
          }()},
+        // Written to since: what is behind would go with the copy.
+        {"the old version and the room taken, with a byte behind",
+         [&] {
+           Bytes b = old;
+           b.resize(std::max(old.size(), next.size()), 0);
+           b.push_back(0x55);
+           return b;
+         }()},
     };
     for (const auto& c : cases) {
       if (s.newSize >= s.oldSize &&

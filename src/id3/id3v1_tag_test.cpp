@@ -491,7 +491,7 @@ TEST_F(ID3v1FileTest, FilesThatCannotBeOpenedGiveOpenErrors) {
   fs::permissions(FFolder.Path(), fs::perms::owner_all | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read |
                                       fs::perms::others_exec);
-  const std::string program = Path("rillwerk_tests");
+  const std::string program = Path("id3_tests");
   fs::copy_file(fs::read_symlink("/proc/self/exe"), program);
   fs::permissions(program, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   const std::string unreadable = Path("unreadable.mp3");

@@ -10,6 +10,7 @@
 #include "id3/id3_bytes.h"
 #include "id3/id3v2_frame_sizes.h"
 #include "id3/temp_file.h"
+#include "platform/disks.h"
 #include "platform/files.h"
 
 namespace rillwerk {

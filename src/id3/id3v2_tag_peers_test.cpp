@@ -10,7 +10,7 @@
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
 #include "id3/id3v2_tag.h"
-#include "platform/files.h"
+#include "platform/disks.h"
 
 using namespace rillwerk;
 namespace fs = std::filesystem;

@@ -14,6 +14,7 @@
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
 #include "id3/id3_bytes.h"
+#include "platform/disks.h"
 #include "platform/files.h"
 
 using namespace rillwerk;

@@ -7,7 +7,9 @@
 #include "id3/copy_record.h"
 #include "id3/digest.h"
 #include "platform/files.h"
+#include "platform/held_file.h"
 #include "platform/paths.h"
+#include "platform/places.h"
 
 namespace rillwerk {
 namespace {

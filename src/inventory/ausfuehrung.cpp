@@ -3,13 +3,14 @@
 #include <set>
 
 #include "console/konsole.h"
-#include "console/sichtbar.h"
 #include "convert/bearbeitung.h"
+#include "convert/fehler.h"
 #include "convert/fortsetzen.h"
 #include "convert/inordnerschutz.h"
 #include "convert/temporaer.h"
 #include "convert/warteschlange.h"
 #include "id3/temp_file.h"
+#include "inventory/gruppenzeilen.h"
 #include "platform/paths.h"
 #include "runstate/laufzustand.h"
 
@@ -21,37 +22,26 @@ using TAusgang = TPlanGruppe::TAusgang;
 // What the walk counted and logged in the group.
 void Verbuche(const TPlanGruppe& gruppe) {
   AnzGefunden += gruppe.Gefunden;
-  for (const std::string& zeile : gruppe.Fehler) {
-    ++AnzFehler;
-    Piep();
-    LogListe->push_back(zeile);
-  }
+  for (const std::string& zeile : gruppe.Fehler) VerbucheFehler(zeile);
+}
+
+// A line of the walk's story: on a line of its own, left open behind it.
+void Erzaehle(const std::string& zeile) {
+  if (zeile.empty()) return;
+  SchreibeZeile();
+  Schreibe(zeile);
 }
 
 // The group's lines, and its conversions behind its status line. False when
 // the run was cancelled in it.
 bool Erzaehle(const TPlanGruppe& gruppe, TWarteschlange& schlange) {
-  if (gruppe.Ausgang != TAusgang::OhneGruppe) {
-    SchreibeZeile();
-    Schreibe("Suche MP3-Dateien in \"" + Sichtbar(gruppe.Pfad) + "\"...");
-  }
+  Erzaehle(Suchzeile(gruppe));
   Verbuche(gruppe);
-  switch (gruppe.Ausgang) {
-    case TAusgang::KeineDateien:
-      SchreibeZeile();
-      Schreibe("Keine MP3-Dateien gefunden!");
-      return true;
-    case TAusgang::AlleOk:
-      SchreibeZeile();
-      Schreibe("Alle MP3-Dateien sind OK!");
-      return true;
-    case TAusgang::Bearbeiten:
-      SchreibeZeile();
-      Schreibe(gruppe.Statusmeldung);
-      return StarteBearbeitung(schlange, gruppe.ErsterAuftrag, gruppe.AnzahlAuftraege,
-                               gruppe.Statusmeldung);
-    default: return true;
-  }
+  Erzaehle(Schlusszeile(gruppe));
+  if (gruppe.Ausgang != TAusgang::Bearbeiten) return true;
+  Erzaehle(gruppe.Statusmeldung);
+  return StarteBearbeitung(schlange, gruppe.ErsterAuftrag, gruppe.AnzahlAuftraege,
+                           gruppe.Statusmeldung);
 }
 
 // What a killed run left in the folders this run writes to, the one the

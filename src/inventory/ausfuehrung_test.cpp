@@ -42,7 +42,7 @@ constexpr char kEncoder[] =
 std::atomic<int> abfragen{0};
 int64_t KeinPlatzBeimDritten(const std::string&) { return ++abfragen < 3 ? 1 << 30 : 0; }
 
-class PlanRunTest : public ::testing::Test {
+class Planlauf : public ::testing::Test {
  protected:
   void SetUp() override {
     Inordner = FOrdner.File("in/");
@@ -93,7 +93,7 @@ class PlanRunTest : public ::testing::Test {
 
 // The screen tells the groups in walk order; each group's walk is counted
 // and logged when the screen reaches it, before its conversions.
-TEST_F(PlanRunTest, TellsEachGroupInWalkOrder) {
+TEST_F(Planlauf, TellsEachGroupInWalkOrder) {
   SetzeFreierSpeicherAbfrage(FVorher);
   Gleichzeitig = 2;
   TPlan plan;
@@ -124,7 +124,7 @@ TEST_F(PlanRunTest, TellsEachGroupInWalkOrder) {
 // A cancel while the first group's file runs: the second group's file that
 // had completed is counted with its group's walk; the stopped ones and the
 // group the queue had not reached are not.
-TEST_F(PlanRunTest, CancelCountsTheGroupsBehindAsFarAsTheirFilesCompleted) {
+TEST_F(Planlauf, CancelCountsTheGroupsBehindAsFarAsTheirFilesCompleted) {
   SetzeFreierSpeicherAbfrage(&KeinPlatzBeimDritten);
   abfragen = 0;
   Gleichzeitig = 2;
@@ -149,7 +149,7 @@ TEST_F(PlanRunTest, CancelCountsTheGroupsBehindAsFarAsTheirFilesCompleted) {
 // What a killed run left in a folder this run writes to is removed before
 // anything is converted; a folder the run does not write to is left alone,
 // and so is a file of the user's named like a temporary of an older kind.
-TEST_F(PlanRunTest, LeftoversGoFromTheFoldersItWritesTo) {
+TEST_F(Planlauf, LeftoversGoFromTheFoldersItWritesTo) {
   SetzeFreierSpeicherAbfrage(FVorher);
   fs::create_directories(Outordner + "A");
   fs::create_directories(Outordner + "B");
@@ -174,7 +174,7 @@ TEST_F(PlanRunTest, LeftoversGoFromTheFoldersItWritesTo) {
 
 // Cancelled in the walk: what it walked is counted and logged, nothing is
 // shown and nothing converted.
-TEST_F(PlanRunTest, CancelInTheWalkCountsWhatItWalked) {
+TEST_F(Planlauf, CancelInTheWalkCountsWhatItWalked) {
   TPlan plan;
   Gruppe(plan, "A", 2, {"in A"}, TAusgang::Bearbeiten, {"1.mp3"});
   plan.OeffneGruppe(Inordner + Native("B/"));

@@ -8,7 +8,7 @@
 namespace sondrel {
 namespace {
 
-TEST(CounterTest, EmptyCounterGivesEmptyRecord) {
+TEST(TCounter, EmptyCounterGivesEmptyRecord) {
   TCounter c;
   const TCounterRec r = c.GetBestBitSample();
   EXPECT_EQ(r.BitSampleString, "");
@@ -17,7 +17,7 @@ TEST(CounterTest, EmptyCounterGivesEmptyRecord) {
   EXPECT_EQ(r.Count, 0);
 }
 
-TEST(CounterTest, SameKeyCountsOnceWithFirstParse) {
+TEST(TCounter, SameKeyCountsOnceWithFirstParse) {
   TCounter c;
   c.Add("128 44100");
   c.Add("128 44100");
@@ -27,7 +27,7 @@ TEST(CounterTest, SameKeyCountsOnceWithFirstParse) {
   EXPECT_EQ(c.List()[0].Samplerate, 44100);
 }
 
-TEST(CounterTest, InvalidKeyRaises) {
+TEST(TCounter, InvalidKeyRaises) {
   TCounter c;
   EXPECT_THROW(c.Add("128x 44100"), std::invalid_argument);
   EXPECT_THROW(c.Add("128"), std::invalid_argument);
@@ -39,7 +39,7 @@ struct BestFall {
   const char* ziel;
 };
 
-TEST(CounterTest, BestCombinationAndTieBreak) {
+TEST(TCounter, BestCombinationAndTieBreak) {
   const BestFall faelle[] = {
       // equal counts
       {{"128 44100", "192 32000", "160 48000"}, "160 48000"},

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace tf = rillwerk::testframes;
 
-class InventarTest : public ::testing::Test {
+class Inventar : public ::testing::Test {
  protected:
   void SetUp() override {
     FWurzel = FOrdner.Path();
@@ -39,7 +39,7 @@ class InventarTest : public ::testing::Test {
   std::string FWurzel;
 };
 
-TEST_F(InventarTest, RecordTakesRatesAndOutputPath) {
+TEST_F(Inventar, RecordTakesRatesAndOutputPath) {
   const std::string pfad =
       Mp3("Pop/A/Lied Eins.MP3", tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);
   TDatei d(pfad, Inordner, Outordner);
@@ -51,7 +51,7 @@ TEST_F(InventarTest, RecordTakesRatesAndOutputPath) {
   EXPECT_EQ(d.Outdatei(), Outordner + "Pop/A/Lied Eins.MP3");
 }
 
-TEST_F(InventarTest, ProbeStartsBehindAnId3v2Tag) {
+TEST_F(Inventar, ProbeStartsBehindAnId3v2Tag) {
   // The tag body holds frames of another kind that must not be taken.
   const auto koerper = tf::TBytes().Frames(tf::Mpeg2Layer3_64k_24000(), tf::kLen64k24000, 5).Get();
   const auto audio = tf::TBytes().Frames(tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000, 10).Get();
@@ -66,7 +66,7 @@ TEST_F(InventarTest, ProbeStartsBehindAnId3v2Tag) {
   EXPECT_EQ(d.BitSampleString(), "128 48000");
 }
 
-TEST_F(InventarTest, FailedProbe) {
+TEST_F(Inventar, FailedProbe) {
   std::ofstream(Inordner + "kein.mp3") << "no audio in here";
   TDatei leer(Inordner + "kein.mp3", Inordner, Outordner);
   EXPECT_FALSE(leer.Valid());
@@ -84,7 +84,7 @@ TEST_F(InventarTest, FailedProbe) {
   EXPECT_FALSE(TDatei().Valid());
 }
 
-TEST_F(InventarTest, ClearBestBitSampleFilesKeepsTheOthersInOrder) {
+TEST_F(Inventar, ClearBestBitSampleFilesKeepsTheOthersInOrder) {
   TDateien dateien;
   const auto a = Mp3("a.mp3", tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100);
   const auto b = Mp3("b.mp3", tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);
@@ -99,7 +99,7 @@ TEST_F(InventarTest, ClearBestBitSampleFilesKeepsTheOthersInOrder) {
   EXPECT_EQ(dateien.Counter().GetBestBitSample().BitSampleString, "128 44100");
 }
 
-TEST_F(InventarTest, ClearBestBitSampleFilesEmptiesAConformingGroup) {
+TEST_F(Inventar, ClearBestBitSampleFilesEmptiesAConformingGroup) {
   TDateien dateien;
   const auto a = Mp3("a.mp3", tf::Mpeg1Layer3_128k_44100(), tf::kLen128k44100);
   dateien.Add(std::make_unique<TDatei>(a, Inordner, Outordner));
@@ -116,7 +116,7 @@ TEST_F(InventarTest, ClearBestBitSampleFilesEmptiesAConformingGroup) {
 
 // The target keeps the most common combination's sample rate and count,
 // its bit rate one the encoder makes; an empty group has none.
-TEST_F(InventarTest, ZielIsTheMostCommonCombinationAtARateTheEncoderMakes) {
+TEST_F(Inventar, ZielIsTheMostCommonCombinationAtARateTheEncoderMakes) {
   TDateien dateien;
   for (const char* key : {"107 44100", "112 44100", "107 44100"}) dateien.Counter().Add(key);
   const TCounterRec ziel = dateien.Ziel();
@@ -128,7 +128,7 @@ TEST_F(InventarTest, ZielIsTheMostCommonCombinationAtARateTheEncoderMakes) {
   EXPECT_EQ(TDateien().Ziel().Bitrate, 0);
 }
 
-TEST(PfadebeneTest, LevelBelowBase) {
+TEST(Pfadebene, LevelBelowBase) {
   struct Fall {
     const char* pfad;
     int32_t ebene;

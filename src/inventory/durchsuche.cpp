@@ -82,7 +82,7 @@ void OrdnerNichtLesbar(const std::string& aPath, TPlan& plan) {
 // it, so depth has no limit. `besucht` holds the folders entered so far, so
 // a link back into the tree is followed only once.
 void Durchsuche(TVorauslauf& voraus, const TVorauslauf::TOrdner& ordner,
-                std::set<platform::TFolderId>& besucht, TPlan& plan) {
+                std::set<platform::TFileId>& besucht, TPlan& plan) {
   if (AbbruchGewuenscht()) return;
   if (!voraus.Gelistet(ordner, AbbruchGewuenscht)) return;
   if (ordner->IdBekannt && !besucht.insert(ordner->Id).second) {
@@ -116,7 +116,7 @@ int32_t Pfadebene(const std::string& aBasis, const std::string& aPfad) {
 }
 
 void DurchsucheOrdner(const std::string& aPath, TPlan& plan, int32_t anfragen) {
-  std::set<platform::TFolderId> besucht;
+  std::set<platform::TFileId> besucht;
   TVorauslauf voraus(aPath, Inordner, Outordner, Ordnerebene, anfragen);
   Durchsuche(voraus, voraus.Wurzel(), besucht, plan);
   plan.Ende();

@@ -25,7 +25,7 @@ using TAusgang = TPlanGruppe::TAusgang;
 
 // The quiet walk makes the plan: nothing is counted, logged or written
 // while it runs; each group carries its story and its conversions.
-class PlanWalkTest : public ::testing::Test {
+class Plansuche : public ::testing::Test {
  protected:
   void SetUp() override {
     Inordner = FOrdner.File("in/");
@@ -48,7 +48,7 @@ class PlanWalkTest : public ::testing::Test {
   testhelpers::TTempFolder FOrdner{"sondrel-plan"};
 };
 
-TEST_F(PlanWalkTest, EachGroupWithItsStoryAndConversions) {
+TEST_F(Plansuche, EachGroupWithItsStoryAndConversions) {
   Mp3("lose.mp3", tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);  // above the group level
   Mp3("A/eins.mp3", tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);
   Mp3("A/zwei.mp3", tf::Mpeg1Layer3_128k_48000(), tf::kLen128k48000);
@@ -108,7 +108,7 @@ TEST_F(PlanWalkTest, EachGroupWithItsStoryAndConversions) {
 // A target the encoder cannot make (here the Layer II rate 384) becomes the
 // Layer III rate it makes instead, wherever the target goes; a file that
 // already has that rate is left as it is.
-TEST_F(PlanWalkTest, TheTargetIsARateTheEncoderMakes) {
+TEST_F(Plansuche, TheTargetIsARateTheEncoderMakes) {
   tf::THeaderBits layer2;
   layer2.layer = 2;
   layer2.bitrate = 14;  // 384 kbit/s
@@ -137,7 +137,7 @@ TEST_F(PlanWalkTest, TheTargetIsARateTheEncoderMakes) {
 
 // Lines logged while no group is open go with the next group, and those
 // behind the last group get a place of their own.
-TEST(PlanTest, LinesOutsideGroupsKeepTheirPlace) {
+TEST(Plan, LinesOutsideGroupsKeepTheirPlace) {
   TPlan plan;
   plan.Fehler("vorab");
   plan.OeffneGruppe("/in/A/");
@@ -192,7 +192,7 @@ std::string PlanText(const TPlan& plan) {
 // The look-ahead changes nothing of the plan: on trees of every odd shape
 // the walk with threads makes the plan the walk alone makes, run after run,
 // at every group level.
-TEST_F(PlanWalkTest, ThePlanIsTheSameWithQuestionsUnderWay) {
+TEST_F(Plansuche, ThePlanIsTheSameWithQuestionsUnderWay) {
   using TBau = std::function<void()>;
   const auto viele = [&](const std::string& ordner, int anzahl) {
     // Rates in a pattern that leaves ties, so the order decides the target.

@@ -44,7 +44,7 @@ int64_t Stelle(const std::vector<int32_t>& schluessel, int64_t eintrag, size_t i
 struct TVorauslauf::TListe {
   std::shared_ptr<platform::TFolder> Ordner;
   bool IdBekannt = false;
-  platform::TFolderId Id;
+  platform::TFileId Id;
   bool Lesbar = false;
   std::vector<platform::TFolderEntry> Eintraege;
   std::vector<uint8_t> Probe;

@@ -34,7 +34,7 @@ struct TVorausOrdner {
 
   std::string Pfad;  // full path, ending in the delimiter
   bool IdBekannt = false;
-  platform::TFolderId Id;
+  platform::TFileId Id;
   bool Lesbar = false;
   std::vector<platform::TFolderEntry> Eintraege;
 

@@ -10,6 +10,8 @@
 #include "convert/fortsetzen.h"
 #include "convert/groesse.h"
 #include "inventory/durchsuche.h"
+#include "inventory/gruppenzeilen.h"
+#include "mpeg/mpeg_header.h"
 #include "runstate/laufzustand.h"
 
 namespace sondrel {
@@ -17,17 +19,12 @@ namespace {
 
 using TAusgang = TPlanGruppe::TAusgang;
 
-// Bytes per second of audio at one kbit/s.
-constexpr int64_t kBytesJeKbitSekunde = 1000 / 8;
-constexpr int64_t kSekundenJeMinute = 60;
-constexpr int64_t kSekundenJeStunde = 3600;
-
 std::string Raten(int32_t bitrate, int32_t samplerate, bool einzeln) {
   return std::to_string(bitrate) + (einzeln ? " Bit/" : " Bits/") + std::to_string(samplerate) +
          " Sample";
 }
 
-std::string Dateien(int32_t anzahl) {
+std::string Dateianzahl(int32_t anzahl) {
   return MitTausenderpunkten(anzahl) + (anzahl == 1 ? " Datei" : " Dateien");
 }
 
@@ -59,26 +56,25 @@ std::vector<bool> SchonFertig(const std::vector<TAuftrag>& auftraege) {
 }
 
 void ZeigeFertige(int32_t anzahl) {
-  if (anzahl > 0) SchreibeZeile("Schon fertig: " + Dateien(anzahl) + ".");
+  if (anzahl > 0) SchreibeZeile("Schon fertig: " + Dateianzahl(anzahl) + ".");
+}
+
+void ZeigeZeile(const std::string& zeile) {
+  if (!zeile.empty()) SchreibeZeile(zeile);
 }
 
 void ZeigeGruppe(const TPlanGruppe& gruppe, const std::vector<TAuftrag>& auftraege,
                  const std::vector<bool>& fertig) {
-  if (gruppe.Ausgang != TAusgang::OhneGruppe)
-    SchreibeZeile("Suche MP3-Dateien in \"" + Sichtbar(gruppe.Pfad) + "\"...");
+  ZeigeZeile(Suchzeile(gruppe));
   for (const std::string& zeile : gruppe.Fehler) SchreibeZeile(zeile);
-  switch (gruppe.Ausgang) {
-    case TAusgang::KeineDateien: SchreibeZeile("Keine MP3-Dateien gefunden!"); return;
-    case TAusgang::AlleOk: SchreibeZeile("Alle MP3-Dateien sind OK!"); return;
-    case TAusgang::Bearbeiten: break;
-    default: return;
-  }
+  ZeigeZeile(Schlusszeile(gruppe));
+  if (gruppe.Ausgang != TAusgang::Bearbeiten) return;
   std::vector<size_t> offen;
   for (int32_t i = gruppe.ErsterAuftrag; i < gruppe.ErsterAuftrag + gruppe.AnzahlAuftraege; ++i)
     if (!fertig[static_cast<size_t>(i)]) offen.push_back(static_cast<size_t>(i));
   const auto n = static_cast<int32_t>(offen.size());
   if (n > 0)
-    SchreibeZeile("Würde " + Dateien(n) + " bearbeiten (" +
+    SchreibeZeile("Würde " + Dateianzahl(n) + " bearbeiten (" +
                   Raten(gruppe.Ziel.Bitrate, gruppe.Ziel.Samplerate, n == 1) + "):");
   for (size_t i : offen) {
     const TAuftrag& a = auftraege[i];
@@ -102,26 +98,20 @@ void ZeigeSumme(const std::vector<TAuftrag>& auftraege, const std::vector<bool>&
   if (anzahl == 0) {
     SchreibeZeile("Es würde nichts bearbeitet.");
   } else {
-    SchreibeZeile("Würde " + Dateien(anzahl) + " bearbeiten: Spielzeit " +
-                  SpielzeitAlsText(sekunden) + ", etwa " + GroesseAlsText(true, bytes) + ".");
+    SchreibeZeile("Würde " + Dateianzahl(anzahl) + " bearbeiten: Spielzeit " +
+                  DauerAlsText(static_cast<double>(sekunden)) + ", etwa " +
+                  GroesseAlsText(true, bytes) + ".");
   }
   ZeigeFertige(static_cast<int32_t>(auftraege.size()) - anzahl);
 }
 
 }  // namespace
 
-std::string SpielzeitAlsText(int64_t sekunden) {
-  const int64_t stunden = sekunden / kSekundenJeStunde;
-  const int64_t minuten = sekunden % kSekundenJeStunde / kSekundenJeMinute;
-  if (stunden > 0) return std::to_string(stunden) + " h " + std::to_string(minuten) + " min";
-  if (minuten > 0) return std::to_string(minuten) + " min";
-  return std::to_string(std::max<int64_t>(sekunden, 0)) + " s";
-}
-
 int64_t ErwarteteGroesse(const TAuftrag& auftrag) {
-  const int64_t audio = int64_t{auftrag.Dauer} * auftrag.QuellBitrate * kBytesJeKbitSekunde;
+  using rillwerk::kBytesPerKbitSecond;
+  const int64_t audio = int64_t{auftrag.Dauer} * auftrag.QuellBitrate * kBytesPerKbitSecond;
   const int64_t rest = std::max<int64_t>(auftrag.Groesse - audio, 0);
-  return int64_t{auftrag.Dauer} * auftrag.Bitrate * kBytesJeKbitSekunde + rest;
+  return int64_t{auftrag.Dauer} * auftrag.Bitrate * kBytesPerKbitSecond + rest;
 }
 
 std::vector<bool> ZeigePlan(const TPlan& plan) {

@@ -20,8 +20,6 @@ namespace sondrel {
 // (none without -F or after a cancel).
 std::vector<bool> ZeigePlan(const TPlan& plan);
 
-// "1 h 12 min", "12 min", "45 s".
-std::string SpielzeitAlsText(int64_t sekunden);
 // About how large the output of `auftrag` will be: its audio at the target
 // bit rate, and what the input holds besides its audio (the tags).
 int64_t ErwarteteGroesse(const TAuftrag& auftrag);

@@ -29,7 +29,7 @@ TAuftrag Auftrag(const std::string& indatei, int32_t quellBitrate, int32_t dauer
   return a;
 }
 
-class PreviewTest : public ::testing::Test {
+class Vorschautext : public ::testing::Test {
  protected:
   void SetUp() override { BeginneLauf(); }
   void TearDown() override { LogListe.reset(); }
@@ -40,7 +40,7 @@ class PreviewTest : public ::testing::Test {
   }
 };
 
-TEST_F(PreviewTest, ShowsEachGroupAndTheTotal) {
+TEST_F(Vorschautext, ShowsEachGroupAndTheTotal) {
   TPlan plan;
   plan.OeffneGruppe("/in/A/");
   plan.Gefunden();
@@ -78,7 +78,7 @@ TEST_F(PreviewTest, ShowsEachGroupAndTheTotal) {
   EXPECT_EQ(AnzBearbeitet, 0);
 }
 
-TEST_F(PreviewTest, NothingToDoAndACancelledWalk) {
+TEST_F(Vorschautext, NothingToDoAndACancelledWalk) {
   TPlan plan;
   plan.OeffneGruppe("/in/A/");
   plan.Gefunden();
@@ -97,7 +97,7 @@ TEST_F(PreviewTest, NothingToDoAndACancelledWalk) {
 
 // With -F the files whose outputs an earlier run completed are left out,
 // and counted.
-TEST_F(PreviewTest, WithResumeTheDoneFilesAreLeftOut) {
+TEST_F(Vorschautext, WithResumeTheDoneFilesAreLeftOut) {
   namespace tf = rillwerk::testframes;
   testhelpers::TTempFolder ordner("sondrel-vorschau");
   TPlan plan;
@@ -136,14 +136,6 @@ TEST_F(PreviewTest, WithResumeTheDoneFilesAreLeftOut) {
                       "\r\n"
                       "Würde 1 Datei bearbeiten: Spielzeit 1 min, etwa 937 KiloByte.\r\n"
                       "Schon fertig: 1 Datei.\r\n"));
-}
-
-TEST(SpielzeitAlsText, HoursMinutesSeconds) {
-  const std::pair<int64_t, const char*> faelle[] = {
-      {0, "0 s"},          {59, "59 s"},         {60, "1 min"},           {3599, "59 min"},
-      {3600, "1 h 0 min"}, {4320, "1 h 12 min"}, {360000, "100 h 0 min"},
-  };
-  for (const auto& [sekunden, text] : faelle) EXPECT_EQ(SpielzeitAlsText(sekunden), text);
 }
 
 }  // namespace

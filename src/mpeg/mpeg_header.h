@@ -19,6 +19,8 @@ constexpr uint8_t kMpeg25 = 3;
 constexpr uint8_t kLayerReserved = 4;
 constexpr uint8_t kChannelModeSingle = 3;
 constexpr uint16_t kInvalidFrameLength = 0xFFFF;
+// Bytes per second of audio at one kbit/s (1000 bit / 8).
+constexpr int64_t kBytesPerKbitSecond = 125;
 
 struct TMpegFrameHeader {
   uint8_t version = 0;

@@ -18,7 +18,6 @@ constexpr uint8_t kSyncByte0 = 0xFF;
 constexpr uint8_t kSyncByte1Min = 0xE0;
 constexpr int kVbrFactorMpeg1 = 144;
 constexpr int kVbrFactorLsf = 72;
-constexpr int64_t kBytesPerKbitSecond = 125;  // 1000 bit / 8
 
 // Low bits of an integral value, as storing a wide integer into a narrow
 // field keeps them; fmod keeps this exact and free of overflow.

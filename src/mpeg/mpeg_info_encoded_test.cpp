@@ -16,7 +16,7 @@
 #include "id3/id3v1_tag.h"
 #include "mpeg/frame_walk.h"
 #include "mpeg/mpeg_info.h"
-#include "platform/files.h"
+#include "platform/places.h"
 
 using namespace rillwerk;
 using namespace testhelpers;

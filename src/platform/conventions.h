@@ -3,7 +3,6 @@
 // the command line reaches the program.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,11 +39,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 #ifdef _WIN32
 std::vector<std::string> SplitCommandLine(const std::string& line);
 #endif
-
-// Text as the platform's own text files hold it (the log): in
-// SystemTextCodePage(), the ANSI code page on Windows, UTF-8 elsewhere.
-std::string SystemText(const std::string& utf8);
-uint32_t SystemTextCodePage();
 
 // For its lifetime a drive without a medium gives an error to the caller,
 // never a dialog; the mode in force before comes back at exit, however the

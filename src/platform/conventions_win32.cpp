@@ -1,6 +1,5 @@
 #include <cstdlib>
 
-#include "platform/codepage.h"
 #include "platform/conventions.h"
 #include "platform/wide_win32.h"
 
@@ -53,9 +52,6 @@ std::vector<std::string> ProgramArguments(int, char**) {
   const std::string line = Narrow(::GetCommandLineW());
   return SplitCommandLine(line.substr(BehindProgramName(line)));
 }
-
-std::string SystemText(const std::string& utf8) { return Utf8ToAnsi(utf8); }
-uint32_t SystemTextCodePage() { return ::GetACP(); }
 
 TQuietCriticalErrors::TQuietCriticalErrors() {
   static bool registered = false;

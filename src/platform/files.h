@@ -1,5 +1,6 @@
-// File-system queries and changes the program and the tag library need.
-// Paths are UTF-8 with the platform's delimiter (paths.h).
+// Files and folders by their names: whether they exist and what they are,
+// making, renaming and removing them. Paths are UTF-8 with the platform's
+// delimiter (paths.h).
 #pragma once
 
 #include <cstdint>
@@ -84,109 +85,7 @@ bool IsDevice(const std::string& path);
 // put there by someone else.
 bool OwnPlainFile(const std::string& path);
 
-// A file made for another program to fill (the encoder's output): created
-// new and empty where nothing exists yet, hidden on Windows, and held while
-// the object holds it, so that RemoveUnheld, in this process or another,
-// leaves it alone. A process that dies lets go of its files.
-class THeldFile {
- public:
-  THeldFile() = default;
-  ~THeldFile() { Release(); }
-  THeldFile(const THeldFile&) = delete;
-  THeldFile& operator=(const THeldFile&) = delete;
-
-  // False, with ErrorCode() set, when something exists under `path` (or
-  // appeared and went while it was being made) or it cannot be created.
-  bool Create(const std::string& path);
-  // Makes the file one like any other (not hidden) and gives it the name
-  // `to` in one step, as RenameFile does, still held: no RemoveUnheld can
-  // take it between the two. False when it cannot be renamed.
-  bool RenameTo(const std::string& to);
-  // Removes the held file; false when it cannot be removed.
-  bool Remove();
-  // Lets go of the file and makes it one like any other (not hidden); the
-  // file stays.
-  void Release();
-  int ErrorCode() const { return FErrorCode; }
-  // True when Create failed for lack of permission (a folder that takes no
-  // new file).
-  bool Denied() const;
-
- private:
-  std::string FPath;
-#ifdef _WIN32
-  void* FHandle = nullptr;
-  bool FHidden = false;
-#else
-  int FFd = -1;
-#endif
-  int FErrorCode = 0;
-};
-// Removes the file `path` unless a THeldFile of a running process holds it,
-// and only when it is the calling user's own plain file (OwnPlainFile), as
-// seen on the file opened: true when no such file is there afterwards.
-// Anything else under the name (a link, a folder, another user's file) is
-// left alone, and false returned.
-bool RemoveUnheld(const std::string& path);
-
-// The lock that everyone who changes a file in this system takes on it
-// first, so that one writer waits for another; a reader that must see no
-// writer at work takes it for the moment it looks. Held for the file, not
-// its name (on POSIX systems on the file itself; on Windows, whose file
-// systems do not let a file that is open be replaced, by a semaphore named
-// for the file's identity), and gone with the process. A writer that puts a
-// new file in the old one's place holds the old one's lock until the new one
-// is in place; so TryTake looks again when the name has come to show another
-// file.
-class TWriteLock {
- public:
-  enum class TResult {
-    Taken,
-    Busy,    // held by another (in this process or another)
-    NoFile,  // no plain file there (missing, a folder, a device)
-  };
-  TWriteLock() = default;
-  ~TWriteLock() { Release(); }
-  TWriteLock(const TWriteLock&) = delete;
-  TWriteLock& operator=(const TWriteLock&) = delete;
-
-  // Takes the lock of the file `path` names (links followed) without
-  // waiting.
-  TResult TryTake(const std::string& path);
-  void Release();
-
- private:
-#ifdef _WIN32
-  void* FHandle = nullptr;
-#else
-  int FFd = -1;
-#endif
-};
-
-// Free bytes available to the calling user on the file system holding
-// `path` (or its nearest existing parent), for root the blocks reserved for
-// it included; -1 when the query fails.
-int64_t FreeBytes(const std::string& path);
-// The file system's block size for `path`'s nearest existing folder; 0 when unknown.
-uint32_t ClusterSize(const std::string& path);
-// Mount point of the file system holding `path` ("drive part"); "" when unknown.
-std::string MountPoint(const std::string& path);
-#ifndef _WIN32
-// A path as the mount tables (/proc/self/mounts, mountinfo) write it, with
-// a blank, a tab, a line feed and a backslash as \ooo: written out.
-std::string UnescapeMountField(const std::string& field);
-#endif
-
 // True when the calling user may create files in the folder.
 bool FolderWritable(const std::string& folder);
-// Where a user's programs keep state such as logs: $XDG_STATE_HOME, else
-// ~/.local/state (on Windows the local application data); with a trailing
-// delimiter, not created here; "" when none is known.
-std::string UserStateFolder();
-
-// $TMPDIR, else /tmp; with a trailing delimiter.
-std::string TempFolder();
-// Full path of the running program file.
-std::string ProgramPath();
 
 }  // namespace platform

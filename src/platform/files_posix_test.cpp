@@ -7,6 +7,7 @@
 #include "helpers/temp_folder.h"
 #include "helpers/tools.h"
 #include "platform/files.h"
+#include "platform/held_file.h"
 #include "platform/stream.h"
 
 namespace platform {

@@ -7,9 +7,6 @@
 #include "platform/paths.h"
 #include "platform/wide_win32.h"
 
-#include <knownfolders.h>
-#include <shlobj.h>
-
 // <windows.h> names ReplaceFileW so; the platform function of that name is meant here.
 #undef ReplaceFile
 
@@ -20,38 +17,6 @@ bool AttributesOf(const std::string& path, DWORD& attributes) {
   if (path.empty()) return false;
   attributes = ::GetFileAttributesW(ApiPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES;
-}
-
-// Length of the drive part: "C:" or "\\server\share"; 0 when there is none.
-size_t DriveLength(const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':') return 2;
-  if (path.rfind("\\\\", 0) != 0) return 0;
-  size_t server = path.find('\\', 2);
-  if (server == std::string::npos || server == 2) return 0;
-  size_t share = path.find('\\', server + 1);
-  return share == std::string::npos ? path.size() : share;
-}
-
-std::string DrivePart(const std::string& path) { return path.substr(0, DriveLength(path)); }
-
-// A drive without a medium answers with an error instead of a dialog.
-class TQuietDrives {
- public:
-  TQuietDrives() : FOld(::SetErrorMode(SEM_FAILCRITICALERRORS)) {
-    ::SetErrorMode(FOld | SEM_FAILCRITICALERRORS);
-  }
-  ~TQuietDrives() { ::SetErrorMode(FOld); }
-  TQuietDrives(const TQuietDrives&) = delete;
-  TQuietDrives& operator=(const TQuietDrives&) = delete;
-
- private:
-  UINT FOld;
-};
-
-std::wstring DriveRoot(const std::string& path) {
-  std::string drive = DrivePart(FullPath(path));
-  if (drive.empty()) return {};
-  return Widen(IncludeTrailingDelimiter(drive));
 }
 
 // Opens a file or folder for its facts only (no read or write access).
@@ -169,162 +134,10 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string& er
   return false;
 }
 
-int64_t FreeBytes(const std::string& path) {
-  TQuietDrives quiet;
-  std::wstring root = DriveRoot(path);
-  ULARGE_INTEGER available;
-  if (root.empty() || !::GetDiskFreeSpaceExW(root.c_str(), &available, nullptr, nullptr)) return -1;
-  return static_cast<int64_t>(available.QuadPart);
-}
-
-uint32_t ClusterSize(const std::string& path) {
-  TQuietDrives quiet;
-  std::wstring root = DriveRoot(path);
-  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-  if (root.empty() || !::GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector,
-                                           &freeClusters, &clusters))
-    return 0;
-  return sectorsPerCluster * bytesPerSector;
-}
-
-std::string MountPoint(const std::string& path) {
-  std::wstring drive = Widen(DrivePart(path));
-  if (!drive.empty()) ::CharUpperBuffW(drive.data(), static_cast<DWORD>(drive.size()));
-  return Narrow(drive);
-}
-
-std::string TempFolder() {
-  wchar_t buf[MAX_PATH + 2];
-  DWORD n = ::GetTempPathW(MAX_PATH + 1, buf);
-  std::string dir = n == 0 || n > MAX_PATH + 1 ? std::string() : Narrow(std::wstring_view(buf, n));
-  while (!dir.empty() && static_cast<unsigned char>(dir.back()) <= ' ') dir.pop_back();
-  return IncludeTrailingDelimiter(dir);
-}
-
-std::string ProgramPath() {
-  std::vector<wchar_t> buf(MAX_PATH);
-  for (;;) {
-    DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return {};
-    if (n < buf.size()) return Narrow(std::wstring_view(buf.data(), n));
-    buf.resize(buf.size() * 2);
-  }
-}
-
-// Held by an open handle with read access that lets others read, write and
-// delete: the encoder writes, a terminating signal removes it, but
-// RemoveUnheld's exclusive open is refused while it is open. The encoder
-// opens the file without truncating it: Windows refuses to create a hidden
-// file anew over an existing one.
-bool THeldFile::Create(const std::string& path) {
-  Release();
-  HANDLE h = ::CreateFileW(ApiPath(path).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    FErrorCode = static_cast<int>(::GetLastError());
-    return false;
-  }
-  FHandle = h;
-  FHidden = true;
-  FPath = path;
-  FErrorCode = 0;
-  return true;
-}
-
-bool THeldFile::Denied() const { return FErrorCode == ERROR_ACCESS_DENIED; }
-
-// The handle shares deleting, so the file may be renamed and removed while
-// it is held.
-bool THeldFile::RenameTo(const std::string& to) {
-  if (FHandle == nullptr) return false;
-  if (FHidden) ::SetFileAttributesW(ApiPath(FPath).c_str(), FILE_ATTRIBUTE_NORMAL);
-  FHidden = false;
-  if (!RenameFile(FPath, to)) return false;
-  FPath = to;
-  return true;
-}
-
-bool THeldFile::Remove() { return FHandle != nullptr && DeleteFileAt(FPath); }
-
-void THeldFile::Release() {
-  if (FHandle == nullptr) return;
-  ::CloseHandle(static_cast<HANDLE>(FHandle));
-  FHandle = nullptr;
-  if (FHidden) ::SetFileAttributesW(ApiPath(FPath).c_str(), FILE_ATTRIBUTE_NORMAL);
-  FHidden = false;
-}
-
 bool OwnPlainFile(const std::string& path) {
   return !path.empty() && OpenOwnPlain(path, FILE_READ_ATTRIBUTES,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)
                               .Valid();
-}
-
-// Opened for deleting and shared with nobody: refused while anyone (a
-// holder, a running encoder) has it open; removed once it is known to be
-// the user's own plain file.
-bool RemoveUnheld(const std::string& path) {
-  THandle h = OpenOwnPlain(path, DELETE | FILE_READ_ATTRIBUTES, 0);
-  if (!h.Valid())
-    return ::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND;
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = TRUE;
-  return ::SetFileInformationByHandle(h.Get(), FileDispositionInfo, &disposition,
-                                      sizeof disposition) != 0;
-}
-
-namespace {
-
-// The identity of the file `path` names; false when it is no plain file.
-bool PlainFileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  THandle h = OpenForQuery(path);
-  return h.Valid() && ::GetFileInformationByHandle(h.Get(), &info) &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-         ::GetFileType(h.Get()) == FILE_TYPE_DISK;
-}
-
-bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& x, const BY_HANDLE_FILE_INFORMATION& y) {
-  return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-         x.nFileIndexLow == y.nFileIndexLow;
-}
-
-// A semaphore of one, not a mutex: a mutex lets the thread that holds it
-// take it again. It goes when the last handle to it goes, a killed
-// holder's included.
-std::wstring LockName(const BY_HANDLE_FILE_INFORMATION& info) {
-  char name[64];
-  std::snprintf(name, sizeof name, "Local\\sondrel-write-%08lx-%08lx%08lx",
-                static_cast<unsigned long>(info.dwVolumeSerialNumber),
-                static_cast<unsigned long>(info.nFileIndexHigh),
-                static_cast<unsigned long>(info.nFileIndexLow));
-  return Widen(name);
-}
-
-}  // namespace
-
-TWriteLock::TResult TWriteLock::TryTake(const std::string& path) {
-  Release();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    BY_HANDLE_FILE_INFORMATION locked, named;
-    if (!PlainFileIdentity(path, locked)) return TResult::NoFile;
-    THandle semaphore(::CreateSemaphoreW(nullptr, 1, 1, LockName(locked).c_str()));
-    if (!semaphore.Valid()) return TResult::Busy;
-    if (::WaitForSingleObject(semaphore.Get(), 0) != WAIT_OBJECT_0) return TResult::Busy;
-    if (PlainFileIdentity(path, named) && SameIdentity(locked, named)) {
-      FHandle = semaphore.Release();
-      return TResult::Taken;
-    }
-    ::ReleaseSemaphore(semaphore.Get(), 1, nullptr);
-  }
-  return TResult::Busy;
-}
-
-void TWriteLock::Release() {
-  if (FHandle == nullptr) return;
-  ::ReleaseSemaphore(static_cast<HANDLE>(FHandle), 1, nullptr);
-  ::CloseHandle(static_cast<HANDLE>(FHandle));
-  FHandle = nullptr;
 }
 
 namespace {
@@ -391,25 +204,6 @@ bool FolderWritable(const std::string& folder) {
     if (::GetLastError() != ERROR_FILE_EXISTS) return false;
   }
   return false;
-}
-
-// The user's local application data; the caller adds the program's own
-// folder, as it does below the state folder elsewhere.
-std::string UserStateFolder() {
-  wchar_t* known = nullptr;
-  std::string folder;
-  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known)) && known)
-    folder = Narrow(known);
-  ::CoTaskMemFree(known);
-  if (folder.empty()) {
-    const DWORD need = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
-    if (need > 1) {
-      std::wstring value(need, L'\0');
-      const DWORD got = ::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), need);
-      if (got > 0 && got < need) folder = Narrow(std::wstring_view(value.data(), got));
-    }
-  }
-  return folder.empty() ? folder : IncludeTrailingDelimiter(folder);
 }
 
 }  // namespace platform

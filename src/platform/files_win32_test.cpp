@@ -6,6 +6,7 @@
 #include "helpers/temp_folder_win32.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/held_file.h"
 #include "platform/paths.h"
 #include "platform/stream.h"
 
@@ -14,27 +15,6 @@ namespace {
 
 using testhelpers::TWinTempFolder;
 using testhelpers::WriteFileAt;
-
-TEST(FilesWin32, MountPointIsTheDrivePartInUpperCase) {
-  EXPECT_EQ(MountPoint("c:\\musik\\a.mp3"), "C:");
-  EXPECT_EQ(MountPoint("\\\\server\\share\\musik\\a.mp3"), "\\\\SERVER\\SHARE");
-  EXPECT_EQ(MountPoint("\xC3\xA4rger"), "");
-}
-
-TEST(FilesWin32, TemporaryFolderAndDriveQueries) {
-  const std::string temp = TempFolder();
-  ASSERT_FALSE(temp.empty());
-  EXPECT_EQ(temp.back(), '\\');
-  EXPECT_TRUE(FolderExists(temp));
-  const uint32_t cluster = ClusterSize(temp + "x.mp3");
-  EXPECT_GT(cluster, 0u);
-  EXPECT_EQ(cluster & (cluster - 1), 0u) << cluster;
-  EXPECT_GT(FreeBytes(temp + "nicht\\da\\x.mp3"), 0);
-  // A drive that does not exist fails quietly (no dialog).
-  EXPECT_EQ(FreeBytes("q:\\x.mp3"), -1);
-  EXPECT_EQ(ClusterSize("q:\\x.mp3"), 0u);
-  EXPECT_GT(ClusterSize("relativ.mp3"), 0u);  // relative: the current drive
-}
 
 TEST(FilesWin32, FoldersWithParentsAttributesAndDeletion) {
   TWinTempFolder dir;
@@ -111,7 +91,7 @@ TEST(FilesWin32, NamesEndingInADotOrABlank) {
   ASSERT_GT(resolved.size(), 17u);
   EXPECT_EQ(resolved.substr(resolved.size() - 17), "Leer \\Kapitel 1. ");
   EXPECT_EQ(ResolvedFolder(cd + "neu\\").substr(dir.Path().size()), "Buch Ende.\\CD 1.\\neu\\");
-  TFolderId id;
+  TFileId id;
   EXPECT_TRUE(GetFileId(file, id));
   EXPECT_TRUE(MakeWritable(file));
   const std::string moved = cd + "x.mp3.";
@@ -134,13 +114,6 @@ TEST(FilesWin32, NamesEndingInADotOrABlank) {
   EXPECT_TRUE(FolderWritable(dir.File("Leer ")));
 }
 
-TEST(FilesWin32, ProgramPathIsThisExecutable) {
-  const std::string self = ProgramPath();
-  EXPECT_TRUE(FileExists(self));
-  EXPECT_EQ(ExtractFileExt(self), ".exe");
-  EXPECT_EQ(self.find('/'), std::string::npos);
-}
-
 // Asked by making a file there, which leaves nothing behind.
 TEST(FilesWin32, FolderWritableMakesAndRemovesAProbe) {
   TWinTempFolder dir;
@@ -158,25 +131,6 @@ TEST(FilesWin32, FolderWritableMakesAndRemovesAProbe) {
   ASSERT_TRUE(WriteFileAt(dir.File("datei"), "x"));
   EXPECT_FALSE(FolderWritable(dir.File("datei")));
   EXPECT_FALSE(FolderWritable(""));
-}
-
-// The base for a log among the user's state, as elsewhere: absolute, with
-// the delimiter, existing; the program's own folder below it is the
-// caller's and is not made here.
-TEST(FilesWin32, UserStateFolderIsTheLocalApplicationData) {
-  const std::string state = UserStateFolder();
-  ASSERT_FALSE(state.empty());
-  EXPECT_EQ(state.back(), '\\');
-  EXPECT_EQ(FullPath(state), state);
-  EXPECT_TRUE(FolderExists(state));
-  EXPECT_TRUE(FolderWritable(state));
-  wchar_t env[MAX_PATH];
-  const DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", env, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) {
-    // The same folder, whatever the letter case.
-    const std::string expected = IncludeTrailingDelimiter(Narrow(std::wstring_view(env, n)));
-    EXPECT_TRUE(PathInFolder(state, expected) && PathInFolder(expected, state)) << state;
-  }
 }
 
 // NTFS refuses to let MoveFileExW replace a read-only file; wine does not,
@@ -210,28 +164,6 @@ TEST(FilesWin32, RenameReplacesAReadOnlyFile) {
   f.ReadBuffer(text, 3);
   EXPECT_EQ(std::string(text, 3), "neu");
   EXPECT_FALSE(FileExists(from));
-}
-
-// The encoder's file is hidden while it is held and made plain on release,
-// so the output it becomes is not hidden. (Without a leading dot: wine
-// shows such names hidden whatever their attributes.)
-TEST(FilesWin32, HeldFileIsHiddenUntilReleased) {
-  TWinTempFolder dir;
-  const std::string name = dir.File("sondrel-0.tmp");
-  THeldFile held;
-  ASSERT_TRUE(held.Create(name));
-  EXPECT_TRUE(::GetFileAttributesW(Widen(name).c_str()) & FILE_ATTRIBUTE_HIDDEN);
-  EXPECT_FALSE(RemoveUnheld(name));
-  held.Release();
-  EXPECT_FALSE(::GetFileAttributesW(Widen(name).c_str()) & FILE_ATTRIBUTE_HIDDEN);
-  EXPECT_TRUE(RemoveUnheld(name));
-  EXPECT_FALSE(FileExists(name));
-
-  // A terminating signal removes a held file all the same.
-  ASSERT_TRUE(held.Create(name));
-  EXPECT_TRUE(DeleteFileAt(name));
-  held.Release();
-  EXPECT_FALSE(FileExists(name));
 }
 
 // A link (a reparse point) under a temporary's name is no file of the

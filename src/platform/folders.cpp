@@ -19,8 +19,8 @@ std::string ParentFolder(const std::string& folder) {
   return above ? parent : std::string();
 }
 
-bool TreeHolds(const TFolder& open, const TFolderId& file, std::set<TFolderId>& seen) {
-  TFolderId id;
+bool TreeHolds(const TFolder& open, const TFileId& file, std::set<TFileId>& seen) {
+  TFileId id;
   if (open.Id(id) && !seen.insert(id).second) return false;
   std::vector<TFolderEntry> entries;
   if (!open.List(entries)) return false;
@@ -51,23 +51,23 @@ bool MatchesMp3(const std::string& name) {
 }
 
 bool FolderWithinByIdentity(const std::string& path, const std::string& folder) {
-  TFolderId target;
+  TFileId target;
   return GetFolderId(folder, target) && FolderWithinAnyByIdentity(path, {target});
 }
 
-bool FolderWithinAnyByIdentity(const std::string& path, const std::set<TFolderId>& folders) {
+bool FolderWithinAnyByIdentity(const std::string& path, const std::set<TFileId>& folders) {
   if (folders.empty()) return false;
   for (std::string current = ResolvedFolder(path); !current.empty();
        current = ParentFolder(current)) {
-    TFolderId id;
+    TFileId id;
     if (GetFolderId(current, id) && folders.count(id) != 0) return true;
   }
   return false;
 }
 
-bool TreeHoldsFile(const std::string& folder, const TFolderId& file) {
+bool TreeHoldsFile(const std::string& folder, const TFileId& file) {
   TFolder open;
-  std::set<TFolderId> seen;
+  std::set<TFileId> seen;
   return open.Open(folder) && TreeHolds(open, file, seen);
 }
 

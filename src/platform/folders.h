@@ -30,7 +30,7 @@ bool ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries);
 std::string LastFolderError();
 
 // Identity of a folder (links followed), to notice one reached twice.
-struct TFolderId;
+struct TFileId;
 
 // An open folder of a walk. Subfolders are opened relative to it, so a tree
 // is walked to any depth, whatever the system's limit on the length of a path.
@@ -47,9 +47,9 @@ class TFolder {
   // The entries as ListFolder gives them, in name order; false when they
   // cannot be read.
   bool List(std::vector<TFolderEntry>& entries) const;
-  bool Id(TFolderId& id) const;
+  bool Id(TFileId& id) const;
   // The identity of the entry `name` of this folder (links followed).
-  bool EntryId(const std::string& name, TFolderId& id) const;
+  bool EntryId(const std::string& name, TFileId& id) const;
   // A path that opens the entry `name` of this folder, whose full path is
   // `shown`: `shown` itself while the system takes it, else one through the
   // open folder.
@@ -72,17 +72,17 @@ bool MatchesMp3(const std::string& name);
 
 // Identifies a folder or a file: device and inode, on Windows the volume's
 // serial number and the file's index.
-struct TFolderId {
+struct TFileId {
   uint64_t Device = 0;
   uint64_t Inode = 0;
-  bool operator<(const TFolderId& o) const {
+  bool operator<(const TFileId& o) const {
     return Device != o.Device ? Device < o.Device : Inode < o.Inode;
   }
-  bool operator==(const TFolderId& o) const { return Device == o.Device && Inode == o.Inode; }
+  bool operator==(const TFileId& o) const { return Device == o.Device && Inode == o.Inode; }
 };
-bool GetFolderId(const std::string& path, TFolderId& id);
+bool GetFolderId(const std::string& path, TFileId& id);
 // The identity of the file or folder `path` names (links followed).
-bool GetFileId(const std::string& path, TFolderId& id);
+bool GetFileId(const std::string& path, TFileId& id);
 
 // True when the folder `folder` is, by identity, the nearest existing folder
 // of the folder path `path` or one of that folder's parents: `path` then lies
@@ -92,11 +92,11 @@ bool FolderWithinByIdentity(const std::string& path, const std::string& folder);
 // The same for a set of folders: true when the nearest existing folder of
 // `path` (links resolved) or a folder above it is, by identity, one of
 // `folders`. A folder made below one of them after the set was taken counts.
-bool FolderWithinAnyByIdentity(const std::string& path, const std::set<TFolderId>& folders);
+bool FolderWithinAnyByIdentity(const std::string& path, const std::set<TFileId>& folders);
 
 // True when a file below `folder` (links to folders followed, each folder
 // once) is the file `file`, under whatever name.
-bool TreeHoldsFile(const std::string& folder, const TFolderId& file);
+bool TreeHoldsFile(const std::string& folder, const TFileId& file);
 
 // True when both paths lead to the same existing file (links followed).
 bool SameFile(const std::string& a, const std::string& b);

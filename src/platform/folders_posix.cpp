@@ -83,7 +83,7 @@ bool TFolder::ReadEntries(std::vector<TFolderEntry>& entries) const {
   return true;
 }
 
-bool TFolder::Id(TFolderId& id) const {
+bool TFolder::Id(TFileId& id) const {
   struct stat st;
   if (FHandle < 0 || ::fstat(FHandle, &st) != 0) return false;
   id.Device = static_cast<uint64_t>(st.st_dev);
@@ -91,7 +91,7 @@ bool TFolder::Id(TFolderId& id) const {
   return true;
 }
 
-bool TFolder::EntryId(const std::string& name, TFolderId& id) const {
+bool TFolder::EntryId(const std::string& name, TFileId& id) const {
   struct stat st;
   if (FHandle < 0 || ::fstatat(FHandle, name.c_str(), &st, 0) != 0) return false;
   id.Device = static_cast<uint64_t>(st.st_dev);
@@ -106,7 +106,7 @@ std::string TFolder::OpenablePath(const std::string& shown, const std::string& n
 
 std::string LastFolderError() { return std::generic_category().message(errno); }
 
-bool GetFolderId(const std::string& path, TFolderId& id) {
+bool GetFolderId(const std::string& path, TFileId& id) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   id.Device = static_cast<uint64_t>(st.st_dev);
@@ -114,7 +114,7 @@ bool GetFolderId(const std::string& path, TFolderId& id) {
   return true;
 }
 
-bool GetFileId(const std::string& path, TFolderId& id) {
+bool GetFileId(const std::string& path, TFileId& id) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
   id.Device = static_cast<uint64_t>(st.st_dev);

@@ -48,8 +48,8 @@ TEST(FoldersPosix, ListsKindsIncludingHiddenAndLinks) {
   ASSERT_EQ(inner.size(), 1u);
   EXPECT_EQ(inner[0].Kind, TEntryKind::Folder);
 
-  TFolderId viaLink;
-  TFolderId direct;
+  TFileId viaLink;
+  TFileId direct;
   ASSERT_TRUE(GetFolderId(d + "/linkdir/", viaLink));
   ASSERT_TRUE(GetFolderId(d + "/sub/", direct));
   EXPECT_FALSE(viaLink < direct || direct < viaLink);
@@ -73,10 +73,10 @@ TEST(FoldersPosix, FolderWithinAnyByIdentityFollowsWhereAPathLands) {
   fs::create_directories(d + "/out");
   fs::create_symlink(d + "/in/B", d + "/out/A");
   fs::create_symlink(d + "/in", d + "/weg");
-  TFolderId a, b;
+  TFileId a, b;
   ASSERT_TRUE(GetFolderId(d + "/in/A/", a));
   ASSERT_TRUE(GetFolderId(d + "/in/B/", b));
-  const std::set<TFolderId> onlyB{b};
+  const std::set<TFileId> onlyB{b};
   struct Case {
     const char* path;
     bool within;

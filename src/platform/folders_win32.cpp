@@ -10,7 +10,7 @@ bool IdentityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
   return h.Valid() && ::GetFileInformationByHandle(h.Get(), &info);
 }
 
-void IdFromInfo(const BY_HANDLE_FILE_INFORMATION& info, TFolderId& id) {
+void IdFromInfo(const BY_HANDLE_FILE_INFORMATION& info, TFileId& id) {
   id.Device = info.dwVolumeSerialNumber;
   id.Inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
 }
@@ -54,14 +54,14 @@ void TakeRecords(const uint8_t* buf, std::vector<TFolderEntry>& entries) {
 
 std::string LastFolderError() { return SystemMessage(::GetLastError()); }
 
-bool GetFolderId(const std::string& path, TFolderId& id) {
+bool GetFolderId(const std::string& path, TFileId& id) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!IdentityOf(path, info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
   IdFromInfo(info, id);
   return true;
 }
 
-bool GetFileId(const std::string& path, TFolderId& id) {
+bool GetFileId(const std::string& path, TFileId& id) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!IdentityOf(path, info)) return false;
   IdFromInfo(info, id);
@@ -115,7 +115,7 @@ bool TFolder::ReadEntries(std::vector<TFolderEntry>& entries) const {
   return false;
 }
 
-bool TFolder::Id(TFolderId& id) const {
+bool TFolder::Id(TFileId& id) const {
   BY_HANDLE_FILE_INFORMATION info;
   if (FHandle == nullptr || !::GetFileInformationByHandle(static_cast<HANDLE>(FHandle), &info))
     return false;
@@ -123,7 +123,7 @@ bool TFolder::Id(TFolderId& id) const {
   return true;
 }
 
-bool TFolder::EntryId(const std::string& name, TFolderId& id) const {
+bool TFolder::EntryId(const std::string& name, TFileId& id) const {
   return FHandle != nullptr && GetFileId(FPath + name, id);
 }
 

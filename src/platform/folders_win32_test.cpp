@@ -44,7 +44,7 @@ TEST(FoldersWin32, ListsUmlautNamesWithTheirKinds) {
 TEST(FoldersWin32, IdentityIgnoresSpellingOfThePath) {
   TWinTempFolder dir;
   ASSERT_TRUE(ForceDirectories(dir.File("Ordner\\unten")));
-  TFolderId a, b, c;
+  TFileId a, b, c;
   ASSERT_TRUE(GetFolderId(dir.File("Ordner"), a));
   ASSERT_TRUE(GetFolderId(dir.File("ORDNER\\unten\\..\\"), b));
   ASSERT_TRUE(GetFolderId(dir.File("Ordner\\unten"), c));
@@ -110,7 +110,7 @@ TEST(FoldersWin32, WalkOpensAndListsFoldersBeyondMaxPath) {
   ASSERT_TRUE(inner.List(entries));  // listed again from the start
   EXPECT_EQ(entries.size(), 1u);
 
-  TFolderId held, byPath, parent;
+  TFileId held, byPath, parent;
   ASSERT_TRUE(inner.Id(held));
   ASSERT_TRUE(GetFolderId(deep + sub, byPath));
   ASSERT_TRUE(top.Id(parent));

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/places.h"
 
 namespace platform {
 namespace {

@@ -11,7 +11,6 @@
 
 #include "helpers/files.h"
 #include "helpers/temp_folder.h"
-#include "platform/files.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,6 @@
 
 #include "helpers/children_win32.h"
 #include "helpers/temp_folder_win32.h"
-#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "platform/wide_win32.h"

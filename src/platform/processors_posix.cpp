@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/disks.h"
 #include "platform/processors.h"
 
 namespace platform {

@@ -7,6 +7,7 @@
 #include "helpers/children_win32.h"
 #include "helpers/temp_folder_win32.h"
 #include "platform/files.h"
+#include "platform/held_file.h"
 #include "platform/process.h"
 #include "platform/signal_cleanup.h"
 #include "platform/stream.h"

@@ -108,4 +108,13 @@ THandle OpenForQuery(const std::string& path) {
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
+size_t DriveLength(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') return 2;
+  if (path.rfind("\\\\", 0) != 0) return 0;
+  size_t server = path.find('\\', 2);
+  if (server == std::string::npos || server == 2) return 0;
+  size_t share = path.find('\\', server + 1);
+  return share == std::string::npos ? path.size() : share;
+}
+
 }  // namespace platform

@@ -67,6 +67,10 @@ THandle OpenForQuery(const std::string& path);
 // what is there but no such file).
 THandle OpenOwnPlain(const std::string& path, DWORD access, DWORD share);
 
+// Length of the drive part of a full path: "C:" or "\\server\share"; 0
+// when there is none.
+size_t DriveLength(const std::string& path);
+
 // The system's message text for an error number, without its line end.
 std::string SystemMessage(DWORD error);
 

@@ -20,6 +20,7 @@ bool Vorschau = false;
 bool Fortsetzen = false;
 std::string Berichtsdatei;
 bool Exitstatus = false;
+std::chrono::milliseconds Stoppfrist = kStoppfristVorgabe;
 
 int32_t AnzGefunden = 0;
 int32_t AnzBearbeitet = 0;
@@ -29,19 +30,20 @@ std::atomic<bool> Abbruch{false};
 std::unique_ptr<std::vector<std::string>> LogListe;
 
 TAusgabenDesLaufs AusgabenDesLaufs;
-std::set<platform::TFolderId> Inordnerbaum;
+std::set<platform::TFileId> Inordnerbaum;
 
 bool TAusgabenDesLaufs::IstAusgabe(const std::string& name) const {
-  platform::TFolderId id;
+  platform::TFileId id;
   if (!platform::GetFileId(name, id)) return false;
-  const auto gemerkt = Dateien.find(id);
-  platform::TFolderId dort;
-  return gemerkt != Dateien.end() && platform::GetFileId(gemerkt->second, dort) && dort == id;
+  const auto gemerkt = Ausgabedateien.find(id);
+  platform::TFileId dort;
+  return gemerkt != Ausgabedateien.end() && platform::GetFileId(gemerkt->second, dort) &&
+         dort == id;
 }
 
 void TAusgabenDesLaufs::Merke(const std::string& name) {
-  platform::TFolderId id;
-  if (platform::GetFileId(name, id)) Dateien[id] = name;
+  platform::TFileId id;
+  if (platform::GetFileId(name, id)) Ausgabedateien[id] = name;
 }
 
 void BeginneLauf() {
@@ -50,7 +52,7 @@ void BeginneLauf() {
   AnzFehler = 0;
   Abbruch = false;
   LogListe = std::make_unique<std::vector<std::string>>();
-  AusgabenDesLaufs.Dateien.clear();
+  AusgabenDesLaufs.Ausgabedateien.clear();
   AusgabenDesLaufs.Ordner.clear();
   Inordnerbaum.clear();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,6 +39,11 @@ extern bool Fortsetzen;
 extern std::string Berichtsdatei;
 // -X: the exit status tells how the run ended (else it is always 0).
 extern bool Exitstatus;
+// How long an encoder may take to obey "q" before it is asked to end by
+// signal. The environment variable SONDREL_STOPPFRIST_MS sets another (for
+// tests, which would otherwise wait it out).
+constexpr std::chrono::milliseconds kStoppfristVorgabe{5000};
+extern std::chrono::milliseconds Stoppfrist;
 
 // Counted by the main thread alone.
 extern int32_t AnzGefunden;
@@ -58,7 +64,7 @@ extern std::unique_ptr<std::vector<std::string>> LogListe;
 struct TAusgabenDesLaufs {
   std::mutex Sperre;
   // Each output by its identity, with the name this run gave it.
-  std::map<platform::TFolderId, std::string> Dateien;
+  std::map<platform::TFileId, std::string> Ausgabedateien;
   std::vector<std::string> Ordner;
 
   // True when the file `name` shows is an output of this run: one whose
@@ -75,7 +81,7 @@ extern TAusgabenDesLaufs AusgabenDesLaufs;
 // (links followed, those leading out of the tree included): no output, no
 // temporary and no clean-up may land in one of them or below. Filled by the
 // walk before the first conversion starts, only read afterwards.
-extern std::set<platform::TFolderId> Inordnerbaum;
+extern std::set<platform::TFileId> Inordnerbaum;
 
 // A run begins: nothing counted, no cancel, an empty log list, no output
 // written, no folder made and no folder of the input tree known yet. Called

@@ -11,8 +11,9 @@
 #include "id3/temp_file.h"
 #include "mpeg/mp3_file.h"
 #include "platform/console_streams.h"
-#include "platform/files.h"
+#include "platform/environment.h"
 #include "platform/tool_arguments.h"
+#include "platform/write_lock.h"
 #include "tools/info_edit.h"
 #include "tools/info_exports.h"
 #include "tools/info_inputs.h"
@@ -44,10 +45,11 @@ void ShowUnreadable(const std::string& path, const TInfoProblem& problem,
 
 using TOutcome = rillwerk::TClearedTemporary::TOutcome;
 
-// How long a write waits for another writer of the same file, how often it
-// looks whether that one is done, and after how long it says that it waits
-// (a run that only shows the file holds the lock for a moment).
-constexpr auto kWaitForWriter = std::chrono::seconds(5);
+// How long a write waits for another writer of the same file (the
+// environment variable SONDREL_INFO_WAIT_MS sets another, for tests), how
+// often it looks whether that one is done, and after how long it says that
+// it waits (a run that only shows the file holds the lock for a moment).
+constexpr std::chrono::milliseconds kWaitForWriter{5000};
 constexpr auto kLookAgain = std::chrono::milliseconds(100);
 constexpr auto kSayWaiting = std::chrono::milliseconds(500);
 
@@ -86,10 +88,12 @@ void TellInterruptedWrites(const std::string& path) {
 bool TakeWriteLock(const std::string& path, platform::TWriteLock& lock) {
   using TResult = platform::TWriteLock::TResult;
   const auto start = std::chrono::steady_clock::now();
+  const auto patience =
+      platform::MillisecondsFromEnvironment("SONDREL_INFO_WAIT_MS", kWaitForWriter);
   bool said = false;
   while (lock.TryTake(path) == TResult::Busy) {
     const auto waited = std::chrono::steady_clock::now() - start;
-    if (waited >= kWaitForWriter) {
+    if (waited >= patience) {
       About(path) << "another program is changing the tags of this file; they were left unchanged"
                   << std::endl;
       return false;

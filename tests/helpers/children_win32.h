@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/places.h"
 #include "platform/wide_win32.h"
 
 namespace testhelpers {

@@ -1,7 +1,7 @@
 #include "helpers/encoder_standin.h"
 #include "helpers/files.h"
-#include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/places.h"
 #include "platform/wide_win32.h"
 
 namespace testhelpers {

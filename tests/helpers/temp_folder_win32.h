@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/places.h"
 #include "platform/wide_win32.h"
 
 namespace testhelpers {
