@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "id3/id3v2_frame_records.h"
 #include "id3/id3v2_tag.h"
 
 namespace rillwerk {
@@ -31,5 +32,22 @@ bool SetChapters(TID3v2Tag& tag, const std::vector<TChapterMark>& marks, uint32_
 // contents where that lists them all, else by start time. The title is the
 // text of the chapter's title frame.
 std::vector<TChapterMark> ChapterMarks(const TID3v2Tag& tag);
+
+// The tag's chapter frames decoded whole, in the order of ChapterMarks:
+// element ID, start and end time, byte offsets (kNoByteOffset when not
+// given) and the frames inside (title, subtitle, link, picture...). A CHAP
+// frame whose body cannot be read is left out; a tag without chapters
+// gives none.
+std::vector<TChapterContent> Chapters(const TID3v2Tag& tag);
+
+// The tables of contents (CTOC frames) decoded, in file order; the
+// top-level one has topLevel set.
+std::vector<TTableOfContentsContent> TablesOfContents(const TID3v2Tag& tag);
+
+// The text of the first frame of `frameID` (IDv2_TITEL: the chapter's
+// title; IDv2_SUBTITLEREFINEMENT its subtitle) among a chapter's or a table's frames, in the
+// version of those frames; "" when there is none.
+std::string SubFrameText(const std::vector<std::unique_ptr<TID3v2Frame>>& subFrames,
+                         TFrameIDs frameID);
 
 }  // namespace rillwerk

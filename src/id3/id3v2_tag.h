@@ -30,6 +30,10 @@ class TID3v2Tag {
   ~TID3v2Tag();
   TID3v2Tag(const TID3v2Tag&) = delete;
   TID3v2Tag& operator=(const TID3v2Tag&) = delete;
+  // Moving takes the frames along; the moved-from tag is to be cleared or
+  // assigned before further use.
+  TID3v2Tag(TID3v2Tag&&) noexcept;
+  TID3v2Tag& operator=(TID3v2Tag&&) noexcept;
 
   // The frames in file order; removing an entry destroys the frame.
   std::vector<std::unique_ptr<TID3v2Frame>> Frames;

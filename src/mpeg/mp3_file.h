@@ -24,6 +24,11 @@ class TMP3File : public TBaseAudioFile {
   TMP3File() = default;
   TMP3File(const TMP3File&) = delete;
   TMP3File& operator=(const TMP3File&) = delete;
+  // A file object moves, tags, frames and settings with it (into a
+  // container, out of a function); the moved-from object is to be read
+  // into or assigned before further use.
+  TMP3File(TMP3File&&) noexcept = default;
+  TMP3File& operator=(TMP3File&&) noexcept = default;
 
   // Empties both tags and the numbers; the stream information is kept.
   void Clear();
@@ -98,6 +103,14 @@ class TMP3File : public TBaseAudioFile {
   TTagDeleteMode TagDeleteMode() const { return fTagDeleteMode; }
   void SetTagDeleteMode(TTagDeleteMode mode) { fTagDeleteMode = mode; }
 
+  // The major version (3, the default, or 4) of an ID3v2 tag the file does
+  // not have yet: each read of a file without one, and a tag not read from
+  // a file, take it, the frames set so far carried over (ChangeTagVersion).
+  // A tag the file has keeps its version. False, and nothing changed, for
+  // another version.
+  bool SetNewID3v2Version(uint8_t major);
+  uint8_t NewID3v2Version() const { return fNewID3v2Version; }
+
  private:
   void ClearNumbers();
   TAudioError Read(const std::string& aFilename, bool withFrames);
@@ -111,6 +124,7 @@ class TMP3File : public TBaseAudioFile {
   TTagWriteMode fTagWriteMode = id3_existing;
   TTagDefaultMode fTagDefaultMode = id3_def_both;
   TTagDeleteMode fTagDeleteMode = id3_del_both;
+  uint8_t fNewID3v2Version = 3;
 };
 
 }  // namespace rillwerk
