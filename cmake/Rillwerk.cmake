@@ -102,3 +102,8 @@ string(REGEX REPLACE "/$" "" RILLWERK_PC_PREFIX "${RILLWERK_PC_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/rillwerk.pc.in ${PROJECT_BINARY_DIR}/rillwerk.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/rillwerk.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT dev)
+# A Debian package of its own needs the copyright and the changelog.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND SONDREL_TOP_LEVEL)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/install/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/librillwerk-dev COMPONENT dev)
+endif()
