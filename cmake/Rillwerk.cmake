@@ -73,6 +73,14 @@ target_include_directories(rillwerk
   PUBLIC $<BUILD_INTERFACE:${RILLWERK_STAGE}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 set_target_properties(rillwerk PROPERTIES EXPORT_NAME rillwerk)
 
+# The HTML reference, where Doxygen is installed (not part of the tests).
+find_package(Doxygen QUIET)
+if(DOXYGEN_FOUND)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PROJECT_BINARY_DIR}/Doxyfile @ONLY)
+  add_custom_target(docs COMMAND Doxygen::doxygen ${PROJECT_BINARY_DIR}/Doxyfile
+    DEPENDS rillwerk_headers COMMENT "Writing the reference to docs/html/index.html" VERBATIM)
+endif()
+
 if(NOT RILLWERK_INSTALL)
   return()
 endif()

@@ -1,7 +1,8 @@
-// Reports an unexpected failure inside a tag operation to the user before the
-// operation returns ID3ERR_Unclassified: a message box on Windows, one line
-// "Error: <message>" on standard error elsewhere. A program that decides
-// itself what reaches its user collects the reports of a thread instead.
+/// @file
+/// Reports an unexpected failure inside a tag operation to the user before the
+/// operation returns ID3ERR_Unclassified: a message box on Windows, one line
+/// "Error: <message>" on standard error elsewhere. A program that decides
+/// itself what reaches its user collects the reports of a thread instead.
 #pragma once
 
 #include <exception>
@@ -14,8 +15,8 @@ namespace rillwerk {
 
 void ReportTagError(const std::string& message);
 
-// While an object lives, the reports of the thread that made it are kept
-// here and shown nowhere. Objects nest; the innermost collects.
+/// While an object lives, the reports of the thread that made it are kept
+/// here and shown nowhere. Objects nest; the innermost collects.
 class TReportCollector {
  public:
   TReportCollector();
@@ -31,8 +32,8 @@ class TReportCollector {
   std::vector<std::string> FMessages;
 };
 
-// Runs one tag operation; a failure it did not handle itself is reported
-// and becomes ID3ERR_Unclassified.
+/// Runs one tag operation; a failure it did not handle itself is reported
+/// and becomes ID3ERR_Unclassified.
 template <typename Operation>
 TMP3Error Guarded(Operation operation) {
   try {

@@ -1,4 +1,5 @@
-// The ID3 genre names; a name's index is its genre number.
+/// @file
+/// The ID3 genre names; a name's index is its genre number.
 #pragma once
 
 #include "id3/name_list.h"
@@ -7,10 +8,10 @@ namespace rillwerk {
 
 using TGenreList = TNameList;
 
-// The 148 genre names, built on first use and read-only afterwards.
+/// The 148 genre names, built on first use and read-only afterwards.
 const TGenreList& ID3Genres();
 
-// ID3v1 stores only genre numbers up to this one; 255 stands for none.
+/// ID3v1 stores only genre numbers up to this one; 255 stands for none.
 constexpr int kLastID3v1Genre = 125;
 constexpr int kNoID3v1Genre = 255;
 

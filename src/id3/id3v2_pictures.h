@@ -1,6 +1,7 @@
-// The attached pictures of an ID3v2 tag as plain values: every picture with
-// its bytes, the cover, and putting or removing pictures by their type and
-// description, without the finders' wildcard texts.
+/// @file
+/// The attached pictures of an ID3v2 tag as plain values: every picture with
+/// its bytes, the cover, and putting or removing pictures by their type and
+/// description, without the finders' wildcard texts.
 #pragma once
 
 #include <cstddef>
@@ -16,29 +17,29 @@
 namespace rillwerk {
 
 struct TPicture {
-  // The MIME type as stored ("image/jpeg"); a version 2.2 tag stores a
-  // three-letter format instead ("JPG"). PictureExtension knows both.
+  /// The MIME type as stored ("image/jpeg"); a version 2.2 tag stores a
+  /// three-letter format instead ("JPG"). PictureExtension knows both.
   std::string mime;
-  uint8_t type = kFrontCover;  // 0 to 20, PictureTypeDescription names them
-  std::string description;     // UTF-8
-  TBuffer data;                // the image file's bytes
+  uint8_t type = kFrontCover;  ///< 0 to 20, PictureTypeDescription names them
+  std::string description;     ///< UTF-8
+  TBuffer data;                ///< the image file's bytes
 };
 
-// Every picture of the tag, in file order. A picture frame whose body
-// cannot be interpreted (compressed, encrypted, too short) is left out.
+/// Every picture of the tag, in file order. A picture frame whose body
+/// cannot be interpreted (compressed, encrypted, too short) is left out.
 std::vector<TPicture> Pictures(const TID3v2Tag& tag);
 
-// The first front cover; without one the first picture of any type;
-// nothing when the tag has no picture.
+/// The first front cover; without one the first picture of any type;
+/// nothing when the tag has no picture.
 std::optional<TPicture> CoverPicture(const TID3v2Tag& tag);
 
-// Puts the picture into the tag, in place of the first one of the same type
-// and description (its place in the tag kept), else as a new frame at the
-// end. False, with the tag unchanged, for a picture without bytes or a type
-// beyond 20.
+/// Puts the picture into the tag, in place of the first one of the same type
+/// and description (its place in the tag kept), else as a new frame at the
+/// end. False, with the tag unchanged, for a picture without bytes or a type
+/// beyond 20.
 bool PutPicture(TID3v2Tag& tag, const TPicture& picture);
 
-// Removes every picture of that type; returns how many went.
+/// Removes every picture of that type; returns how many went.
 size_t RemovePictures(TID3v2Tag& tag, uint8_t type);
 
 }  // namespace rillwerk

@@ -1,5 +1,6 @@
-// The ID3v2 tag at the start of an MP3 file: header fields, the frames, and
-// reading, writing (in place or by rewriting the file) and removing it.
+/// @file
+/// The ID3v2 tag at the start of an MP3 file: header fields, the frames, and
+/// reading, writing (in place or by rewriting the file) and removing it.
 #pragma once
 
 #include <cstdint>
@@ -30,60 +31,60 @@ class TID3v2Tag {
   ~TID3v2Tag();
   TID3v2Tag(const TID3v2Tag&) = delete;
   TID3v2Tag& operator=(const TID3v2Tag&) = delete;
-  // Moving takes the frames along; the moved-from tag is to be cleared or
-  // assigned before further use.
+  /// Moving takes the frames along; the moved-from tag is to be cleared or
+  /// assigned before further use.
   TID3v2Tag(TID3v2Tag&&) noexcept;
   TID3v2Tag& operator=(TID3v2Tag&&) noexcept;
 
-  // The frames in file order; removing an entry destroys the frame.
+  /// The frames in file order; removing an entry destroys the frame.
   std::vector<std::unique_ptr<TID3v2Frame>> Frames;
 
   void Clear();
 
-  // Puts `frames`, all of them frames of `version`, in place of the tag's
-  // frames, and the tag takes that version: for a caller that converts the
-  // tag to another version or carries the frames of another file's tag.
+  /// Puts `frames`, all of them frames of `version`, in place of the tag's
+  /// frames, and the tag takes that version: for a caller that converts the
+  /// tag to another version or carries the frames of another file's tag.
   void ReplaceFrames(TID3Version version, std::vector<std::unique_ptr<TID3v2Frame>> frames);
 
-  // Replaces the contents with the tag at the start of `stream`. A tag
-  // (without tag-level unsynchronisation) that claims more bytes than the
-  // stream holds raises platform::EStreamError, before anything of that size is held.
+  /// Replaces the contents with the tag at the start of `stream`. A tag
+  /// (without tag-level unsynchronisation) that claims more bytes than the
+  /// stream holds raises platform::EStreamError, before anything of that size is held.
   TMP3Error ReadFromStream(platform::TStream& stream);
-  // The header alone, for a reader that only needs to know where the audio
-  // begins: Exists, Size, version and flags as ReadFromStream leaves them,
-  // no frames, and the same read error for a tag claiming more than the
-  // stream holds. The result is ReadFromStream's wherever the frames play no
-  // part; where they would, it is MP3ERR_None.
+  /// The header alone, for a reader that only needs to know where the audio
+  /// begins: Exists, Size, version and flags as ReadFromStream leaves them,
+  /// no frames, and the same read error for a tag claiming more than the
+  /// stream holds. The result is ReadFromStream's wherever the frames play no
+  /// part; where they would, it is MP3ERR_None.
   TMP3Error ReadHeaderFromStream(platform::TStream& stream);
-  // Writes the tag to the start of `stream`, keeping the audio behind the
-  // old tag. When the stream has been changed and the audio could not be
-  // put back, the copy of the audio stays in the temporary folder (its name
-  // is reported) and a failure code is returned.
+  /// Writes the tag to the start of `stream`, keeping the audio behind the
+  /// old tag. When the stream has been changed and the audio could not be
+  /// put back, the copy of the audio stays in the temporary folder (its name
+  /// is reported) and a failure code is returned.
   TMP3Error WriteToStream(platform::TStream& stream);
-  // Removes the tag at the start of `stream`; the object is not changed.
+  /// Removes the tag at the start of `stream`; the object is not changed.
   TMP3Error RemoveFromStream(platform::TStream& stream);
-  // Writing and removing without a temporary file and without a second
-  // copy of the audio: what follows the old tag is moved within the stream
-  // itself. A failure midway leaves the stream damaged, so these are meant
-  // for a file that nobody else sees yet (an encoder's fresh output), which
-  // the caller discards then. Failures are reported (ReportTagError) with
-  // what the system said.
+  /// Writing and removing without a temporary file and without a second
+  /// copy of the audio: what follows the old tag is moved within the stream
+  /// itself. A failure midway leaves the stream damaged, so these are meant
+  /// for a file that nobody else sees yet (an encoder's fresh output), which
+  /// the caller discards then. Failures are reported (ReportTagError) with
+  /// what the system said.
   TMP3Error WriteMovingAudio(platform::TStream& stream);
   TMP3Error RemoveMovingAudio(platform::TStream& stream);
   TMP3Error ReadFromFile(const std::string& filename);
-  // Writing and removing on a file: a tag that fits the old one's room is
-  // written in place; otherwise the file's new version is built beside it
-  // and put in its place only when complete (see TReplacementFile), so the
-  // file is the old one or the new one whenever the program stops.
+  /// Writing and removing on a file: a tag that fits the old one's room is
+  /// written in place; otherwise the file's new version is built beside it
+  /// and put in its place only when complete (see TReplacementFile), so the
+  /// file is the old one or the new one whenever the program stops.
   TMP3Error WriteToFile(const std::string& filename);
-  // Writes this tag and `id3v1` as one new version of the file, put in its
-  // place when complete: both tags change, or neither does.
+  /// Writes this tag and `id3v1` as one new version of the file, put in its
+  /// place when complete: both tags change, or neither does.
   TMP3Error WriteToFileWithID3v1(const std::string& filename, const TID3v1Tag& id3v1);
   TMP3Error RemoveFromFile(const std::string& filename);
 
-  // Padding that brings `total` bytes up to the next cluster boundary of the
-  // file system holding `filename` (2048-byte clusters when unknown, when
-  // `clustered` is off or `filename` is empty): between 1 and the cluster size.
+  /// Padding that brings `total` bytes up to the next cluster boundary of the
+  /// file system holding `filename` (2048-byte clusters when unknown, when
+  /// `clustered` is off or `filename` is empty): between 1 and the cluster size.
   static uint32_t ClusteredPaddingSize(const std::string& filename, bool clustered, uint64_t total);
 
   uint32_t Size() const { return fTagSize; }
@@ -111,17 +112,17 @@ class TID3v2Tag {
   bool AutoCorrectCodepage() const { return fAutoCorrectCodepage; }
   void SetAutoCorrectCodepage(bool value);
   const std::string& Filename() const { return fFilename; }
-  // After a read that ended in MP3ERR_SRead: the ID of the frame that runs
-  // past the end of the tag; it is the last of Frames, with the bytes the
-  // tag holds of it. Else "".
+  /// After a read that ended in MP3ERR_SRead: the ID of the frame that runs
+  /// past the end of the tag; it is the last of Frames, with the bytes the
+  /// tag holds of it. Else "".
   const std::string& UnreadFrameID() const { return fUnreadFrameID; }
-  // After a read: whether bytes of the tag that may hold frames were left
-  // unread (a frame cut short by the end of the tag, bytes behind the
-  // frames that are neither frames nor padding, an extended header larger
-  // than one can be over bytes that are not zero, a compressed version 2
-  // tag, a read that failed), and why, in words ("" when read whole). A
-  // frame kept as it is because its body cannot be interpreted counts as
-  // read. Writing such a tag back would drop what was not read.
+  /// After a read: whether bytes of the tag that may hold frames were left
+  /// unread (a frame cut short by the end of the tag, bytes behind the
+  /// frames that are neither frames nor padding, an extended header larger
+  /// than one can be over bytes that are not zero, a compressed version 2
+  /// tag, a read that failed), and why, in words ("" when read whole). A
+  /// frame kept as it is because its body cannot be interpreted counts as
+  /// read. Writing such a tag back would drop what was not read.
   bool ReadInPart() const { return !fWhyReadInPart.empty(); }
   const std::string& WhyReadInPart() const { return fWhyReadInPart; }
 
@@ -140,19 +141,19 @@ class TID3v2Tag {
   std::string GetLyrics(const std::string& language, const std::string& description) const;
   void SetLyrics(const std::string& language, const std::string& description,
                  const std::string& value);
-  // Appends the picture bytes to `stream`; returns the MIME type.
+  /// Appends the picture bytes to `stream`; returns the MIME type.
   std::string GetPicture(platform::TStream& stream, const std::string& description) const;
-  // `stream` null: delete the picture found; see the accessor file for "*".
+  /// `stream` null: delete the picture found; see the accessor file for "*".
   void SetPicture(const std::string& mimeTyp, uint8_t picType, const std::string& description,
                   platform::TStream* stream);
   std::string GetUserDefinedURL(const std::string& description) const;
   void SetUserDefinedURL(const std::string& description, const std::string& value);
   uint8_t GetRating(const std::string& aEMail) const;
   uint32_t GetPersonalPlayCounter(const std::string& aEMail) const;
-  // -1 leaves a value unchanged; other negative values are stored as 0.
+  /// -1 leaves a value unchanged; other negative values are stored as 0.
   void SetRatingAndCounter(const std::string& aEMail, int64_t aRating, int64_t aCounter);
   bool GetPrivateFrame(const std::string& aOwnerID, platform::TStream& content) const;
-  // `content` null or empty deletes the frame.
+  /// `content` null or empty deletes the frame.
   void SetPrivateFrame(const std::string& aOwnerID, platform::TStream* content);
 
   std::string Title() const { return GetText(IDv2_TITEL); }
@@ -165,12 +166,12 @@ class TID3v2Tag {
   void SetGenre(const std::string& value);
   std::string Track() const { return GetText(IDv2_TRACK); }
   void SetTrack(const std::string& v) { SetText(IDv2_TRACK, v); }
-  // A year or an ISO 8601 time stamp (yyyy-MM-ddTHH:mm:ss as far as known);
-  // in versions 2.2 and 2.3 the year frame with the date and time frames.
+  /// A year or an ISO 8601 time stamp (yyyy-MM-ddTHH:mm:ss as far as known);
+  /// in versions 2.2 and 2.3 the year frame with the date and time frames.
   std::string Year() const;
-  // Stores a year or time stamp of ParseTimestamp in the frames of the
-  // version (version 2.3: TYER, TDAT, TIME as far as they go); any other
-  // text removes them.
+  /// Stores a year or time stamp of ParseTimestamp in the frames of the
+  /// version (version 2.3: TYER, TDAT, TIME as far as they go); any other
+  /// text removes them.
   void SetYear(const std::string& value);
   std::string Composer() const { return GetText(IDv2_COMPOSER); }
   void SetComposer(const std::string& v) { SetText(IDv2_COMPOSER, v); }
@@ -210,7 +211,7 @@ class TID3v2Tag {
   uint32_t PlayCounter() const { return GetPersonalPlayCounter("*"); }
   void SetPlayCounter(uint32_t v) { SetRatingAndCounter("*", -1, v); }
 
-  // Frame lists: the frames stay owned by the tag.
+  /// Frame lists: the frames stay owned by the tag.
   std::vector<TID3v2Frame*> GetAllFrames() const;
   void GetAllFrames(std::vector<TID3v2Frame*>& aList) const;
   std::vector<TID3v2Frame*> GetAllTextFrames() const;
@@ -232,38 +233,38 @@ class TID3v2Tag {
   std::vector<TID3v2Frame*> GetAllPrivateFrames() const;
   void GetAllPrivateFrames(std::vector<TID3v2Frame*>& aList) const;
 
-  // True when no frame of that kind matches yet (same wildcards as the finders).
+  /// True when no frame of that kind matches yet (same wildcards as the finders).
   bool ValidNewCommentFrame(const std::string& language, const std::string& description) const;
   bool ValidNewLyricFrame(const std::string& language, const std::string& description) const;
   bool ValidNewPictureFrame(const std::string& description) const;
   bool ValidNewUserDefUrlFrame(const std::string& description) const;
   bool ValidNewPopularimeterFrame(const std::string& eMail) const;
 
-  // Text (2..46) and URL (48..55) kinds the version has and the tag lacks.
+  /// Text (2..46) and URL (48..55) kinds the version has and the tag lacks.
   std::vector<TFrameIDs> GetAllowedTextFrames() const;
   std::vector<TFrameIDs> GetAllowedURLFrames() const;
 
-  // Appends a frame of that kind in the tag's version; it keeps the frame's
-  // own character defaults.
+  /// Appends a frame of that kind in the tag's version; it keeps the frame's
+  /// own character defaults.
   TID3v2Frame* AddFrame(TFrameIDs aID);
-  // Removes and destroys the frame; a frame not in the list is ignored.
+  /// Removes and destroys the frame; a frame not in the list is ignored.
   void DeleteFrame(TID3v2Frame* aFrame);
 
  private:
   TMP3Error ReadHeader(platform::TStream& stream);
   TMP3Error SkipExtendedHeader(platform::TStream& stream);
-  // Where the frames of the tag end in the stream: before a footer.
+  /// Where the frames of the tag end in the stream: before a footer.
   int64_t FramesEnd() const;
-  // How many bytes of the body follow `position`; raises the read error
-  // when the stream holds fewer and the body would be read straight from it.
+  /// How many bytes of the body follow `position`; raises the read error
+  /// when the stream holds fewer and the body would be read straight from it.
   int64_t BodySizeBehind(const platform::TStream& stream, int64_t position) const;
   bool TagLevelUnsynch() const { return fFlgUnsynch && fVersion.Major <= 3; }
   TMP3Error ReadFrames(platform::TStream& body);
   void NoteBytesBehindFrames(uint32_t count);
   void NoteReadInPart(const std::string& why);
-  // Writing: plan (assemble, probe, decide), fix the sizes, then either put
-  // the tag in place, or rewrite: a stream through a parked copy of its
-  // audio, a file through a new version built beside it.
+  /// Writing: plan (assemble, probe, decide), fix the sizes, then either put
+  /// the tag in place, or rewrite: a stream through a parked copy of its
+  /// audio, a file through a new version built beside it.
   struct TWritePlan;
   TMP3Error WriteTag(platform::TStream& stream);
   TMP3Error PlanWrite(platform::TStream& stream, TWritePlan& plan);
@@ -286,7 +287,7 @@ class TID3v2Tag {
   static TMP3Error RefuseTagPastEnd(const char* notDone);
   void AssembleTag(platform::TStream& target);
 
-  // Finders: index into Frames of the first match, or -1.
+  /// Finders: index into Frames of the first match, or -1.
   std::string IDOf(TFrameIDs frameID) const;
   int FindFrame(TFrameIDs frameID) const;
   int FindUserText(const std::string& description) const;
@@ -300,7 +301,7 @@ class TID3v2Tag {
                                const std::string& description) const;
   void SetCommentLyrics(TFrameIDs kind, const std::string& language, const std::string& description,
                         const std::string& value);
-  // A new frame of that kind with the tag's version and character settings.
+  /// A new frame of that kind with the tag's version and character settings.
   TID3v2Frame* NewFrame(TFrameIDs frameID);
   void DeleteAt(int index);
   template <typename Pred>

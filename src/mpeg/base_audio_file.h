@@ -1,5 +1,6 @@
-// The audio-file interface: what a caller learns about one audio file and the
-// common text fields it can change, independent of the file's format.
+/// @file
+/// The audio-file interface: what a caller learns about one audio file and the
+/// common text fields it can change, independent of the file's format.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,12 @@ class TBaseAudioFile {
  public:
   virtual ~TBaseAudioFile() = default;
 
-  // The overridable operations, in the order of the interface.
+  /// The overridable operations, in the order of the interface.
   virtual int64_t FileSize() const = 0;
-  virtual int32_t Duration() const = 0;    // whole seconds
-  virtual int32_t Bitrate() const = 0;     // kbit/s
-  virtual int32_t Samplerate() const = 0;  // Hz
-  virtual int32_t Channels() const = 0;    // 1 or 2; 0 without recognised audio
+  virtual int32_t Duration() const = 0;    ///< whole seconds
+  virtual int32_t Bitrate() const = 0;     ///< kbit/s
+  virtual int32_t Samplerate() const = 0;  ///< Hz
+  virtual int32_t Channels() const = 0;    ///< 1 or 2; 0 without recognised audio
   virtual bool Valid() const = 0;
   virtual std::string Title() const = 0;
   virtual std::string Artist() const = 0;
@@ -36,7 +37,7 @@ class TBaseAudioFile {
   virtual TAudioError WriteToFile(const std::string& aFilename) = 0;
   virtual TAudioError RemoveFromFile(const std::string& aFilename) = 0;
 
-  // Second name of the playing time, read through the same operation.
+  /// Second name of the playing time, read through the same operation.
   int32_t Dauer() const { return Duration(); }
 
  protected:

@@ -1,5 +1,6 @@
-// One MP3 file: its stream information and both tags, read in one pass, and
-// the tags written or removed by the file's mode settings.
+/// @file
+/// One MP3 file: its stream information and both tags, read in one pass, and
+/// the tags written or removed by the file's mode settings.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,11 @@
 
 namespace rillwerk {
 
-// Which tags WriteToFile writes.
+/// Which tags WriteToFile writes.
 enum TTagWriteMode { id3_both, id3_v1, id3_v2, id3_existing };
-// Which tags id3_existing writes when the file had none.
+/// Which tags id3_existing writes when the file had none.
 enum TTagDefaultMode { id3_def_both, id3_def_v1, id3_def_v2 };
-// Which tags RemoveFromFile removes.
+/// Which tags RemoveFromFile removes.
 enum TTagDeleteMode { id3_del_both, id3_del_v1, id3_del_v2 };
 
 class TMP3File : public TBaseAudioFile {
@@ -24,13 +25,13 @@ class TMP3File : public TBaseAudioFile {
   TMP3File() = default;
   TMP3File(const TMP3File&) = delete;
   TMP3File& operator=(const TMP3File&) = delete;
-  // A file object moves, tags, frames and settings with it (into a
-  // container, out of a function); the moved-from object is to be read
-  // into or assigned before further use.
+  /// A file object moves, tags, frames and settings with it (into a
+  /// container, out of a function); the moved-from object is to be read
+  /// into or assigned before further use.
   TMP3File(TMP3File&&) noexcept = default;
   TMP3File& operator=(TMP3File&&) noexcept = default;
 
-  // Empties both tags and the numbers; the stream information is kept.
+  /// Empties both tags and the numbers; the stream information is kept.
   void Clear();
 
   int64_t FileSize() const override { return fFileSize; }
@@ -40,18 +41,18 @@ class TMP3File : public TBaseAudioFile {
   int32_t Channels() const override { return fChannels; }
   bool Valid() const override { return fValid; }
 
-  // Text fields: the ID3v2 value, or the ID3v1 value where that is empty.
+  /// Text fields: the ID3v2 value, or the ID3v1 value where that is empty.
   std::string Title() const override;
   std::string Artist() const override;
   std::string Album() const override;
-  // The ID3v1 fallback is its four stored bytes as they are, NULs included.
+  /// The ID3v1 fallback is its four stored bytes as they are, NULs included.
   std::string Year() const override;
   std::string Track() const override;
   std::string Genre() const override;
   std::string Comment() const;
 
-  // Setting a text field sets it in both tags, ID3v1 first. The ID3v1 tag
-  // gets the year of a time stamp, nothing for a text that is no year.
+  /// Setting a text field sets it in both tags, ID3v1 first. The ID3v1 tag
+  /// gets the year of a time stamp, nothing for a text that is no year.
   void SetTitle(const std::string& value) override;
   void SetArtist(const std::string& value) override;
   void SetAlbum(const std::string& value) override;
@@ -60,31 +61,31 @@ class TMP3File : public TBaseAudioFile {
   void SetGenre(const std::string& value) override;
   void SetComment(const std::string& value);
 
-  // Opens the file once: the ID3v1 tag, then the ID3v2 tag, then the MPEG
-  // search from the end of the ID3v2 tag. Once the file is open the result is
-  // that of the ID3v2 read (Mp3ERR_NoTag without one); whether audio was
-  // found is told by Valid. FileErr_FileOpenR when opening or reading fails.
+  /// Opens the file once: the ID3v1 tag, then the ID3v2 tag, then the MPEG
+  /// search from the end of the ID3v2 tag. Once the file is open the result is
+  /// that of the ID3v2 read (Mp3ERR_NoTag without one); whether audio was
+  /// found is told by Valid. FileErr_FileOpenR when opening or reading fails.
   TAudioError ReadFromFile(const std::string& aFilename) override;
-  // What a walk over many files needs, at a fraction of the reading: the
-  // ID3v2 tag's header only (its body is skipped, no frames are read), the
-  // ID3v1 tag, the file's last bytes for the tags behind the audio, and as
-  // much audio as the search looks at. FileSize, Valid, Bitrate,
-  // Samplerate, Duration, Channels and the MPEG information are those of
-  // ReadFromFile; so is the result, except that a tag body that fails to
-  // read goes unnoticed (FileErr_None where ReadFromFile tells
-  // MP3ERR_StreamRead or Mp3ERR_Unclassified). It asks the system as
-  // little as it can, for a share answers each question after a round
-  // trip: one open (which tells a missing file; a folder on the way that
-  // may not be searched then gives FileErr_FileOpenR), no second look at
-  // the file's size, and mostly two reads, the head and the tail.
+  /// What a walk over many files needs, at a fraction of the reading: the
+  /// ID3v2 tag's header only (its body is skipped, no frames are read), the
+  /// ID3v1 tag, the file's last bytes for the tags behind the audio, and as
+  /// much audio as the search looks at. FileSize, Valid, Bitrate,
+  /// Samplerate, Duration, Channels and the MPEG information are those of
+  /// ReadFromFile; so is the result, except that a tag body that fails to
+  /// read goes unnoticed (FileErr_None where ReadFromFile tells
+  /// MP3ERR_StreamRead or Mp3ERR_Unclassified). It asks the system as
+  /// little as it can, for a share answers each question after a round
+  /// trip: one open (which tells a missing file; a folder on the way that
+  /// may not be searched then gives FileErr_FileOpenR), no second look at
+  /// the file's size, and mostly two reads, the head and the tail.
   TAudioError ProbeFile(const std::string& aFilename);
-  // An ID3v1 tag that the file did not have is first filled from the ID3v2
-  // tag, field by field where it holds nothing, as far as each field holds:
-  // "4/12" is track 4, a time stamp gives its year, a genre that ID3v1 has
-  // no number for is none.
+  /// An ID3v1 tag that the file did not have is first filled from the ID3v2
+  /// tag, field by field where it holds nothing, as far as each field holds:
+  /// "4/12" is track 4, a time stamp gives its year, a genre that ID3v1 has
+  /// no number for is none.
   TAudioError WriteToFile(const std::string& aFilename) override;
-  // What WriteToFile puts into an ID3v1 tag the file does not have yet,
-  // put there now: for a caller that shows a write before making it.
+  /// What WriteToFile puts into an ID3v1 tag the file does not have yet,
+  /// put there now: for a caller that shows a write before making it.
   void FillNewID3v1();
   TAudioError RemoveFromFile(const std::string& aFilename) override;
 
@@ -103,11 +104,11 @@ class TMP3File : public TBaseAudioFile {
   TTagDeleteMode TagDeleteMode() const { return fTagDeleteMode; }
   void SetTagDeleteMode(TTagDeleteMode mode) { fTagDeleteMode = mode; }
 
-  // The major version (3, the default, or 4) of an ID3v2 tag the file does
-  // not have yet: each read of a file without one, and a tag not read from
-  // a file, take it, the frames set so far carried over (ChangeTagVersion).
-  // A tag the file has keeps its version. False, and nothing changed, for
-  // another version.
+  /// The major version (3, the default, or 4) of an ID3v2 tag the file does
+  /// not have yet: each read of a file without one, and a tag not read from
+  /// a file, take it, the frames set so far carried over (ChangeTagVersion).
+  /// A tag the file has keeps its version. False, and nothing changed, for
+  /// another version.
   bool SetNewID3v2Version(uint8_t major);
   uint8_t NewID3v2Version() const { return fNewID3v2Version; }
 

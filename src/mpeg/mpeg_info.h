@@ -1,7 +1,8 @@
-// Stream information of an MPEG audio stream: the first frame that the frames
-// after it confirm, with the average bit rate taken from a "Xing" or "VBRI"
-// header when the first frame carries one. The numbers are those of the
-// audio the stream holds, up to the tags at its end.
+/// @file
+/// Stream information of an MPEG audio stream: the first frame that the frames
+/// after it confirm, with the average bit rate taken from a "Xing" or "VBRI"
+/// header when the first frame carries one. The numbers are those of the
+/// audio the stream holds, up to the tags at its end.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,9 @@ class TMpegInfo {
  public:
   TMpegInfo() = default;
 
-  // Searches from the stream's position to its end. Stream errors propagate.
+  /// Searches from the stream's position to its end. Stream errors propagate.
   TMP3Error LoadFromStream(platform::TStream& stream);
-  // Never raises: a missing file is MP3ERR_NoFile, any other failure MP3ERR_FOpenR.
+  /// Never raises: a missing file is MP3ERR_NoFile, any other failure MP3ERR_FOpenR.
   TMP3Error LoadFromFile(const std::string& fileName);
 
   int64_t Filesize() const { return FFilesize; }
@@ -45,14 +46,14 @@ class TMpegInfo {
   class TWindow;
   struct TCandidate;
 
-  // Checks the candidate at `position`; true when the frames confirm it.
+  /// Checks the candidate at `position`; true when the frames confirm it.
   bool Confirm(platform::TStream& stream, TWindow& window, int64_t position, int64_t size,
                TCandidate& candidate);
   bool ThirdSyncPresent(platform::TStream& stream, const TWindow& window, int64_t third,
                         int64_t size, int64_t back);
   void TakeHeader(const TMpegFrameHeader& header);
-  // Frames, bit rate and playing time of a confirmed candidate; false when
-  // they cannot be had (a count or rate of 0).
+  /// Frames, bit rate and playing time of a confirmed candidate; false when
+  /// they cannot be had (a count or rate of 0).
   bool Compute(platform::TStream& stream, const TCandidate& candidate, int64_t audioEnd,
                int64_t size);
   bool ComputeVbr(platform::TStream& stream, const TCandidate& candidate, int64_t audioEnd);
