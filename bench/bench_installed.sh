@@ -25,6 +25,8 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" --component dev >/dev/null
 export PKG_CONFIG_PATH=$work/prefix/lib/pkgconfig
 
+# Rillwerk looks at the cover where it lies (CoverPictureRef, as TagLib's
+# picture() shares its bytes); rillwerk-copy takes a copy (CoverPicture).
 cat > "$work/rillwerk.cpp" <<'CPP'
 #include <rillwerk/rillwerk.h>
 #include <cstdio>
@@ -35,10 +37,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     rillwerk::TMP3File file;
     file.ReadFromFile(argv[i]);
+#ifdef COPY
     const auto cover = rillwerk::CoverPicture(file.ID3v2Tag());
+    const size_t coverSize = cover ? cover->data.size() : 0;
+#else
+    const auto cover = rillwerk::CoverPictureRef(file.ID3v2Tag());
+    const size_t coverSize = cover ? cover->size : 0;
+#endif
     sum += file.Title().size() + file.Artist().size() + file.Album().size() +
            std::to_string(std::atoi(file.Track().c_str())).size() +
-           file.Bitrate() + file.Samplerate() + file.Duration() + (cover ? cover->data.size() : 0);
+           file.Bitrate() + file.Samplerate() + file.Duration() + coverSize;
   }
   std::printf("%ld\n", sum);
 }
@@ -68,6 +76,7 @@ int main(int argc, char** argv) {
 }
 CPP
 g++ -O2 -std=c++17 $(pkg-config --cflags rillwerk) -o "$work/read_rillwerk" "$work/rillwerk.cpp" $(pkg-config --libs rillwerk)
+g++ -O2 -std=c++17 -DCOPY $(pkg-config --cflags rillwerk) -o "$work/read_rillwerk-copy" "$work/rillwerk.cpp" $(pkg-config --libs rillwerk)
 g++ -O2 -std=c++17 $(pkg-config --cflags taglib) -o "$work/read_taglib" "$work/taglib.cpp" $(pkg-config --libs taglib)
 
 # The files: 10 s of CBR 128 kbit/s with a title, artist, album and track;
@@ -92,9 +101,11 @@ done
 
 for set in plain cover; do
   ours=$("$work/read_rillwerk" "$work/$set"/*.mp3)
+  copied=$("$work/read_rillwerk-copy" "$work/$set"/*.mp3)
   theirs=$("$work/read_taglib" "$work/$set"/*.mp3)
-  [ "$ours" = "$theirs" ] || echo "warning: $set: the sums differ (rillwerk $ours, taglib $theirs)" >&2
-  for lib in rillwerk taglib; do
+  [ "$ours" = "$theirs" ] && [ "$copied" = "$theirs" ] ||
+    echo "warning: $set: the sums differ (rillwerk $ours, copy $copied, taglib $theirs)" >&2
+  for lib in rillwerk rillwerk-copy taglib; do
     best=
     for _ in $(seq 1 "$rounds"); do
       start=$(now)
@@ -102,9 +113,10 @@ for set in plain cover; do
       t=$(echo "$(now) - $start" | bc -l)
       if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
     done
-    eval "best_$lib=$best"
-    printf '%-6s %-9s %8.0f files/s (%d files, best of %d: %.3f s)\n' "$set" "$lib" \
+    eval "best_${lib//-/_}=$best"
+    printf '%-6s %-13s %8.0f files/s (%d files, best of %d: %.3f s)\n' "$set" "$lib" \
       "$(echo "$count / $best" | bc -l)" "$count" "$rounds" "$best"
   done
-  printf '%-6s rillwerk/taglib: %.2fx\n' "$set" "$(echo "$best_taglib / $best_rillwerk" | bc -l)"
+  printf '%-6s taglib time / rillwerk time: %.2fx (with the copy: %.2fx)\n' "$set" \
+    "$(echo "$best_taglib / $best_rillwerk" | bc -l)" "$(echo "$best_taglib / $best_rillwerk_copy" | bc -l)"
 done

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     std::cerr << argv[1] << ": cannot be read\n";
     return 1;
   }
-  const auto cover = rillwerk::CoverPicture(file.ID3v2Tag());
+  const auto cover = rillwerk::CoverPictureRef(file.ID3v2Tag());
   if (!cover) {
     std::cerr << argv[1] << ": no picture\n";
     return 1;
@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
   std::string extension = rillwerk::PictureExtension(cover->mime);
   const std::string name = std::string(argv[2]) + "." + (extension.empty() ? "bin" : extension);
   std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(cover->data.data()),
-            static_cast<std::streamsize>(cover->data.size()));
+  out.write(reinterpret_cast<const char*>(cover->data), static_cast<std::streamsize>(cover->size));
   if (!out.flush()) {
     std::cerr << name << ": cannot be written\n";
     return 1;

@@ -31,9 +31,10 @@ int main(int argc, char** argv) {
             << "samplerate: " << file.Samplerate() << "\n"
             << "channels: " << file.Channels() << "\n"
             << "duration: " << file.Duration() << "\n";
-  const auto cover = rillwerk::CoverPicture(file.ID3v2Tag());
+  // The cover where it lies in the tag, its bytes not copied.
+  const auto cover = rillwerk::CoverPictureRef(file.ID3v2Tag());
   if (cover)
-    std::cout << "cover: " << cover->mime << ", " << cover->data.size() << " bytes\n";
+    std::cout << "cover: " << cover->mime << ", " << cover->size << " bytes\n";
   else
     std::cout << "cover: none\n";
   return 0;

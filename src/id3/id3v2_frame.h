@@ -113,6 +113,11 @@ class TID3v2Frame {
   /// Appends the picture bytes to `pictureData` at its position.
   bool GetPicture(std::string& mime, uint8_t& picType, std::string& description,
                   platform::TStream& pictureData) const;
+  /// The same without a copy: `bytes` points at the picture in the frame's
+  /// body and stays valid until the frame is changed or destroyed; `size`
+  /// is 0 (and `bytes` null) when the body holds no picture bytes.
+  bool GetPicture(std::string& mime, uint8_t& picType, std::string& description,
+                  const uint8_t*& bytes, size_t& size) const;
   void SetPicture(const std::string& mime, uint8_t picType, const std::string& description,
                   platform::TStream& pictureData);
   uint8_t GetRating(std::string& userEMail) const;

@@ -25,13 +25,29 @@ struct TPicture {
   TBuffer data;                ///< the image file's bytes
 };
 
+/// A picture where it lies in its frame, its bytes not copied: for a caller
+/// that looks at a cover or writes it out once. `data` stays valid until
+/// the frame is changed or destroyed (the tag cleared, read again, or a
+/// picture put or removed).
+struct TPictureRef {
+  std::string mime;  ///< as TPicture::mime
+  uint8_t type = kFrontCover;
+  std::string description;
+  const uint8_t* data = nullptr;  ///< the image file's bytes, inside the frame
+  size_t size = 0;
+};
+
 /// Every picture of the tag, in file order. A picture frame whose body
 /// cannot be interpreted (compressed, encrypted, too short) is left out.
 std::vector<TPicture> Pictures(const TID3v2Tag& tag);
+/// The pictures of Pictures, their bytes left in the frames.
+std::vector<TPictureRef> PictureRefs(const TID3v2Tag& tag);
 
 /// The first front cover; without one the first picture of any type;
 /// nothing when the tag has no picture.
 std::optional<TPicture> CoverPicture(const TID3v2Tag& tag);
+/// The picture of CoverPicture, its bytes left in the frame.
+std::optional<TPictureRef> CoverPictureRef(const TID3v2Tag& tag);
 
 /// Puts the picture into the tag, in place of the first one of the same type
 /// and description (its place in the tag kept), else as a new frame at the

@@ -54,18 +54,58 @@ TEST(Pictures, EveryPictureWithItsBytesInFileOrder) {
     EXPECT_EQ(pictures[1].type, kFrontCover);
     EXPECT_EQ(pictures[1].data, Image(0xAA, 70000));
     EXPECT_EQ(PictureExtension(pictures[1].mime), "png");
+
+    // The same pictures, their bytes where they lie in the frames.
+    const std::vector<TPictureRef> refs = PictureRefs(tag);
+    ASSERT_EQ(refs.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(refs[i].mime, pictures[i].mime);
+      EXPECT_EQ(refs[i].type, pictures[i].type);
+      EXPECT_EQ(refs[i].description, pictures[i].description);
+      EXPECT_EQ(TBuffer(refs[i].data, refs[i].data + refs[i].size), pictures[i].data);
+    }
+    EXPECT_EQ(PictureRefs(tag)[1].data, refs[1].data);  // not a copy
   }
+}
+
+TEST(Pictures, AFrameWithoutPictureBytesIsNoPicture) {
+  TID3v2Tag tag;
+  AddThroughAccessor(tag, "image/png", kFrontCover, "ganz", Image(7, 5));
+  // The body cut behind the description's terminator: no bytes of an image.
+  platform::TMemoryStream body;
+  tag.Frames[0]->GetData(body);
+  body.SetSize(body.GetSize() - 5);
+  tag.Frames[0]->SetData(body);
+  std::string mime, description;
+  uint8_t type = 0;
+  const uint8_t* bytes = body.Memory();
+  size_t size = 1;
+  EXPECT_FALSE(tag.Frames[0]->GetPicture(mime, type, description, bytes, size));
+  EXPECT_EQ(bytes, nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(description, "ganz");
+  EXPECT_TRUE(Pictures(tag).empty());
+  EXPECT_TRUE(PictureRefs(tag).empty());
+  EXPECT_FALSE(CoverPictureRef(tag));
 }
 
 TEST(Pictures, TheCoverIsTheFrontElseTheFirstPicture) {
   TID3v2Tag tag;
   EXPECT_FALSE(CoverPicture(tag));
+  EXPECT_FALSE(CoverPictureRef(tag));
   AddThroughAccessor(tag, "image/jpeg", 0, "anderes", Image(1, 10));
   ASSERT_TRUE(CoverPicture(tag));
   EXPECT_EQ(CoverPicture(tag)->data, Image(1, 10));
+  ASSERT_TRUE(CoverPictureRef(tag));
+  EXPECT_EQ(CoverPictureRef(tag)->description, "anderes");
+  AddThroughAccessor(tag, "image/jpeg", 4, "hinten", Image(3, 30));
   AddThroughAccessor(tag, "image/jpeg", kFrontCover, "vorne", Image(2, 20));
   EXPECT_EQ(CoverPicture(tag)->description, "vorne");
   EXPECT_EQ(CoverPicture(tag)->data, Image(2, 20));
+  const std::optional<TPictureRef> ref = CoverPictureRef(tag);
+  ASSERT_TRUE(ref);
+  EXPECT_EQ(ref->description, "vorne");
+  EXPECT_EQ(TBuffer(ref->data, ref->data + ref->size), Image(2, 20));
 }
 
 TEST(Pictures, PutReplacesTheSameTypeAndDescriptionInItsPlaceElseAdds) {
