@@ -13,9 +13,10 @@
 
 namespace rillwerk {
 
+/// Where and why a chapter list could not be read.
 struct TChapterListError {
-  size_t line = 0;  ///< counted from 1
-  std::string message;
+  size_t line = 0;      ///< counted from 1
+  std::string message;  ///< what is wrong with the line, in words
 };
 
 /// Reads the lines of `text`: hours of one or more digits, minutes and

@@ -13,6 +13,8 @@
 
 namespace rillwerk {
 
+/// Tells the user of an unexpected failure in a tag operation (or hands it
+/// to the innermost TReportCollector of the thread).
 void ReportTagError(const std::string& message);
 
 /// While an object lives, the reports of the thread that made it are kept
@@ -24,7 +26,9 @@ class TReportCollector {
   TReportCollector(const TReportCollector&) = delete;
   TReportCollector& operator=(const TReportCollector&) = delete;
 
+  /// The reports collected so far, in their order.
   const std::vector<std::string>& Messages() const { return FMessages; }
+  /// Collects one report (ReportTagError calls it).
   void Add(const std::string& message) { FMessages.push_back(message); }
 
  private:

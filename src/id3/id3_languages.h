@@ -12,8 +12,10 @@
 
 namespace rillwerk {
 
-/// Both built on first use and read-only afterwards.
+/// The ISO 639-2 codes of the languages of comments and lyrics ("deu"),
+/// built on first use and read-only afterwards.
 const TNameList& ID3LanguageCodes();
+/// Their English names ("German"), at the same indexes.
 const TNameList& ID3LanguageNames();
 
 /// The name of `code` (case ignored; the first of two equal codes wins), or

@@ -10,6 +10,8 @@
 
 namespace rillwerk {
 
+/// A point in time as ID3 tags hold it, known as far as it goes (a year
+/// alone, a date, a date and time).
 struct TID3Timestamp {
   int Year = 0;     ///< 1..9999
   int Month = 0;    ///< 1..12; 0 = not given

@@ -13,9 +13,11 @@
 
 namespace rillwerk {
 
+/// A chapter as an audio book's list of marks has it: where it starts and
+/// its title.
 struct TChapterMark {
   uint32_t start = 0;  ///< milliseconds from the start of the audio
-  std::string title;
+  std::string title;   ///< UTF-8
 };
 
 /// Replaces every CHAP and CTOC frame of the tag by one chapter per mark

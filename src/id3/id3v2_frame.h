@@ -15,7 +15,7 @@
 
 namespace rillwerk {
 
-using TBuffer = std::vector<uint8_t>;
+using TBuffer = std::vector<uint8_t>;  ///< bytes of a frame body, a picture, an object
 
 /// Contents of the chapter, table of contents, volume, object and file
 /// identifier frames (id3v2_frame_records.h).
@@ -25,6 +25,11 @@ struct TVolumeAdjustment;
 struct TGeneralObject;
 struct TUniqueFileID;
 
+/// One frame of an ID3v2 tag: its ID, its header flags and its body, with
+/// accessors that read and write the body by the frame's kind. A frame
+/// whose body this library cannot interpret (compressed, encrypted) is kept
+/// byte for byte and written back as it came. Frames live in
+/// TID3v2Tag::Frames.
 class TID3v2Frame {
  public:
   /// An empty frame. An ID that is not valid for the version becomes "XXX"
@@ -51,12 +56,20 @@ class TID3v2Frame {
   /// Replaces the body by the whole of `data`; flags stay as they are.
   void SetData(platform::TStream& data);
 
+  /// The kind of body the ID stands for (text, URL, comment, picture, ...).
   TID3v2FrameTypes FrameType() const;
+  /// The ID's meaning in words ("Title/Songname/Content description").
   std::string FrameTypeDescription() const;
+  /// The ID as it stands in the tag ("TIT2"; "TT2" in version 2.2).
   const std::string& FrameIDString() const { return fIDString; }
   /// The table row of the ID, cached once found.
   TFrameIDs FrameID() const;
 
+  /// @name Header flags
+  ///@{
+  /// In the frame's version (version 2.2 frames have none). The preservation flags say whether a
+  /// tagger keeps the frame when it changes the tag or the file; compression, encryption, an
+  /// unknown format flag make the body one that is kept but not interpreted.
   bool FlagTagAlterPreservation() const;
   bool FlagFileAlterPreservation() const;
   bool FlagReadOnly() const;
@@ -68,6 +81,7 @@ class TID3v2Frame {
   bool FlagDataLengthIndicator() const;
   bool FlagUnknownStatus() const;
   bool FlagUnknownEncoding() const;
+  ///@}
 
   /// Takes the preservation, read-only and grouping flags (and the group
   /// byte) of a frame of any version, in this frame's version's bit places.
@@ -76,20 +90,35 @@ class TID3v2Frame {
   /// undefined format flag).
   bool Parsable() const { return fParsable; }
 
+  /// @name Grouping
+  ///@{
+  /// The group byte of a frame with the grouping flag.
   uint8_t GroupID() const { return fGroupID; }
   void SetGroupID(uint8_t value) { fGroupID = value; }
+  ///@}
+  /// The body's size in bytes.
   int32_t DataSize() const { return static_cast<int32_t>(fData.size()); }
+  /// @name Character settings
+  ///@{
+  /// Character settings (see TID3v2Tag, which hands its own to its frames).
   bool AlwaysWriteUnicode() const { return fAlwaysWriteUnicode; }
   void SetAlwaysWriteUnicode(bool value) { fAlwaysWriteUnicode = value; }
   bool AutoCorrectCodepage() const { return fAutoCorrectCodepage; }
   void SetAutoCorrectCodepage(bool value) { fAutoCorrectCodepage = value; }
   const TCodePage& CharCode() const { return fCharCode; }
   void SetCharCode(const TCodePage& value) { fCharCode = value; }
+  ///@}
+  /// The major version of the tag the frame belongs to (2, 3 or 4).
   uint8_t Version() const { return fVersion; }
 
-  /// Content accessors (id3v2_frame_contents.cpp). Texts are UTF-8; "8-bit"
-  /// values (language, MIME type, e-mail, owner ID, URL) are raw byte strings.
-  /// Getters give empty values for frames whose body cannot be interpreted.
+  /// @name Contents by the frame's kind
+  ///@{
+  /// Texts are UTF-8; "8-bit" values (language, MIME type, e-mail, owner
+  /// ID, URL) are raw byte strings. A getter gives empty values (and false)
+  /// for a body that cannot be interpreted or is not of its kind; the
+  /// parameters passed by reference receive the frame's other fields (the
+  /// description, the language, the e-mail). A setter replaces the whole
+  /// body, in UTF-16 where a text needs it (or AlwaysWriteUnicode).
   std::string GetText() const;
   void SetText(const std::string& value);
   /// A text frame's values: version 2.4 separates them by the encoding's
@@ -127,11 +156,14 @@ class TID3v2Frame {
   /// Appends the private data to `data` at its position.
   bool GetPrivateFrame(std::string& ownerID, platform::TStream& data) const;
   void SetPrivateFrame(const std::string& ownerID, platform::TStream& data);
+  ///@}
 
-  /// Record contents (id3v2_frame_records.cpp). A getter is false, and
-  /// leaves what it cannot read as it was, for a body that is not of that
-  /// kind, too short, or cannot be interpreted; chapters and tables of
-  /// contents exist from version 2.3 on.
+  /// @name Record contents (CHAP, CTOC, RVA2, GEOB, UFID)
+  ///@{
+  /// A getter is true when it read the body, and false, leaving what it
+  /// cannot read as it was, for a body that is not of that kind, too short,
+  /// or cannot be interpreted; chapters and tables of contents exist from
+  /// version 2.3 on. A setter replaces the body.
   bool GetChapter(TChapterContent& chapter) const;
   void SetChapter(const TChapterContent& chapter);
   bool GetTableOfContents(TTableOfContentsContent& toc) const;
@@ -139,6 +171,7 @@ class TID3v2Frame {
   bool GetVolumeAdjustment(TVolumeAdjustment& volume) const;
   bool GetGeneralObject(TGeneralObject& object) const;
   bool GetUniqueFileID(TUniqueFileID& id) const;
+  ///@}
 
  private:
   /// Numbers into the flag mask table.

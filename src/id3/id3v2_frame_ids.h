@@ -119,6 +119,7 @@ enum TFrameIDs {
   IDv2_SIZE,
 };
 
+/// How many kinds TFrameIDs has (the rows of the frame table).
 constexpr size_t kFrameIDCount = 91;
 static_assert(IDv2_SIZE + 1 == kFrameIDCount, "one enumerator per table row");
 

@@ -10,8 +10,8 @@
 
 namespace rillwerk {
 
-constexpr uint8_t kPictureTypeCount = 21;
-constexpr uint8_t kFrontCover = 3;
+constexpr uint8_t kPictureTypeCount = 21;  ///< picture types 0 to 20
+constexpr uint8_t kFrontCover = 3;         ///< the type of the front cover
 
 /// The description of a picture type ("Cover (front)"); "" beyond the table.
 std::string PictureTypeDescription(int type);

@@ -16,6 +16,8 @@
 
 namespace rillwerk {
 
+/// A picture of the tag (APIC; PIC in version 2.2) with its own copy of
+/// the image bytes.
 struct TPicture {
   /// The MIME type as stored ("image/jpeg"); a version 2.2 tag stores a
   /// three-letter format instead ("JPG"). PictureExtension knows both.
@@ -30,11 +32,11 @@ struct TPicture {
 /// the frame is changed or destroyed (the tag cleared, read again, or a
 /// picture put or removed).
 struct TPictureRef {
-  std::string mime;  ///< as TPicture::mime
-  uint8_t type = kFrontCover;
-  std::string description;
+  std::string mime;               ///< as TPicture::mime
+  uint8_t type = kFrontCover;     ///< as TPicture::type
+  std::string description;        ///< UTF-8
   const uint8_t* data = nullptr;  ///< the image file's bytes, inside the frame
-  size_t size = 0;
+  size_t size = 0;                ///< how many
 };
 
 /// Every picture of the tag, in file order. A picture frame whose body

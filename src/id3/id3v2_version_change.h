@@ -12,13 +12,14 @@
 
 namespace rillwerk {
 
+/// What ChangeTagVersion did.
 struct TVersionChange {
   /// False when a frame cannot be carried into the version (compressed or
   /// encrypted, a text the version cannot encode in a frame whose layout
   /// this library does not write, a version 2.2 frame without a later form);
   /// the tag is then unchanged and `why` names the frame.
   bool done = true;
-  std::string why;
+  std::string why;  ///< which frame could not be carried, and why
   /// What was mapped or dropped, one sentence each ("TDRL dropped: ...").
   std::vector<std::string> notices;
 };

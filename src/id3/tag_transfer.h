@@ -46,8 +46,8 @@ struct TTransferResult {
 /// of a program on what the copy was made from. It takes the place of the
 /// source's frames of the same owner (a source that is itself such a copy).
 struct TCopyMark {
-  std::string owner;
-  TBuffer data;
+  std::string owner;  ///< the PRIV frame's owner identifier
+  TBuffer data;       ///< its data
 };
 
 /// Puts the tags of `source` on `target` in place of whatever tags `target`

@@ -63,6 +63,7 @@ enum TAudioError {
   FileErr_NotSupportedFileType,
 };
 
+/// How many values TAudioError has.
 constexpr int kAudioErrorCount = FileErr_NotSupportedFileType + 1;
 
 /// The enumerator's name; "" for a value outside the enumeration.

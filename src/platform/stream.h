@@ -14,6 +14,7 @@ namespace platform {
 /// Every failure of a stream (open, read, write, seek) raises this.
 class EStreamError : public std::runtime_error {
  public:
+  /// The failure `message` says; `denied` and `missing` as Denied and Missing tell.
   explicit EStreamError(const std::string& message, bool denied = false, bool missing = false)
       : std::runtime_error(message), FDenied(denied), FMissing(missing) {}
   /// True when the system refused for lack of permission (a folder that
@@ -28,14 +29,22 @@ class EStreamError : public std::runtime_error {
   bool FMissing;
 };
 
+/// Where TStream::Seek counts from.
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
+/// A seekable stream of bytes, what the tags and the MPEG search read and
+/// write: a file (TFileStream), memory (TMemoryStream) or a part of another
+/// stream (TStreamSlice).
 class TStream {
  public:
   virtual ~TStream() = default;
 
+  /// The position in bytes from the start, where the next read or write goes.
   virtual int64_t GetPosition() const = 0;
+  /// Moves to `position`; a position behind the end is allowed (a write
+  /// there extends the stream), a negative one raises EStreamError.
   virtual void SetPosition(int64_t position) = 0;
+  /// The stream's size in bytes.
   virtual int64_t GetSize() const = 0;
   /// Reads up to `count` bytes; returns how many arrived (0 at the end).
   virtual size_t Read(void* buffer, size_t count) = 0;
@@ -46,6 +55,7 @@ class TStream {
   /// Why the last Write wrote fewer bytes than asked.
   virtual std::string WriteFailure() const { return "Stream write error"; }
 
+  /// Moves by `offset` from `origin`; returns the new position.
   int64_t Seek(int64_t offset, TSeekOrigin origin);
   /// Reads exactly `count` bytes or raises EStreamError.
   void ReadBuffer(void* buffer, size_t count);
@@ -66,6 +76,7 @@ class TStream {
 /// they are.
 class TBlockCache : public TStream {
  public:
+  /// Serves the reads of `base` from the last `blocks` blocks of `blockSize` bytes.
   TBlockCache(TStream& base, size_t blockSize, size_t blocks);
 
   int64_t GetPosition() const override { return FPosition; }
@@ -97,6 +108,7 @@ class TBlockCache : public TStream {
 class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
+  /// A stream holding `bytes`, positioned at its start.
   explicit TMemoryStream(std::vector<uint8_t> bytes) : FData(std::move(bytes)) {}
 
   int64_t GetPosition() const override { return FPosition; }
@@ -106,10 +118,16 @@ class TMemoryStream : public TStream {
   size_t Write(const void* buffer, size_t count) override;
   bool TruncateHere() override;
 
+  /// Cuts the stream to `size` bytes or extends it with zeros.
   void SetSize(int64_t size);
+  /// Empties the stream.
   void Clear();
+  /// @name Contents
+  ///@{
+  /// The stream's bytes.
   const std::vector<uint8_t>& Bytes() const { return FData; }
   const uint8_t* Memory() const { return FData.data(); }
+  ///@}
 
  private:
   std::vector<uint8_t> FData;
@@ -120,6 +138,7 @@ class TMemoryStream : public TStream {
 /// Positions are relative to the view; reads never pass its end.
 class TStreamSlice : public TStream {
  public:
+  /// The bytes of `base` from `offset` on, `length` of them.
   TStreamSlice(TStream& base, int64_t offset, int64_t length)
       : FBase(base), FOffset(offset), FLength(length) {}
 
@@ -136,14 +155,15 @@ class TStreamSlice : public TStream {
   int64_t FPosition = 0;
 };
 
+/// How TFileStream opens its file.
 enum class TFileMode {
-  fmOpenRead,       // existing file, reading
-  fmOpenReadWrite,  // existing file, reading and writing
-  fmCreate,         // new or emptied file, reading and writing
-  fmCreateNew,      // new file only (exclusive, owner-only): temporary files
-  fmOpenOwn,        // existing file, reading and writing, only the calling user's own plain
-                    // file reached through no link (OwnPlainFile, seen on the file opened):
-                    // a temporary file an earlier run left
+  fmOpenRead,       ///< existing file, reading
+  fmOpenReadWrite,  ///< existing file, reading and writing
+  fmCreate,         ///< new or emptied file, reading and writing
+  fmCreateNew,      ///< new file only (exclusive, owner-only): temporary files
+  fmOpenOwn,        ///< existing file, reading and writing, only the calling user's own plain
+                    ///< file reached through no link (OwnPlainFile, seen on the file opened):
+                    ///< a temporary file an earlier run left
 };
 
 /// A file on disk. Reads are buffered so that many small reads (the frame
@@ -190,6 +210,7 @@ class TFileStream : public TStream {
   /// Windows refuses to replace or remove a file that is still open.
   void Close();
 
+  /// The path the stream was opened with.
   const std::string& FileName() const { return FPath; }
 
  private:
