@@ -112,6 +112,8 @@ install(FILES ${PROJECT_BINARY_DIR}/rillwerk.pc DESTINATION ${CMAKE_INSTALL_LIBD
         COMPONENT dev)
 # A Debian package of its own needs the copyright and the changelog.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND SONDREL_TOP_LEVEL)
+  # The changelog is gzipped by the programs' install files (Install.cmake).
+  add_dependencies(rillwerk sondrel_install_files)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/install/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/librillwerk-dev COMPONENT dev)
 endif()

@@ -280,6 +280,34 @@ class HeaderStaging(unittest.TestCase):
         self.assertIn("id3/tag.h includes platform/stream.h", res.stderr)
 
 
+class SharedLibrary(unittest.TestCase):
+    def test_the_shared_build_has_a_soname_and_serves_the_examples(self):
+        tmp = temp_folder(self.addCleanup, 0o755)
+        build, prefix = os.path.join(tmp, "build"), os.path.join(tmp, "prefix")
+        check(["cmake", "-S", SOURCE, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+               "-DRILLWERK_SHARED=ON", "-DBUILD_TESTING=OFF"])
+        check(["cmake", "--build", build, "-j6", "--target", "rillwerk", "rillwerk_headers"])
+        check(["cmake", "--install", build, "--prefix", prefix, "--component", "dev"])
+        lib = os.path.join(prefix, "lib")
+        major, minor = (int(n) for n in project_version().split("."))
+        # The development link, the soname's link and the library itself.
+        self.assertEqual(os.readlink(os.path.join(lib, "librillwerk.so")), "librillwerk.so.1")
+        self.assertEqual(os.readlink(os.path.join(lib, "librillwerk.so.1")),
+                         f"librillwerk.so.{major}.{minor}.0")
+        self.assertFalse(os.path.exists(os.path.join(lib, "librillwerk.a")))
+        dynamic = check(["readelf", "-d", os.path.join(lib, "librillwerk.so.1")])
+        self.assertIn("Library soname: [librillwerk.so.1]", dynamic)
+
+        examples = os.path.join(tmp, "examples")
+        check(["cp", "-r", os.path.join(SOURCE, "examples"), examples])
+        check(["make", "-C", examples, "read_tags", "LDFLAGS=-Wl,-rpath," + lib],
+              env=base_env(PKG_CONFIG_PATH=os.path.join(lib, "pkgconfig")))
+        program = os.path.join(examples, "read_tags")
+        self.assertIn("[librillwerk.so.1]", check(["readelf", "-d", program]))
+        mp3 = make_files(tmp)["bare"]
+        self.assertIn("bitrate: 96\nsamplerate: 48000\n", check([program, mp3]))
+
+
 class AsSubdirectory(unittest.TestCase):
     def test_another_project_builds_on_the_tree(self):
         tmp = temp_folder(self.addCleanup, 0o755)
