@@ -63,6 +63,8 @@ else()
   add_library(rillwerk STATIC ${sources})
 endif()
 add_library(Rillwerk::rillwerk ALIAS rillwerk)
+# The static library may go into a consumer's shared library or plugin.
+set_target_properties(rillwerk PROPERTIES POSITION_INDEPENDENT_CODE ON)
 add_dependencies(rillwerk rillwerk_headers)
 target_compile_features(rillwerk PUBLIC cxx_std_17)
 # The sources include each other as the rooms do (id3/x.h); a consumer sees

@@ -178,6 +178,21 @@ class InstalledLibrary(unittest.TestCase):
         self.assertEqual([w[:2] for w in words], ["-I"])
         self.assertEqual(os.path.realpath(words[0][2:]), os.path.realpath(include))
 
+    def test_the_static_library_goes_into_a_shared_object_of_the_consumer(self):
+        # A plugin, or a consumer's own shared library, links librillwerk.a.
+        include, lib = os.path.join(self.prefix, "include"), os.path.join(self.prefix, "lib")
+        plugin = os.path.join(self.tmp, "plugin.so")
+        check(["g++", "-std=c++17", "-shared", "-fPIC", "-I" + include, "-x", "c++", "-",
+               "-o", plugin, "-L" + lib, "-lrillwerk"],
+              input="#include <rillwerk/rillwerk.h>\nextern \"C\" int Bitrate(const char* path) "
+                    "{\n  rillwerk::TMP3File file;\n  file.ReadFromFile(path);\n"
+                    "  return file.Bitrate();\n}\n")
+        res = subprocess.run(["/usr/bin/python3", "-c",
+                              "import ctypes, sys\nlib = ctypes.CDLL(sys.argv[1])\n"
+                              "print(lib.Bitrate(sys.argv[2].encode()))", plugin,
+                              self.files["track"]], capture_output=True, text=True)
+        self.assertEqual((res.returncode, res.stdout.strip()), (0, "160"), res.stderr)
+
     def test_read_tags_tells_what_mutagen_reads(self):
         for build in self.builds:
             for name, path in self.files.items():
