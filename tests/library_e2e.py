@@ -339,7 +339,12 @@ class AsSubdirectory(unittest.TestCase):
                     "  file.ReadFromFile(argv[1]);\n"
                     "  std::cout << file.Bitrate() << ' ' << RILLWERK_VERSION_STRING << '\\n';\n}\n")
         build = os.path.join(tmp, "build")
-        check(["cmake", "-S", consumer, "-B", build, "-DCMAKE_BUILD_TYPE=Release"])
+        # A consumer's machine need not have what the tree's programs and
+        # tests are built with.
+        check(["cmake", "-S", consumer, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+               "-DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON",
+               "-DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON",
+               "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"])
         check(["cmake", "--build", build, "-j6", "--target", "consumer"])
         # Only the library was built, not the programs or the tests of the tree.
         self.assertFalse(os.path.exists(os.path.join(build, "sondrel", "sondrel")))
