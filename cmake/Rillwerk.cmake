@@ -68,7 +68,9 @@ set_target_properties(rillwerk PROPERTIES POSITION_INDEPENDENT_CODE ON)
 add_dependencies(rillwerk rillwerk_headers)
 target_compile_features(rillwerk PUBLIC cxx_std_17)
 # The sources include each other as the rooms do (id3/x.h); a consumer sees
-# the staged tree only.
+# the staged tree only. The install folders must be known here, on the first
+# configure too, or the package names no include folder.
+include(GNUInstallDirs)
 target_include_directories(rillwerk
   PRIVATE ${PROJECT_BINARY_DIR}/include/platform_files ${PROJECT_BINARY_DIR}/include/id3
           ${PROJECT_BINARY_DIR}/include/mpeg
@@ -86,7 +88,6 @@ endif()
 if(NOT RILLWERK_INSTALL)
   return()
 endif()
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 set(RILLWERK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Rillwerk)
 install(TARGETS rillwerk EXPORT RillwerkTargets COMPONENT dev
