@@ -95,3 +95,6 @@ add_custom_target(uninstall
 if(BUILD_TESTING AND TEST install_e2e AND TEST package_e2e)
   set_tests_properties(install_e2e package_e2e PROPERTIES RESOURCE_LOCK install_manifest)
 endif()
+if(BUILD_TESTING AND TEST library_e2e)
+  set_tests_properties(library_e2e PROPERTIES RESOURCE_LOCK install_manifest)
+endif()

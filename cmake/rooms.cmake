@@ -101,7 +101,7 @@ function(sondrel_room name)
   target_link_libraries(${name} ${scope} ${ARG_USES} ${libraries})
 
   if(ARG_PROGRAM)
-    add_executable(${program} ${CMAKE_SOURCE_DIR}/${folder}/${entry})
+    add_executable(${program} ${PROJECT_SOURCE_DIR}/${folder}/${entry})
     target_link_libraries(${program} PRIVATE ${name})
   endif()
 
@@ -115,8 +115,8 @@ endfunction()
 # The files of `folder` a room takes: those of its modules, or all that no
 # earlier room took; `out` lists them as absolute paths.
 function(sondrel_take_files room folder modules out)
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp
-       ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+  file(GLOB all CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
+       ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   if(NOT all)
     message(FATAL_ERROR "sondrel_room(${room}): no source files in ${folder}")
   endif()
@@ -146,7 +146,7 @@ endfunction()
 # name of their folder (src/id3/x.h as id3/x.h), so the library cannot
 # include program code and no room sees the whole tree.
 function(sondrel_include_root target scope folder)
-  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
   get_filename_component(as ${folder} NAME)
   file(REMOVE_RECURSE ${root})
   file(MAKE_DIRECTORY ${root}/${as})
@@ -162,17 +162,17 @@ endfunction()
 function(sondrel_check_rooms)
   get_property(taken GLOBAL PROPERTY SONDREL_TAKEN)
   get_property(folders GLOBAL PROPERTY SONDREL_FOLDERS)
-  file(GLOB below_src LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*)
+  file(GLOB below_src LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*)
   foreach(dir ${below_src})
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
     if(IS_DIRECTORY ${dir} AND NOT rel IN_LIST folders)
       list(APPEND folders ${rel})
     endif()
   endforeach()
   set(untaken)
   foreach(folder ${folders})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp
-         ${CMAKE_SOURCE_DIR}/${folder}/*.cc ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
+         ${PROJECT_SOURCE_DIR}/${folder}/*.cc ${PROJECT_SOURCE_DIR}/${folder}/*.h)
     foreach(file ${found})
       if(NOT file IN_LIST taken)
         list(APPEND untaken ${file})

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian package sondrel_<version>_amd64.deb.
+# Builds the Debian packages sondrel_<version>_amd64.deb and, for developers,
+# librillwerk-dev_<version>_amd64.deb.
 #
 #   scripts/build_deb.sh [--build DIR] [--out DIR]
 #
 # --build: the release build to package (default: build); it is configured
 #          and brought up to date first, so an existing build is reused.
 # --out:   where the package goes (default: the build's package/ folder).
-# Prints the path of the package as its last line.
+# Prints the path of the library's package, then that of sondrel's as the
+# last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,7 +44,7 @@ if ! grep -qx 'SONDREL_HARDENED:INTERNAL=ON' "$build/CMakeCache.txt"; then
     "(SONDREL_DEB_BUILDFLAGS=ON, a Release build)" >&2
   exit 1
 fi
-cmake --build "$build" -j2 --target sondrel sondrel-info sondrel_install_files
+cmake --build "$build" -j2 --target sondrel sondrel-info sondrel_install_files rillwerk
 
 # CPack's staging install rewrites install_manifest.txt; keep the one that
 # belongs to an installation made from this build.
@@ -63,4 +65,5 @@ args=(-G DEB --config "$build/CPackConfig.cmake")
 [ -n "$out" ] && args+=(-B "$(realpath -m "$out")")
 cpack "${args[@]}" >&2
 dir=${out:-$build/package}
+ls -1t "$dir"/librillwerk-dev_*.deb | head -n 1
 ls -1t "$dir"/sondrel_*.deb | head -n 1

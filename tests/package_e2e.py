@@ -1,19 +1,22 @@
-"""The Debian package: built by scripts/build_deb.sh from the release build,
-its control fields and file list, lintian without errors, and the package
-installed into a throw-away root with dpkg, run there and removed again."""
+"""The Debian packages: built by scripts/build_deb.sh from the release build,
+their control fields and file lists, lintian without errors, and the
+packages installed into a throw-away root with dpkg, the programs run there,
+the library's examples built there through pkg-config and find_package, and
+removed again."""
 
 import gzip
 import io
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tarfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (BUILD, SOURCE, files_and_links, project_version, rates, run,  # noqa: E402
-                         small_book, summary, temp_folder, text_of)
+from e2e_support import (BUILD, SOURCE, base_env, files_and_links, project_version,  # noqa: E402
+                         rates, run, small_book, summary, temp_folder, text_of)
 
 EXE, DOC, LINK = 0o755, 0o644, "link"
 # Every file and link of the package: kind (mode or link) and link target.
@@ -41,8 +44,9 @@ class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = temp_folder(cls.addClassCleanup, 0o755)
-        cls.deb = output(os.path.join(SOURCE, "scripts", "build_deb.sh"), "--build", BUILD,
-                         "--out", os.path.join(cls.tmp, "paket")).strip().split("\n")[-1]
+        printed = output(os.path.join(SOURCE, "scripts", "build_deb.sh"), "--build", BUILD,
+                         "--out", os.path.join(cls.tmp, "paket")).strip().split("\n")
+        cls.dev, cls.deb = printed[-2:]
         cls.arch = output("dpkg", "--print-architecture").strip()
 
     def test_name_and_control_fields(self):
@@ -76,9 +80,38 @@ class DebianPackage(unittest.TestCase):
                 source = f.read().replace(b"@PROJECT_VERSION@", project_version().encode())
             self.assertEqual(packed, source, page)
 
+    def test_the_library_package_holds_what_a_developer_builds_with(self):
+        version = project_version()
+        self.assertEqual(os.path.basename(self.dev), f"librillwerk-dev_{version}_{self.arch}.deb")
+        fields = dict(line.split(": ", 1) for line in output(
+            "dpkg-deb", "-f", self.dev, "Package", "Version", "Architecture", "Section",
+            "Depends").splitlines())
+        self.assertEqual((fields["Package"], fields["Version"], fields["Architecture"],
+                          fields["Section"]), ("librillwerk-dev", version, self.arch, "libdevel"))
+        self.assertNotIn("ffmpeg", fields["Depends"])
+        tar = tarfile.open(fileobj=io.BytesIO(subprocess.run(
+            ["dpkg-deb", "--fsys-tarfile", self.dev], capture_output=True, check=True).stdout))
+        found = {}
+        for m in tar.getmembers():
+            self.assertEqual((m.uid, m.gid), (0, 0), m.name)
+            if not m.isdir():
+                found[m.name[2:]] = m.mode & 0o7777
+        self.assertEqual(set(found.values()), {DOC})
+        headers = {f for f in found if f.startswith("usr/include/")}
+        self.assertTrue(all(f.startswith("usr/include/rillwerk/") for f in headers), headers)
+        self.assertLessEqual({"usr/include/rillwerk/rillwerk.h", "usr/include/rillwerk/version.h",
+                              "usr/include/rillwerk/platform/stream.h"}, headers)
+        self.assertEqual(set(found) - headers, {
+            "usr/lib/librillwerk.a", "usr/lib/pkgconfig/rillwerk.pc",
+            "usr/lib/cmake/Rillwerk/RillwerkConfig.cmake",
+            "usr/lib/cmake/Rillwerk/RillwerkConfigVersion.cmake",
+            "usr/lib/cmake/Rillwerk/RillwerkTargets.cmake",
+            "usr/lib/cmake/Rillwerk/RillwerkTargets-release.cmake",
+            "usr/share/doc/librillwerk-dev/copyright", "usr/share/doc/librillwerk-dev/changelog.gz"})
+
     def test_lintian_finds_no_error(self):
-        res = subprocess.run(["lintian", "--fail-on", "error", self.deb], capture_output=True,
-                             text=True)
+        res = subprocess.run(["lintian", "--fail-on", "error", self.deb, self.dev],
+                             capture_output=True, text=True)
         errors = [l for l in res.stdout.splitlines() if l.startswith("E:")]
         self.assertEqual((res.returncode, errors), (0, []), res.stdout + res.stderr)
 
@@ -135,7 +168,21 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(output(os.path.join(root, "usr", "bin", "sondrel-info"), "--version").strip(),
                          "sondrel-info " + project_version())
 
-        output(*dpkg, "-r", "sondrel")
+        # The library's examples build against the package, both ways, and run.
+        output(*dpkg, "-i", self.dev)
+        examples = os.path.join(self.tmp, "beispiele")
+        shutil.copytree(os.path.join(SOURCE, "examples"), examples)
+        output("make", "-C", examples, "-j4",
+               env=base_env(PKG_CONFIG_PATH=os.path.join(root, "usr", "lib", "pkgconfig")))
+        by_cmake = os.path.join(self.tmp, "beispiele-cmake")
+        output("cmake", "-S", examples, "-B", by_cmake,
+               "-DCMAKE_PREFIX_PATH=" + os.path.join(root, "usr"))
+        output("cmake", "--build", by_cmake, "-j4")
+        for build in (examples, by_cmake):
+            shown = output(os.path.join(build, "read_tags"), os.path.join(inp, converted))
+            self.assertIn("bitrate: 64\nsamplerate: 22050\n", shown)
+
+        output(*dpkg, "-r", "sondrel", "librillwerk-dev")
         self.assertEqual(files_and_links(os.path.join(root, "usr")), ["bin/ffmpeg"])
 
 

@@ -1,5 +1,6 @@
-// The plain-text chapter list audio-book tools read and write: one chapter
-// a line, "HH:MM:SS[.mmm] Title", the start of the chapter and its title.
+/// @file
+/// The plain-text chapter list audio-book tools read and write: one chapter
+/// a line, "HH:MM:SS[.mmm] Title", the start of the chapter and its title.
 #pragma once
 
 #include <cstddef>
@@ -12,22 +13,23 @@
 
 namespace rillwerk {
 
+/// Where and why a chapter list could not be read.
 struct TChapterListError {
-  size_t line = 0;  // counted from 1
-  std::string message;
+  size_t line = 0;      ///< counted from 1
+  std::string message;  ///< what is wrong with the line, in words
 };
 
-// Reads the lines of `text`: hours of one or more digits, minutes and
-// seconds of two, a fraction of one to three digits (".5" is 500 ms), then
-// blanks and the title. Blank lines, a byte order mark and CR before LF do
-// not count. False, with the first line that is none of these, otherwise.
+/// Reads the lines of `text`: hours of one or more digits, minutes and
+/// seconds of two, a fraction of one to three digits (".5" is 500 ms), then
+/// blanks and the title. Blank lines, a byte order mark and CR before LF do
+/// not count. False, with the first line that is none of these, otherwise.
 bool ParseChapterList(std::string_view text, std::vector<TChapterMark>& marks,
                       TChapterListError& error);
 
-// One line per mark, "HH:MM:SS.mmm Title", each ending in LF.
+/// One line per mark, "HH:MM:SS.mmm Title", each ending in LF.
 std::string FormatChapterList(const std::vector<TChapterMark>& marks);
 
-// HH:MM:SS.mmm of a time in milliseconds (more hours when there are).
+/// HH:MM:SS.mmm of a time in milliseconds (more hours when there are).
 std::string FormatChapterTime(uint32_t milliseconds);
 
 }  // namespace rillwerk

@@ -1,7 +1,8 @@
-// Reports an unexpected failure inside a tag operation to the user before the
-// operation returns ID3ERR_Unclassified: a message box on Windows, one line
-// "Error: <message>" on standard error elsewhere. A program that decides
-// itself what reaches its user collects the reports of a thread instead.
+/// @file
+/// Reports an unexpected failure inside a tag operation to the user before the
+/// operation returns ID3ERR_Unclassified: a message box on Windows, one line
+/// "Error: <message>" on standard error elsewhere. A program that decides
+/// itself what reaches its user collects the reports of a thread instead.
 #pragma once
 
 #include <exception>
@@ -12,10 +13,12 @@
 
 namespace rillwerk {
 
+/// Tells the user of an unexpected failure in a tag operation (or hands it
+/// to the innermost TReportCollector of the thread).
 void ReportTagError(const std::string& message);
 
-// While an object lives, the reports of the thread that made it are kept
-// here and shown nowhere. Objects nest; the innermost collects.
+/// While an object lives, the reports of the thread that made it are kept
+/// here and shown nowhere. Objects nest; the innermost collects.
 class TReportCollector {
  public:
   TReportCollector();
@@ -23,7 +26,9 @@ class TReportCollector {
   TReportCollector(const TReportCollector&) = delete;
   TReportCollector& operator=(const TReportCollector&) = delete;
 
+  /// The reports collected so far, in their order.
   const std::vector<std::string>& Messages() const { return FMessages; }
+  /// Collects one report (ReportTagError calls it).
   void Add(const std::string& message) { FMessages.push_back(message); }
 
  private:
@@ -31,8 +36,8 @@ class TReportCollector {
   std::vector<std::string> FMessages;
 };
 
-// Runs one tag operation; a failure it did not handle itself is reported
-// and becomes ID3ERR_Unclassified.
+/// Runs one tag operation; a failure it did not handle itself is reported
+/// and becomes ID3ERR_Unclassified.
 template <typename Operation>
 TMP3Error Guarded(Operation operation) {
   try {

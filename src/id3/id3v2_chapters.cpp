@@ -18,13 +18,6 @@ bool IsChapterFrame(const TID3v2Frame& frame) {
          frame.FrameIDString() == kTableOfContentsFrameID;
 }
 
-std::string TitleOf(const std::vector<std::unique_ptr<TID3v2Frame>>& frames, uint8_t version) {
-  const std::string titleID = FrameIDString(IDv2_TITEL, version);
-  for (const auto& frame : frames)
-    if (frame->FrameIDString() == titleID) return frame->GetText();
-  return "";
-}
-
 bool MarksFit(const std::vector<TChapterMark>& marks, uint32_t playingTime, std::string& why) {
   if (marks.size() > kMostChapters) {
     why = "a tag holds at most 255 chapters";
@@ -83,18 +76,16 @@ bool SetChapters(TID3v2Tag& tag, const std::vector<TChapterMark>& marks, uint32_
   return true;
 }
 
-std::vector<TChapterMark> ChapterMarks(const TID3v2Tag& tag) {
-  const uint8_t version = tag.Version().Major;
-  std::map<std::string, TChapterMark> byID;
-  std::vector<TChapterMark> byStart;
+std::vector<TChapterContent> Chapters(const TID3v2Tag& tag) {
+  std::vector<TChapterContent> byStart;
+  std::map<std::string, size_t> indexOf;
   std::vector<std::string> order;
   for (const auto& frame : tag.Frames) {
     if (frame->FrameIDString() == kChapterFrameID) {
       TChapterContent chapter;
       if (!frame->GetChapter(chapter)) continue;
-      const TChapterMark mark{chapter.startTime, TitleOf(chapter.subFrames, version)};
-      byID.emplace(chapter.elementID, mark);
-      byStart.push_back(mark);
+      indexOf.emplace(chapter.elementID, byStart.size());
+      byStart.push_back(std::move(chapter));
     } else if (frame->FrameIDString() == kTableOfContentsFrameID && order.empty()) {
       TTableOfContentsContent toc;
       if (frame->GetTableOfContents(toc) && toc.topLevel) order = toc.children;
@@ -102,15 +93,40 @@ std::vector<TChapterMark> ChapterMarks(const TID3v2Tag& tag) {
   }
   const bool tocListsAll = !order.empty() && order.size() == byStart.size() &&
                            std::all_of(order.begin(), order.end(),
-                                       [&](const std::string& id) { return byID.count(id); });
+                                       [&](const std::string& id) { return indexOf.count(id); });
   if (tocListsAll) {
-    std::vector<TChapterMark> marks;
-    for (const std::string& id : order) marks.push_back(byID[id]);
-    return marks;
+    std::vector<TChapterContent> inOrder;
+    for (const std::string& id : order) inOrder.push_back(std::move(byStart[indexOf[id]]));
+    return inOrder;
   }
-  std::stable_sort(byStart.begin(), byStart.end(),
-                   [](const TChapterMark& a, const TChapterMark& b) { return a.start < b.start; });
+  std::stable_sort(
+      byStart.begin(), byStart.end(),
+      [](const TChapterContent& a, const TChapterContent& b) { return a.startTime < b.startTime; });
   return byStart;
+}
+
+std::vector<TChapterMark> ChapterMarks(const TID3v2Tag& tag) {
+  std::vector<TChapterMark> marks;
+  for (const TChapterContent& chapter : Chapters(tag))
+    marks.push_back({chapter.startTime, SubFrameText(chapter.subFrames, IDv2_TITEL)});
+  return marks;
+}
+
+std::vector<TTableOfContentsContent> TablesOfContents(const TID3v2Tag& tag) {
+  std::vector<TTableOfContentsContent> tables;
+  for (const auto& frame : tag.Frames) {
+    TTableOfContentsContent toc;
+    if (frame->FrameIDString() == kTableOfContentsFrameID && frame->GetTableOfContents(toc))
+      tables.push_back(std::move(toc));
+  }
+  return tables;
+}
+
+std::string SubFrameText(const std::vector<std::unique_ptr<TID3v2Frame>>& subFrames,
+                         TFrameIDs frameID) {
+  for (const auto& frame : subFrames)
+    if (frame->FrameIDString() == FrameIDString(frameID, frame->Version())) return frame->GetText();
+  return "";
 }
 
 }  // namespace rillwerk

@@ -98,5 +98,92 @@ TEST(Chapters, MarksFollowTheTableOfContentsElseTheStartTimes) {
   EXPECT_EQ(titles, (std::vector<std::string>{"A", "B", "C"}));
 }
 
+// A chapter as an audio book tool writes it: title and subtitle inside,
+// byte offsets given or not.
+std::unique_ptr<TID3v2Frame> ChapterFrame(const char* id, uint32_t start, uint32_t end,
+                                          uint32_t startOffset, const char* title,
+                                          const char* subtitle) {
+  TChapterContent chapter;
+  chapter.elementID = id;
+  chapter.startTime = start;
+  chapter.endTime = end;
+  chapter.startOffset = startOffset;
+  for (const auto& [frameID, text] : {std::pair{"TIT2", title}, std::pair{"TIT3", subtitle}}) {
+    if (!*text) continue;
+    chapter.subFrames.push_back(std::make_unique<TID3v2Frame>(frameID, 4));
+    chapter.subFrames.back()->SetText(text);
+  }
+  auto frame = std::make_unique<TID3v2Frame>(kChapterFrameID, 4);
+  frame->SetChapter(chapter);
+  return frame;
+}
+
+TEST(Chapters, DecodedWholeWithTimesOffsetsAndTheirFrames) {
+  TID3v2Tag tag;
+  Prepare(tag, 4);
+  tag.Frames.push_back(ChapterFrame("zwei", 90000, 180000, 1234567, "Zweites", "Teil B"));
+  tag.Frames.push_back(ChapterFrame("eins", 0, 90000, kNoByteOffset, "Erstes", ""));
+  // A chapter frame cut short is no chapter.
+  tag.Frames.push_back(std::make_unique<TID3v2Frame>(kChapterFrameID, 4));
+  TTableOfContentsContent toc;
+  toc.elementID = "inhalt";
+  toc.topLevel = toc.ordered = true;
+  toc.children = {"eins", "zwei"};
+  auto tocFrame = std::make_unique<TID3v2Frame>(kTableOfContentsFrameID, 4);
+  tocFrame->SetTableOfContents(toc);
+  tag.Frames.push_back(std::move(tocFrame));
+
+  const std::vector<TChapterContent> chapters = Chapters(tag);
+  ASSERT_EQ(chapters.size(), 2u);
+  const struct {
+    const char* id;
+    uint32_t start, end, startOffset;
+    const char* title;
+    const char* subtitle;
+    size_t frames;
+  } expected[] = {{"eins", 0, 90000, kNoByteOffset, "Erstes", "", 1},
+                  {"zwei", 90000, 180000, 1234567, "Zweites", "Teil B", 2}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(chapters[i].elementID, expected[i].id);
+    EXPECT_EQ(chapters[i].startTime, expected[i].start);
+    EXPECT_EQ(chapters[i].endTime, expected[i].end);
+    EXPECT_EQ(chapters[i].startOffset, expected[i].startOffset);
+    EXPECT_EQ(chapters[i].endOffset, kNoByteOffset);
+    EXPECT_EQ(chapters[i].subFrames.size(), expected[i].frames);
+    EXPECT_EQ(SubFrameText(chapters[i].subFrames, IDv2_TITEL), expected[i].title);
+    EXPECT_EQ(SubFrameText(chapters[i].subFrames, IDv2_SUBTITLEREFINEMENT), expected[i].subtitle);
+  }
+  const std::vector<TTableOfContentsContent> tables = TablesOfContents(tag);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0].elementID, "inhalt");
+  EXPECT_TRUE(tables[0].topLevel);
+  EXPECT_EQ(tables[0].children, toc.children);
+
+  // Without a table the start times give the order; the marks agree.
+  tag.Frames.pop_back();
+  EXPECT_EQ(Chapters(tag).front().elementID, "eins");
+  EXPECT_TRUE(TablesOfContents(tag).empty());
+  const std::vector<TChapterMark> marks = ChapterMarks(tag);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[1].start, 90000u);
+  EXPECT_EQ(marks[1].title, "Zweites");
+}
+
+TEST(Chapters, SubFrameTextFindsTheFrameOfTheirVersion) {
+  for (const uint8_t version : {3, 4}) {
+    TID3v2Tag tag;
+    Prepare(tag, version);
+    std::string why;
+    ASSERT_TRUE(SetChapters(tag, {{0, "Vorwort"}}, 1000, why));
+    const std::vector<TChapterContent> chapters = Chapters(tag);
+    ASSERT_EQ(chapters.size(), 1u);
+    EXPECT_EQ(SubFrameText(chapters[0].subFrames, IDv2_TITEL), "Vorwort");
+    EXPECT_EQ(SubFrameText(chapters[0].subFrames, IDv2_ARTIST), "");
+  }
+  TID3v2Tag none;
+  EXPECT_TRUE(Chapters(none).empty());
+}
+
 }  // namespace
 }  // namespace rillwerk

@@ -236,8 +236,19 @@ void TID3v2Frame::SetUserdefinedURL(const std::string& description, const std::s
 
 bool TID3v2Frame::GetPicture(std::string& mime, uint8_t& picType, std::string& description,
                              platform::TStream& pictureData) const {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  const bool found = GetPicture(mime, picType, description, bytes, size);
+  AppendBytes(pictureData, bytes, size);
+  return found;
+}
+
+bool TID3v2Frame::GetPicture(std::string& mime, uint8_t& picType, std::string& description,
+                             const uint8_t*& bytes, size_t& size) const {
   mime.clear();
   description.clear();
+  bytes = nullptr;
+  size = 0;
   const size_t minimum = fVersion == 2 ? kMinPictureBodyV2 : kMinPictureBodyV3;
   if (!fParsable || fData.size() < minimum) {
     picType = 0;
@@ -261,7 +272,8 @@ bool TID3v2Frame::GetPicture(std::string& mime, uint8_t& picType, std::string& d
   size_t next = 0;
   description = TerminatedText(descriptionStart, encoding, next);
   if (next >= fData.size()) return false;
-  AppendBytes(pictureData, fData.data() + next, fData.size() - next);
+  bytes = fData.data() + next;
+  size = fData.size() - next;
   return typeFound;
 }
 

@@ -1,5 +1,6 @@
-// The kinds of ID3v2 frames this library knows: their IDs in the three major
-// versions, their descriptions, and the content kinds the accessors handle.
+/// @file
+/// The kinds of ID3v2 frames this library knows: their IDs in the three major
+/// versions, their descriptions, and the content kinds the accessors handle.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 
 namespace rillwerk {
 
-// How a frame body is laid out, as far as the content accessors care.
+/// How a frame body is laid out, as far as the content accessors care.
 enum TID3v2FrameTypes {
   FT_INVALID,
   FT_UNKNOWN,
@@ -23,7 +24,7 @@ enum TID3v2FrameTypes {
   FT_UserTextFrame,
 };
 
-// One enumerator per row of the frame table, in table order.
+/// One enumerator per row of the frame table, in table order.
 enum TFrameIDs {
   IDv2_UNKNOWN,
   IDv2_RillwerkExperimental,
@@ -118,22 +119,23 @@ enum TFrameIDs {
   IDv2_SIZE,
 };
 
+/// How many kinds TFrameIDs has (the rows of the frame table).
 constexpr size_t kFrameIDCount = 91;
 static_assert(IDv2_SIZE + 1 == kFrameIDCount, "one enumerator per table row");
 
-// The ID of `id` in tag version `majorVersion` (2 and 3 their own columns,
-// any other version the version 4 column); "---" or "----" when that version
-// has no such frame. Out-of-range ids give "".
+/// The ID of `id` in tag version `majorVersion` (2 and 3 their own columns,
+/// any other version the version 4 column); "---" or "----" when that version
+/// has no such frame. Out-of-range ids give "".
 std::string FrameIDString(TFrameIDs id, uint8_t majorVersion);
 
-// The English description of a table row; "" for an out-of-range id.
+/// The English description of a table row; "" for an out-of-range id.
 std::string FrameDescription(TFrameIDs id);
 
-// Three bytes in version 2, four otherwise, each a digit or a capital letter.
+/// Three bytes in version 2, four otherwise, each a digit or a capital letter.
 bool IsValidFrameID(const std::string& id, uint8_t version);
 
-// The first table row, from row 0 on, whose ID in `version` equals `id`;
-// nothing for an ID that is not valid in that version.
+/// The first table row, from row 0 on, whose ID in `version` equals `id`;
+/// nothing for an ID that is not valid in that version.
 std::optional<TFrameIDs> FindFrameID(const std::string& id, uint8_t version);
 
 }  // namespace rillwerk

@@ -128,6 +128,8 @@ class TParkedAudio {
 
 TID3v2Tag::TID3v2Tag() = default;
 TID3v2Tag::~TID3v2Tag() = default;
+TID3v2Tag::TID3v2Tag(TID3v2Tag&&) noexcept = default;
+TID3v2Tag& TID3v2Tag::operator=(TID3v2Tag&&) noexcept = default;
 
 void TID3v2Tag::Clear() {
   fVersion = {3, 0};

@@ -1,27 +1,32 @@
-// Result of the audio-file interface (TBaseAudioFile and its descendants).
+/// @file
+/// Result of the audio-file interface (TBaseAudioFile and its descendants).
 #pragma once
 
 #include "id3/mp3_error.h"
 
 namespace rillwerk {
 
-// The interface is shared with audio formats this library does not read;
-// their values keep their places so that codes stay comparable.
+/// The interface is shared with audio formats this library does not read;
+/// their values keep their places so that codes stay comparable.
+/// The result of TBaseAudioFile's (and TMP3File's) reading, writing and removing.
+/// The values from OVErr_InvalidFirstPageHeader on belong to other formats.
 enum TAudioError {
-  FileErr_None,
-  FileErr_NoFile,
-  FileErr_FileCreate,
-  FileErr_FileOpenR,
-  FileErr_FileOpenRW,
-  FileErr_ReadOnly,
-  MP3ERR_StreamRead,
-  MP3ERR_StreamWrite,
-  Mp3ERR_Cache,
-  Mp3ERR_NoTag,
-  MP3ERR_Invalid_Header,
-  Mp3ERR_Compression,
-  Mp3ERR_Unclassified,
-  MP3ERR_NoMpegFrame,
+  FileErr_None,  ///< Done; for a read: the file was read and has an ID3v2 tag (Valid tells whether
+                 ///< it holds audio).
+  FileErr_NoFile,      ///< The file does not exist.
+  FileErr_FileCreate,  ///< A file could not be created.
+  FileErr_FileOpenR,   ///< The file could not be opened or read.
+  FileErr_FileOpenRW,  ///< The file could not be opened for writing; it is unchanged.
+  FileErr_ReadOnly,    ///< The file may not be written.
+  MP3ERR_StreamRead,   ///< The ID3v2 tag runs past the end of the file; the rest was read.
+  MP3ERR_StreamWrite,  ///< Writing failed midway.
+  Mp3ERR_Cache,        ///< The audio could not be parked while the file was rewritten.
+  Mp3ERR_NoTag,        ///< The file was read and has no ID3v2 tag: no failure (fields fall back to
+                       ///< ID3v1).
+  MP3ERR_Invalid_Header,  ///< The ID3v2 header is not one this library reads.
+  Mp3ERR_Compression,     ///< The ID3v2 tag is compressed as a whole.
+  Mp3ERR_Unclassified,    ///< An unexpected failure; its message was reported.
+  MP3ERR_NoMpegFrame,     ///< No MPEG audio frame was found.
   OVErr_InvalidFirstPageHeader,
   OVErr_InvalidFirstPage,
   OVErr_InvalidSecondPageHeader,
@@ -58,12 +63,13 @@ enum TAudioError {
   FileErr_NotSupportedFileType,
 };
 
+/// How many values TAudioError has.
 constexpr int kAudioErrorCount = FileErr_NotSupportedFileType + 1;
 
-// The enumerator's name; "" for a value outside the enumeration.
+/// The enumerator's name; "" for a value outside the enumeration.
 const char* AudioErrorName(TAudioError error);
 
-// Values outside TMP3Error convert to Mp3ERR_Unclassified.
+/// Values outside TMP3Error convert to Mp3ERR_Unclassified.
 TAudioError MP3ErrorToAudioError(TMP3Error error);
 
 }  // namespace rillwerk

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "id3/id3_timestamp.h"
+#include "id3/id3v2_version_change.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/stream.h"
@@ -40,6 +41,7 @@ void TMP3File::ClearNumbers() {
 
 void TMP3File::Clear() {
   fID3v2Tag.Clear();
+  ChangeTagVersion(fID3v2Tag, fNewID3v2Version);
   fID3v1Tag.Clear();
   fFileSize = 0;
   ClearNumbers();
@@ -77,6 +79,7 @@ TAudioError TMP3File::Read(const std::string& aFilename, bool withFrames) {
       fSamplerate = fMpegInfo.Samplerate();
       fChannels = fMpegInfo.Channelmode() == kSingleChannel ? 1 : 2;
     }
+    if (!fID3v2Tag.Exists()) ChangeTagVersion(fID3v2Tag, fNewID3v2Version);
   } catch (const platform::EStreamError& e) {
     ClearNumbers();
     return e.Missing() ? FileErr_NoFile : FileErr_FileOpenR;
@@ -85,6 +88,13 @@ TAudioError TMP3File::Read(const std::string& aFilename, bool withFrames) {
     return FileErr_FileOpenR;
   }
   return MP3ErrorToAudioError(tagResult);
+}
+
+bool TMP3File::SetNewID3v2Version(uint8_t major) {
+  if (major != 3 && major != 4) return false;
+  fNewID3v2Version = major;
+  if (!fID3v2Tag.Exists()) ChangeTagVersion(fID3v2Tag, major);
+  return true;
 }
 
 std::string TMP3File::Title() const { return Either(fID3v2Tag.Title(), fID3v1Tag.Title()); }

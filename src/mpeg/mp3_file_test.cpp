@@ -367,5 +367,84 @@ TEST_F(MP3FileTest, NothingOfAnEarlierFileSurvivesTheNextRead) {
   ExpectNoAudio(file, 5000);
 }
 
+TEST_F(MP3FileTest, AMovedFileObjectKeepsTagsStreamAndSettings) {
+  const std::string path = Copy("stereo.mp3", "moved.mp3");
+  Tool({"mid3v2", "-t", "Bewegt", "-a", "Jemand", "-c", "Notiz", path});
+  Tool({"id3v2", "-1", "-A", "Album eins", path});
+  TMP3File first;
+  ASSERT_EQ(first.ReadFromFile(path), FileErr_None);
+  first.SetTagWriteMode(id3_v2);
+  const size_t frames = first.ID3v2Tag().Frames.size();
+  ASSERT_GE(frames, 3u);
+
+  // Into a container by the move constructor, out of it by assignment.
+  std::vector<TMP3File> files;
+  files.push_back(std::move(first));
+  files.emplace_back();  // the vector moves its first element on growing
+  EXPECT_EQ(files.front().Title(), "Bewegt");
+  TMP3File assigned;
+  assigned = std::move(files.front());
+  EXPECT_EQ(assigned.Title(), "Bewegt");
+  EXPECT_EQ(assigned.Album(), "Album eins");
+  EXPECT_EQ(assigned.ID3v2Tag().Frames.size(), frames);
+  EXPECT_EQ(assigned.Bitrate(), 128);
+  EXPECT_EQ(assigned.Samplerate(), 44100);
+  EXPECT_TRUE(assigned.Valid());
+  EXPECT_EQ(assigned.TagWriteMode(), id3_v2);
+  // The moved object writes as the original would.
+  assigned.SetTitle("Nachher");
+  ASSERT_EQ(assigned.WriteToFile(path), FileErr_None);
+  TMP3File again;
+  ASSERT_EQ(again.ReadFromFile(path), FileErr_None);
+  EXPECT_EQ(again.ID3v2Tag().Title(), "Nachher");
+  EXPECT_EQ(again.ID3v1Tag().Title(), "");  // id3_v2 moved along: ID3v1 untouched
+}
+
+TEST_F(MP3FileTest, ANewTagIsWrittenInTheChosenVersion) {
+  const std::string mutagenVersion =
+      "import sys, mutagen.id3\nt = mutagen.id3.ID3(sys.argv[1])\n"
+      "print(t.version[1], t['TIT2'].text[0], end='')";
+  const struct {
+    uint8_t version;
+    bool chosenBeforeTheRead;
+    const char* expected;
+  } cases[] = {{4, true, "4 Neu"}, {4, false, "4 Neu"}, {3, true, "3 Neu"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + (c.chosenBeforeTheRead ? " before" : " after"));
+    const std::string path = Copy("stereo.mp3", "new-version.mp3");
+    TMP3File file;
+    if (c.chosenBeforeTheRead) {
+      ASSERT_TRUE(file.SetNewID3v2Version(c.version));
+    }
+    ASSERT_EQ(file.ReadFromFile(path), Mp3ERR_NoTag);
+    file.SetTitle("Neu");
+    // Chosen after a frame was set: the frame is carried into the version.
+    if (!c.chosenBeforeTheRead) {
+      ASSERT_TRUE(file.SetNewID3v2Version(c.version));
+    }
+    EXPECT_EQ(file.ID3v2Tag().Version().Major, c.version);
+    ASSERT_EQ(file.WriteToFile(path), FileErr_None);
+    EXPECT_EQ(testhelpers::RunPython(mutagenVersion, {path}).out, c.expected);
+  }
+
+  // A tag the file has keeps its version; versions that are not written
+  // are refused.
+  const std::string path = Copy("stereo.mp3", "old-version.mp3");
+  Tool({"mid3v2", "-t", "Alt", path});  // version 2.4
+  TMP3File file;
+  ASSERT_TRUE(file.SetNewID3v2Version(3));
+  ASSERT_EQ(file.ReadFromFile(path), FileErr_None);
+  EXPECT_EQ(file.ID3v2Tag().Version().Major, 4);
+  ASSERT_TRUE(file.SetNewID3v2Version(3));
+  EXPECT_EQ(file.ID3v2Tag().Version().Major, 4);
+  EXPECT_EQ(file.Title(), "Alt");
+  for (const uint8_t refused : {0, 2, 5}) EXPECT_FALSE(file.SetNewID3v2Version(refused));
+  EXPECT_EQ(file.NewID3v2Version(), 3);
+  // Emptied, the object holds a new tag again.
+  ASSERT_TRUE(file.SetNewID3v2Version(4));
+  file.Clear();
+  EXPECT_EQ(file.ID3v2Tag().Version().Major, 4);
+}
+
 }  // namespace
 }  // namespace rillwerk
