@@ -23,7 +23,7 @@ cmake --build "$build" -j"$(nproc)" --target rillwerk >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" --component dev >/dev/null
-export PKG_CONFIG_PATH=$work/prefix/lib/pkgconfig
+export PKG_CONFIG_PATH=$(dirname "$(find "$work/prefix" -name rillwerk.pc)")
 
 # Rillwerk looks at the cover where it lies (CoverPictureRef, as TagLib's
 # picture() shares its bytes); rillwerk-copy takes a copy (CoverPicture).

@@ -69,7 +69,14 @@ add_dependencies(rillwerk rillwerk_headers)
 target_compile_features(rillwerk PUBLIC cxx_std_17)
 # The sources include each other as the rooms do (id3/x.h); a consumer sees
 # the staged tree only. The install folders must be known here, on the first
-# configure too, or the package names no include folder.
+# configure too, or the package names no include folder. On Debian the
+# library, its CMake package and rillwerk.pc go into the multiarch folder
+# (lib/x86_64-linux-gnu), below /usr/local too, where Debian's pkg-config and
+# CMake look first and a cross build finds them.
+if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version
+   AND NOT CMAKE_CROSSCOMPILING)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries")
+endif()
 include(GNUInstallDirs)
 target_include_directories(rillwerk
   PRIVATE ${PROJECT_BINARY_DIR}/include/platform_files ${PROJECT_BINARY_DIR}/include/id3

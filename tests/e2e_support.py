@@ -64,6 +64,13 @@ def project_version():
         return f.read().strip()
 
 
+def library_folder():
+    """Where the build installs librillwerk below a prefix (CMake's library
+    folder: lib, or Debian's multiarch lib/x86_64-linux-gnu)."""
+    with open(os.path.join(BUILD, "CMakeCache.txt"), encoding="utf-8") as f:
+        return re.search(r"^CMAKE_INSTALL_LIBDIR:\w+=(.*)$", f.read(), re.M).group(1)
+
+
 def program(name="sondrel"):
     """A built program."""
     return os.path.join(BUILD, name)

@@ -14,9 +14,11 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (BUILD, FFMPEG, SOURCE, KeptManifest, base_env,  # noqa: E402
+from e2e_support import (BUILD, FFMPEG, SOURCE, KeptManifest, base_env, library_folder,  # noqa: E402
                          project_version, temp_folder)
 
+# librillwerk's folder below a prefix.
+LIBDIR = library_folder()
 EXAMPLES = ("read_tags", "set_field", "export_cover", "list_chapters")
 TITLE = "Kapitel Ü – Straße"
 
@@ -117,7 +119,7 @@ class InstalledLibrary(unittest.TestCase):
         by_pkg = os.path.join(cls.tmp, "by-pkg-config")
         check(["cp", "-r", cls.examples, by_pkg])
         check(["make", "-C", by_pkg, "-j4", "CXXFLAGS=-O2 -Wall -Wextra -Werror"],
-              env=base_env(PKG_CONFIG_PATH=os.path.join(cls.prefix, "lib", "pkgconfig")))
+              env=base_env(PKG_CONFIG_PATH=os.path.join(cls.prefix, LIBDIR, "pkgconfig")))
         cls.builds["pkg-config"] = by_pkg
         cls.files = make_files(cls.tmp)
 
@@ -132,12 +134,13 @@ class InstalledLibrary(unittest.TestCase):
         for root, _, names in os.walk(self.prefix):
             for name in names:
                 found.add(os.path.relpath(os.path.join(root, name), self.prefix))
-        for needed in ("lib/librillwerk.a", "include/rillwerk/rillwerk.h",
+        for needed in (LIBDIR + "/librillwerk.a", "include/rillwerk/rillwerk.h",
                        "include/rillwerk/version.h", "include/rillwerk/mpeg/mp3_file.h",
                        "include/rillwerk/id3/id3v2_pictures.h", "include/rillwerk/platform/stream.h",
-                       "lib/cmake/Rillwerk/RillwerkConfig.cmake",
-                       "lib/cmake/Rillwerk/RillwerkConfigVersion.cmake",
-                       "lib/cmake/Rillwerk/RillwerkTargets.cmake", "lib/pkgconfig/rillwerk.pc"):
+                       LIBDIR + "/cmake/Rillwerk/RillwerkConfig.cmake",
+                       LIBDIR + "/cmake/Rillwerk/RillwerkConfigVersion.cmake",
+                       LIBDIR + "/cmake/Rillwerk/RillwerkTargets.cmake",
+                       LIBDIR + "/pkgconfig/rillwerk.pc"):
             self.assertIn(needed, found)
         outside = [f for f in found
                    if not re.match(r"(include/rillwerk/|lib/|share/doc/librillwerk-dev/)", f)]
@@ -168,7 +171,7 @@ class InstalledLibrary(unittest.TestCase):
         major, minor = project_version().split(".")
         self.assertEqual(check([program]), f"{int(major)}.{int(minor)}.0 {project_version()}")
         # pkg-config tells the same version and the prefix it was installed to.
-        env = base_env(PKG_CONFIG_PATH=os.path.join(self.prefix, "lib", "pkgconfig"))
+        env = base_env(PKG_CONFIG_PATH=os.path.join(self.prefix, LIBDIR, "pkgconfig"))
         self.assertEqual(check(["pkg-config", "--modversion", "rillwerk"], env=env).strip(),
                          project_version())
         # pkgconf escapes each byte of a name that is not ASCII.
@@ -180,7 +183,7 @@ class InstalledLibrary(unittest.TestCase):
 
     def test_the_static_library_goes_into_a_shared_object_of_the_consumer(self):
         # A plugin, or a consumer's own shared library, links librillwerk.a.
-        include, lib = os.path.join(self.prefix, "include"), os.path.join(self.prefix, "lib")
+        include, lib = os.path.join(self.prefix, "include"), os.path.join(self.prefix, LIBDIR)
         plugin = os.path.join(self.tmp, "plugin.so")
         check(["g++", "-std=c++17", "-shared", "-fPIC", "-I" + include, "-x", "c++", "-",
                "-o", plugin, "-L" + lib, "-lrillwerk"],
@@ -303,7 +306,7 @@ class SharedLibrary(unittest.TestCase):
                "-DRILLWERK_SHARED=ON", "-DBUILD_TESTING=OFF"])
         check(["cmake", "--build", build, "-j6", "--target", "rillwerk", "rillwerk_headers"])
         check(["cmake", "--install", build, "--prefix", prefix, "--component", "dev"])
-        lib = os.path.join(prefix, "lib")
+        lib = os.path.join(prefix, LIBDIR)
         major, minor = (int(n) for n in project_version().split("."))
         # The development link, the soname's link and the library itself.
         self.assertEqual(os.readlink(os.path.join(lib, "librillwerk.so")), "librillwerk.so.1")

@@ -15,10 +15,12 @@ import tarfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (BUILD, SOURCE, base_env, files_and_links, project_version,  # noqa: E402
-                         rates, run, small_book, summary, temp_folder, text_of)
+from e2e_support import (BUILD, SOURCE, base_env, files_and_links, library_folder,  # noqa: E402
+                         project_version, rates, run, small_book, summary, temp_folder, text_of)
 
 EXE, DOC, LINK = 0o755, 0o644, "link"
+# librillwerk's folder in the package, below /usr.
+LIBDIR = "usr/" + library_folder()
 # Every file and link of the package: kind (mode or link) and link target.
 EXPECTED = {
     "usr/bin/sondrel": (LINK, "../lib/sondrel/sondrel"),
@@ -102,17 +104,17 @@ class DebianPackage(unittest.TestCase):
         self.assertLessEqual({"usr/include/rillwerk/rillwerk.h", "usr/include/rillwerk/version.h",
                               "usr/include/rillwerk/platform/stream.h"}, headers)
         self.assertEqual(set(found) - headers, {
-            "usr/lib/librillwerk.a", "usr/lib/pkgconfig/rillwerk.pc",
-            "usr/lib/cmake/Rillwerk/RillwerkConfig.cmake",
-            "usr/lib/cmake/Rillwerk/RillwerkConfigVersion.cmake",
-            "usr/lib/cmake/Rillwerk/RillwerkTargets.cmake",
-            "usr/lib/cmake/Rillwerk/RillwerkTargets-release.cmake",
+            LIBDIR + "/librillwerk.a", LIBDIR + "/pkgconfig/rillwerk.pc",
+            LIBDIR + "/cmake/Rillwerk/RillwerkConfig.cmake",
+            LIBDIR + "/cmake/Rillwerk/RillwerkConfigVersion.cmake",
+            LIBDIR + "/cmake/Rillwerk/RillwerkTargets.cmake",
+            LIBDIR + "/cmake/Rillwerk/RillwerkTargets-release.cmake",
             "usr/share/doc/librillwerk-dev/copyright", "usr/share/doc/librillwerk-dev/changelog.gz"})
 
-    def test_lintian_finds_no_error(self):
-        res = subprocess.run(["lintian", "--fail-on", "error", self.deb, self.dev],
+    def test_lintian_finds_no_error_and_no_warning(self):
+        res = subprocess.run(["lintian", "--fail-on", "warning", self.deb, self.dev],
                              capture_output=True, text=True)
-        errors = [l for l in res.stdout.splitlines() if l.startswith("E:")]
+        errors = [l for l in res.stdout.splitlines() if l[:2] in ("E:", "W:")]
         self.assertEqual((res.returncode, errors), (0, []), res.stdout + res.stderr)
 
     def test_programs_are_hardened_as_debian_builds_them(self):
@@ -173,7 +175,7 @@ class DebianPackage(unittest.TestCase):
         examples = os.path.join(self.tmp, "beispiele")
         shutil.copytree(os.path.join(SOURCE, "examples"), examples)
         output("make", "-C", examples, "-j4",
-               env=base_env(PKG_CONFIG_PATH=os.path.join(root, "usr", "lib", "pkgconfig")))
+               env=base_env(PKG_CONFIG_PATH=os.path.join(root, LIBDIR, "pkgconfig")))
         by_cmake = os.path.join(self.tmp, "beispiele-cmake")
         output("cmake", "-S", examples, "-B", by_cmake,
                "-DCMAKE_PREFIX_PATH=" + os.path.join(root, "usr"))
