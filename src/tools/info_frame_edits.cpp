@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "id3/id3v2_pictures.h"
 #include "id3/id3v2_version_change.h"
 #include "platform/codepage.h"
 #include "tools/frame_key.h"
@@ -162,25 +163,7 @@ void DeletePictures(TID3v2Tag& tag) {
 
 // The picture of the same type and description is replaced, else one added.
 void PutPicture(const TPictureInput& picture, TID3v2Tag& tag) {
-  const std::string id = FrameIDString(IDv2_PICTURE, tag.Version().Major);
-  TID3v2Frame* target = nullptr;
-  for (const auto& frame : tag.Frames) {
-    if (frame->FrameIDString() != id) continue;
-    std::string mime, description;
-    uint8_t type = 0;
-    platform::TMemoryStream scratch;
-    frame->GetPicture(mime, type, description, scratch);
-    if (type == picture.type && description == picture.description) {
-      target = frame.get();
-      break;
-    }
-  }
-  if (!target) {
-    tag.Frames.push_back(std::make_unique<TID3v2Frame>(id, tag.Version().Major));
-    target = tag.Frames.back().get();
-  }
-  platform::TMemoryStream data(picture.bytes);
-  target->SetPicture(picture.mime, picture.type, picture.description, data);
+  rillwerk::PutPicture(tag, {picture.mime, picture.type, picture.description, picture.bytes});
 }
 
 }  // namespace
