@@ -178,7 +178,7 @@ TEditOutcome EditFile(const std::string& path, const TInfoOptions& options,
   const TWriteChoice write = EffectiveWrite(options, file);
   const TWrittenTags written = WrittenTags(write, file);
   std::string why;
-  if (!ApplyID3v2Edits(options, inputs, file, outcome.notices, why)) {
+  if (!ApplyID3v2Edits(options, inputs, file, path, outcome.notices, why)) {
     outcome.problem = TInfoProblem{"", "tags not written, " + why + "; the file is left unchanged"};
     return outcome;
   }

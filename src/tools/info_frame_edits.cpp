@@ -6,7 +6,9 @@
 
 #include "id3/id3v2_pictures.h"
 #include "id3/id3v2_version_change.h"
+#include "mpeg/frame_walk.h"
 #include "platform/codepage.h"
+#include "platform/stream.h"
 #include "tools/frame_key.h"
 
 namespace sondrel {
@@ -166,20 +168,35 @@ void PutPicture(const TPictureInput& picture, TID3v2Tag& tag) {
   rillwerk::PutPicture(tag, {picture.mime, picture.type, picture.description, picture.bytes});
 }
 
+// Without a VBR header the search counts the frames as the audio's bytes
+// give at the first frame's length; frames of several bit rates are fewer.
+// A walk that finds every frame whole counts them exactly.
+int32_t FrameCount(const TMpegInfo& info, const std::string& path) {
+  try {
+    platform::TFileStream stream(path, platform::TFileMode::fmOpenRead);
+    const TFrameWalk walk = WalkFrames(stream);
+    if (walk.Complete()) return walk.frames;
+  } catch (const std::exception&) {
+    // Read as far as the search did: its count stands.
+  }
+  return info.Frames();
+}
+
 }  // namespace
 
-uint32_t PlayingTimeMs(const TMP3File& file) {
+uint32_t PlayingTimeMs(const TMP3File& file, const std::string& path) {
   const TMpegInfo& info = file.MpegInfo();
   if (!file.Valid() || info.Samplerate() <= 0) return 0;
   // Samples per frame: 384 in Layer I, 1152 in Layer II and in MPEG-1 Layer III, 576 else.
   const int64_t samples = info.Layer() == 1                            ? 384
                           : (info.Layer() == 2 || info.Version() == 1) ? 1152
                                                                        : 576;
-  return static_cast<uint32_t>(int64_t{info.Frames()} * samples * kMsPerSecond / info.Samplerate());
+  return static_cast<uint32_t>(int64_t{FrameCount(info, path)} * samples * kMsPerSecond /
+                               info.Samplerate());
 }
 
 bool ApplyID3v2Edits(const TInfoOptions& options, const TEditInputs& inputs, TMP3File& file,
-                     std::vector<std::string>& notices, std::string& why) {
+                     const std::string& path, std::vector<std::string>& notices, std::string& why) {
   TID3v2Tag& tag = file.ID3v2Tag();
   if (inputs.copied) CopyFrames(*inputs.copied, tag);
   if (options.id3v2Version && !ChangeVersion(*options.id3v2Version, tag, notices, why))
@@ -198,7 +215,7 @@ bool ApplyID3v2Edits(const TInfoOptions& options, const TEditInputs& inputs, TMP
       why = "--chapters: the file holds no MPEG audio to give the last chapter its end";
       return false;
     }
-    if (!SetChapters(tag, *inputs.chapters, PlayingTimeMs(file), why)) {
+    if (!SetChapters(tag, *inputs.chapters, PlayingTimeMs(file, path), why)) {
       why = "--chapters: " + why;
       return false;
     }

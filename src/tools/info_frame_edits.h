@@ -18,9 +18,12 @@ namespace sondrel {
 // are added to `notices`. False, with `why`, when an edit cannot be made;
 // the file is then not to be written.
 bool ApplyID3v2Edits(const TInfoOptions& options, const TEditInputs& inputs,
-                     rillwerk::TMP3File& file, std::vector<std::string>& notices, std::string& why);
+                     rillwerk::TMP3File& file, const std::string& path,
+                     std::vector<std::string>& notices, std::string& why);
 
-// The playing time of the audio in milliseconds, from its frames.
-uint32_t PlayingTimeMs(const rillwerk::TMP3File& file);
+// The playing time in milliseconds of the audio of `file`, read from `path`:
+// its frames as a walk counts them where it finds every one whole, else as
+// the search counted them.
+uint32_t PlayingTimeMs(const rillwerk::TMP3File& file, const std::string& path);
 
 }  // namespace sondrel

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "helpers/files.h"
+#include "helpers/mpeg_frames.h"
+#include "helpers/temp_folder.h"
+
 namespace sondrel {
 namespace {
 
@@ -41,7 +45,7 @@ class InfoFrameEdits : public ::testing::Test {
   std::string Apply(const TInfoOptions& options) {
     std::vector<std::string> notices;
     std::string why;
-    return ApplyID3v2Edits(options, FInputs, FFile, notices, why) ? "" : why;
+    return ApplyID3v2Edits(options, FInputs, FFile, "", notices, why) ? "" : why;
   }
 
   // "ID=value|value" for each frame, in order; comments as
@@ -148,6 +152,37 @@ TEST_F(InfoFrameEdits, PicturesReplaceTheirTypeAndDescription) {
   FInputs.pictures.resize(1);
   EXPECT_EQ("", Apply(options));
   EXPECT_EQ(Frames(), (TShown{"APIC(3,)=new"}));
+}
+
+// The last chapter ends with the audio. A stream of several bit rates with
+// no VBR header holds fewer frames than its bytes at the first frame's
+// length: where every frame is whole they are counted; a stream broken off
+// keeps the count of the search.
+TEST(PlayingTime, CountsTheFramesOfAWholeStream) {
+  using rillwerk::testframes::TBytes;
+  rillwerk::testframes::THeaderBits low, high;  // MPEG-1 Layer III, 44100 Hz
+  low.bitrate = 1;                              // 32 kbit/s, 104 bytes
+  high.bitrate = 14;                            // 320 kbit/s, 1044 bytes
+  const std::vector<uint8_t> cut(500, 0);
+  struct TCase {
+    const char* name;
+    TBytes bytes;
+    uint32_t ms;
+  };
+  const TCase cases[] = {
+      {"one rate", TBytes().Frames(low, 104, 10), 261},
+      {"two rates", TBytes().Frames(low, 104, 5).Frames(high, 1044, 5), 261},
+      {"two rates, cut", TBytes().Frames(low, 104, 3).Frames(high, 1044, 3).Append(cut), 966},
+  };
+  testhelpers::TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.File("a.mp3");
+    testhelpers::WriteBytes(path, c.bytes.Get());
+    rillwerk::TMP3File file;
+    file.ReadFromFile(path);
+    EXPECT_EQ(PlayingTimeMs(file, path), c.ms);
+  }
 }
 
 }  // namespace
