@@ -1,13 +1,11 @@
 #include "mpeg/frame_run.h"
 
 namespace rillwerk {
-namespace {
 
 bool SameStream(const TMpegFrameHeader& a, const TMpegFrameHeader& b) {
-  return a.version == b.version && a.layer == b.layer && a.samplerate == b.samplerate;
+  return a.valid && b.valid && a.version == b.version && a.layer == b.layer &&
+         a.samplerate == b.samplerate;
 }
-
-}  // namespace
 
 TMpegFrameHeader HeaderAt(platform::TStream& stream, int64_t position) {
   uint8_t bytes[kMpegHeaderSize] = {};
@@ -22,7 +20,7 @@ TFrameRun RunOfFrames(platform::TStream& stream, int64_t from, int64_t end,
   int64_t p = from;
   while (p < end) {
     const TMpegFrameHeader header = HeaderAt(stream, p);
-    if (!header.valid || !SameStream(header, like) || p + header.framelength > end) break;
+    if (!SameStream(header, like) || p + header.framelength > end) break;
     p += header.framelength;
     ++run.frames;
   }

@@ -20,6 +20,10 @@ struct TFrameRun {
 TFrameRun RunOfFrames(platform::TStream& stream, int64_t from, int64_t end,
                       const TMpegFrameHeader& like);
 
+// Both headers valid and of one version, layer and sample rate: frames of
+// one stream.
+bool SameStream(const TMpegFrameHeader& a, const TMpegFrameHeader& b);
+
 // The header at `position`; an invalid one where the stream holds no four
 // bytes there. Raises EStreamError.
 TMpegFrameHeader HeaderAt(platform::TStream& stream, int64_t position);

@@ -39,11 +39,6 @@ int64_t FirstFrame(platform::TStream& stream, int64_t audioStart, int64_t audioE
   return info.LoadFromStream(audio) == MP3ERR_None ? info.FirstHeaderPosition() : -1;
 }
 
-bool SameStream(const TMpegFrameHeader& a, const TMpegFrameHeader& b) {
-  return a.valid && b.valid && a.version == b.version && a.layer == b.layer &&
-         a.samplerate == b.samplerate;
-}
-
 // A frame of the stream of `like` that ends right at `end`, looked for back
 // from there as far as the longest frame reaches.
 bool FrameEndsAt(platform::TStream& stream, int64_t from, int64_t end,
