@@ -195,6 +195,7 @@ TEST(FrameWalk, AHeaderThatCountsRightVouchesWithoutAWalk) {
       {"the last frame's header broken", last(Counted(6, 6), 0xFF), false, false},
       {"the frame behind the header's broken", second(Counted(6, 6)), false, false},
       {"a count the bytes cannot hold", Counted(60, 6), false, false},
+      {"a count too small for the bytes", Counted(2, 6), false, false},
       {"junk in front of the first frame",
        Join({ID3v2(20), std::vector<uint8_t>(77, 0x11), Counted(6, 6)}), false, true},
       {"frames without a header", Cbr(8), false, true},
