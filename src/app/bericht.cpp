@@ -189,9 +189,13 @@ bool SchreibeGanz(const std::string& ziel, const std::string& text) {
 
 }  // namespace
 
+std::string BerichtOrtVerbot() {
+  return Berichtsdatei.empty() ? std::string() : OrtVerbot(Berichtsdatei, kName);
+}
+
 std::string BerichtVerbot() {
   if (Berichtsdatei.empty()) return {};
-  const std::string verbot = OrtVerbot(Berichtsdatei, kName);
+  const std::string verbot = BerichtOrtVerbot();
   if (!verbot.empty()) return verbot;
   if (platform::IsDevice(Berichtsdatei)) return "Die Berichtsdatei darf kein Gerät sein!";
   const std::string ziel = Ziel();
