@@ -237,9 +237,10 @@ std::string EncoderVersion(const std::string& programm) {
 
 bool SpeichereBericht(TBerichtsinhalt inhalt) {
   if (Berichtsdatei.empty()) return true;
-  // Checked again: what the path names may have changed during the run.
-  const std::string verbot = BerichtVerbot();
   inhalt.EncoderVersion = EncoderVersion(Konvertierungsprogramm);
+  // Checked again, last: what the path names may have changed during the
+  // run, or while the encoder was asked.
+  const std::string verbot = BerichtVerbot();
   Schreibe("Speichere Berichtsdatei \"" + Sichtbar(Berichtsdatei) + "\"...");
   if (verbot.empty() && SchreibeGanz(Ziel(), BerichtText(inhalt))) {
     SchreibeZeile("OK.");
