@@ -18,6 +18,7 @@ from e2e_support import (COPY, base_env, can_mount, digests, files_and_links,  #
 
 OUT_IN_INPUT = "Der Outordner darf nicht im Inordner gespeichert werden!"
 LOG_IN_INPUT = "Die Logdatei darf nicht im Inordner gespeichert werden!"
+REPORT_IN_INPUT = "Die Berichtsdatei darf nicht im Inordner gespeichert werden!"
 
 
 def into_input(path):
@@ -219,14 +220,16 @@ class InputTreeTest(unittest.TestCase):
         self.assertEqual(files_and_links(self.out), ["A/CD2/y.mp3", "A/x.mp3", "A2"])
 
     @unittest.skipUnless(can_mount("tmpfs"), "bind mounts need root")
-    def test_output_folder_or_log_in_a_bind_mount_of_an_input_folder(self):
+    def test_output_folder_log_or_report_in_a_bind_mount_of_an_input_folder(self):
         """Only the walk's folders show that these paths lead into the input:
         the run ends after the walk, before anything is written."""
         bound = os.path.join(self.root, "neu")
         bind(self.addCleanup, os.path.join(self.inp, "A"), bound)
         paths = tree(self.inp)
         cases = [("output", [bound, "-E:" + self.log], OUT_IN_INPUT),
-                 ("log", [self.out, "-E:" + os.path.join(bound, "lauf.log")], LOG_IN_INPUT)]
+                 ("log", [self.out, "-E:" + os.path.join(bound, "lauf.log")], LOG_IN_INPUT),
+                 ("report", [self.out, "-E:" + self.log, "-R:" + os.path.join(bound, "b.jsonl")],
+                  REPORT_IN_INPUT)]
         for what, args, message in cases:
             for switches in ([], ["-V"]):
                 with self.subTest(what, switches=switches):

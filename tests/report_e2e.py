@@ -212,6 +212,37 @@ class Report(unittest.TestCase):
         # The conversion itself went well: without -X the status stays 0.
         self.assertEqual(self.sondrel().returncode, 0)
 
+    def test_a_report_whose_folder_turned_into_the_input_during_the_run(self):
+        """While the book converts, or while the encoder is asked for its
+        version just before the report is written, the report's folder
+        becomes a link into the input: the report is refused, and no file
+        appears in the input tree."""
+        make_mp3(os.path.join(self.inp, "Buch", "01.mp3"), 128, 44100)
+        make_mp3(os.path.join(self.inp, "Buch", "02.mp3"), 64, 22050)
+        folder = os.path.join(self.root, "bericht")
+        self.report = os.path.join(folder, "b.jsonl")
+        cases = [("converting", '[ -n "$IN" ]'), ("telling the version", '[ "$1" = -version ]')]
+        for name, when in cases:
+            with self.subTest(name):
+                shutil.rmtree(self.out, ignore_errors=True)
+                os.makedirs(self.out)
+                if os.path.islink(folder):
+                    os.remove(folder)
+                os.makedirs(folder)
+                prog = install_copy(os.path.join(self.root, "prog"), standin(
+                    when + ' && [ ! -L "$LINK" ] && rm -r "$LINK" && ln -s "$TARGET" "$LINK"\n'
+                    'exec "%s" "$@"\n' % FFMPEG))
+                res = run([self.inp, self.out, "-E:" + self.log, "-R:" + self.report, "-X"],
+                          exe=prog, env=base_env(LINK=folder, TARGET=os.path.join(self.inp, "Buch")))
+                text = res.stdout.decode()
+                self.assertTrue(os.path.islink(folder), text)
+                self.assertIn('Speichere Berichtsdatei "%s"...Fehler!\r\n'
+                              "Die Berichtsdatei darf nicht im Inordner gespeichert werden!"
+                              % self.report, text)
+                self.assertEqual(res.returncode, 1)
+                self.assertEqual(sorted(os.listdir(os.path.join(self.inp, "Buch"))),
+                                 ["01.mp3", "02.mp3"])
+
     def test_a_report_in_the_output_folder_comes_with_it(self):
         make_mp3(os.path.join(self.inp, "Buch", "01.mp3"), 128, 44100)
         self.report = os.path.join(self.out, "bericht.jsonl")

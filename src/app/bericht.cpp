@@ -189,9 +189,13 @@ bool SchreibeGanz(const std::string& ziel, const std::string& text) {
 
 }  // namespace
 
+std::string BerichtOrtVerbot() {
+  return Berichtsdatei.empty() ? std::string() : OrtVerbot(Berichtsdatei, kName);
+}
+
 std::string BerichtVerbot() {
   if (Berichtsdatei.empty()) return {};
-  const std::string verbot = OrtVerbot(Berichtsdatei, kName);
+  const std::string verbot = BerichtOrtVerbot();
   if (!verbot.empty()) return verbot;
   if (platform::IsDevice(Berichtsdatei)) return "Die Berichtsdatei darf kein Gerät sein!";
   const std::string ziel = Ziel();
@@ -233,9 +237,10 @@ std::string EncoderVersion(const std::string& programm) {
 
 bool SpeichereBericht(TBerichtsinhalt inhalt) {
   if (Berichtsdatei.empty()) return true;
-  // Checked again: what the path names may have changed during the run.
-  const std::string verbot = BerichtVerbot();
   inhalt.EncoderVersion = EncoderVersion(Konvertierungsprogramm);
+  // Checked again, last: what the path names may have changed during the
+  // run, or while the encoder was asked.
+  const std::string verbot = BerichtVerbot();
   Schreibe("Speichere Berichtsdatei \"" + Sichtbar(Berichtsdatei) + "\"...");
   if (verbot.empty() && SchreibeGanz(Ziel(), BerichtText(inhalt))) {
     SchreibeZeile("OK.");

@@ -27,6 +27,9 @@ constexpr char kBerichtEndung[] = ".jsonl";
 // "" when it can. The same places as for the log are refused, and the log
 // itself.
 std::string BerichtVerbot();
+// Only OrtVerbot of Berichtsdatei, as LogdateiVerbot is of the log; "" when
+// no report is asked for.
+std::string BerichtOrtVerbot();
 
 // What the report tells of one run.
 struct TBerichtsinhalt {

@@ -256,8 +256,7 @@ bool OrteNachDerSucheErlaubt() {
   if (LandetImInordner(Outordner)) return Fehler(kOutordnerImInordner);
   const std::string logVerbot = LogdateiVerbot();
   if (!logVerbot.empty()) return Fehler(logVerbot);
-  const std::string berichtVerbot =
-      Berichtsdatei.empty() ? std::string() : OrtVerbot(Berichtsdatei, "Berichtsdatei");
+  const std::string berichtVerbot = BerichtOrtVerbot();
   return berichtVerbot.empty() || Fehler(berichtVerbot);
 }
 

@@ -98,6 +98,14 @@ void ZeigeSumme() {
                 std::to_string(AnzBearbeitet) + " | Fehler: " + std::to_string(AnzFehler));
 }
 
+// The walk's plan, each entry kept when a report is asked for. False when
+// the folders the walk took refuse the places of the run.
+bool Plane(TPlan& plan) {
+  if (!Berichtsdatei.empty()) plan.MerkeEintraege();
+  DurchsucheOrdner(Inordner, plan);
+  return Abbruch || OrteNachDerSucheErlaubt();
+}
+
 // The plan only: no output folder, no log, no conversion; the report, when
 // one is asked for, is the plan.
 TLaufende ZeigeVorschau(std::chrono::steady_clock::time_point start) {
@@ -106,9 +114,7 @@ TLaufende ZeigeVorschau(std::chrono::steady_clock::time_point start) {
   Dateien = std::make_unique<TDateien>();
   auto anzeige = std::make_unique<TLaufanzeige>(TitelName());
   TPlan plan(anzeige.get());
-  if (!Berichtsdatei.empty()) plan.MerkeEintraege();
-  DurchsucheOrdner(Inordner, plan);
-  if (!Abbruch && !OrteNachDerSucheErlaubt()) return TLaufende::Abgelehnt;
+  if (!Plane(plan)) return TLaufende::Abgelehnt;
   std::vector<bool> behalten = ZeigePlan(plan);
   // The old title again before the summary.
   anzeige.reset();
@@ -195,17 +201,12 @@ TLaufende Hauptablauf(std::chrono::steady_clock::time_point start) {
     }
   }
   Dateien = std::make_unique<TDateien>();
-  TPlan plan;
-  {
-    // The title is the old one again before the summary and the questions.
-    TLaufanzeige anzeige(TitelName());
-    TPlan geplant(&anzeige);
-    if (!Berichtsdatei.empty()) geplant.MerkeEintraege();
-    DurchsucheOrdner(Inordner, geplant);
-    if (!Abbruch && !OrteNachDerSucheErlaubt()) return TLaufende::Abgelehnt;
-    FuehrePlanAus(geplant, &anzeige);
-    plan = std::move(geplant);
-  }
+  auto anzeige = std::make_unique<TLaufanzeige>(TitelName());
+  TPlan plan(anzeige.get());
+  if (!Plane(plan)) return TLaufende::Abgelehnt;
+  FuehrePlanAus(plan, anzeige.get());
+  // The title is the old one again before the summary and the questions.
+  anzeige.reset();
   if (Abbruch) LogListe->push_back(kAbbruchMeldung);
   // A log this run could not save is not offered: an old one would show
   // another run's lines.

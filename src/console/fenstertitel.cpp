@@ -36,8 +36,7 @@ std::string RestzeitText(double sekunden) {
 }
 
 std::string PlanTitel(const std::string& programm, int64_t gefunden) {
-  return programm + kTrenner + "plant den Lauf" + kTrenner + MitTausenderpunkten(gefunden) +
-         (gefunden == 1 ? " Datei" : " Dateien") + " gefunden";
+  return programm + kTrenner + "plant den Lauf" + kTrenner + Dateianzahl(gefunden) + " gefunden";
 }
 
 std::string FensterTitel(const std::string& programm, int64_t dateienFertig, int64_t dateienGesamt,

@@ -21,6 +21,10 @@ std::string MitTausenderpunkten(int64_t wert) {
   return wert < 0 ? "-" + ziffern : ziffern;
 }
 
+std::string Dateianzahl(int64_t anzahl) {
+  return MitTausenderpunkten(anzahl) + (anzahl == 1 ? " Datei" : " Dateien");
+}
+
 std::string DauerAlsText(double sekunden) {
   if (!(sekunden > 0)) return "0 s";  // no number too
   const double begrenzt = std::min(sekunden, kHoechstens);

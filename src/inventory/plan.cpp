@@ -17,6 +17,10 @@ void TPlan::OeffneGruppe(const std::string& pfad) {
   FGruppen.push_back(std::move(gruppe));
 }
 
+int32_t TPlan::NummerDerGruppe() const {
+  return static_cast<int32_t>(FGruppen.size()) - (GruppeOffen() ? 1 : 0);
+}
+
 TPlanGruppe& TPlan::Gruppe() { return GruppeOffen() ? FGruppen.back() : FWartend; }
 
 void TPlan::Gefunden(const std::string& datei) {
@@ -27,7 +31,7 @@ void TPlan::Gefunden(const std::string& datei) {
   TPlanEintrag eintrag;
   eintrag.Indatei = datei;
   // What is found while no group is open goes with the next one.
-  eintrag.Gruppe = static_cast<int32_t>(FGruppen.size()) - (GruppeOffen() ? 1 : 0);
+  eintrag.Gruppe = NummerDerGruppe();
   FEintraege.push_back(std::move(eintrag));
 }
 
@@ -47,7 +51,7 @@ void TPlan::NichtErkannt(const std::string& zeile) {
 }
 
 void TPlan::SchliesseGruppe(TPlanGruppe::TAusgang ausgang, std::vector<TAuftrag> auftraege) {
-  const int32_t nummer = static_cast<int32_t>(FGruppen.size()) - (GruppeOffen() ? 1 : 0);
+  const int32_t nummer = NummerDerGruppe();
   TPlanGruppe& gruppe = Gruppe();
   gruppe.Ausgang = ausgang;
   gruppe.ErsterAuftrag = static_cast<int32_t>(FAuftraege.size());

@@ -103,6 +103,9 @@ class TPlan {
 
  private:
   bool GruppeOffen() const;
+  // The number in Gruppen() of the group Gruppe() is, the one to come when
+  // none is open.
+  int32_t NummerDerGruppe() const;
 
   std::vector<TPlanGruppe> FGruppen;
   TPlanGruppe FWartend;  // logged while no group was open

@@ -24,10 +24,6 @@ std::string Raten(int32_t bitrate, int32_t samplerate, bool einzeln) {
          " Sample";
 }
 
-std::string Dateianzahl(int32_t anzahl) {
-  return MitTausenderpunkten(anzahl) + (anzahl == 1 ? " Datei" : " Dateien");
-}
-
 // The file's path below the group's folder.
 std::string Unterpfad(const std::string& datei, const std::string& ordner) {
   return datei.compare(0, ordner.size(), ordner) == 0 ? datei.substr(ordner.size()) : datei;
