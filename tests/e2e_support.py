@@ -366,13 +366,14 @@ def small_book(root):
 # ------------------------------------------------------------ installed copies and stand-in encoders
 
 
-def install_copy(folder, encoder=True):
-    """The built sondrel copied to `folder`; beside it as `ffmpeg` a link to
-    the real encoder (True), nothing (False), or a stand-in script (its text)."""
+def install_copy(folder, encoder=True, source=None):
+    """The built sondrel (or the program `source`) copied to `folder`; beside
+    it as `ffmpeg` a link to the real encoder (True), nothing (False), or a
+    stand-in script (its text)."""
     os.makedirs(folder, exist_ok=True)
     os.chmod(folder, 0o755)
     exe = os.path.join(folder, "sondrel")
-    shutil.copy2(program(), exe)
+    shutil.copy2(source or program(), exe)
     enc = os.path.join(folder, "ffmpeg")
     if os.path.lexists(enc):
         os.remove(enc)
