@@ -857,6 +857,17 @@ def id3_frames(path):
     return sorted(repr(f) for f in tag.values() if not is_mark(f))
 
 
+def audio_of(path):
+    """The bytes between the ID3v2 tag (with its footer) and the ID3v1 tag."""
+    with open(path, "rb") as f:
+        data = f.read()
+    start = 0
+    if data[:3] == b"ID3":
+        size = (data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]
+        start = 10 + size + (10 if data[5] & 0x10 else 0)
+    return data[start:len(data) - (128 if data[-128:-125] == b"TAG" else 0)]
+
+
 def mark_of(path):
     """The mark a converted copy carries of its input, as text: "1:<size of
     the input>:<16 hex digits>"; None when it carries none."""

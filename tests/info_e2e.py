@@ -16,8 +16,8 @@ import mutagen.id3
 import mutagen.mp3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (AS_NOBODY, TAGGER_FAULTS, base_env, can_mount, digest, mount,  # noqa: E402
-                         program, run, temp_folder)
+from e2e_support import (AS_NOBODY, TAGGER_FAULTS, audio_of, base_env, can_mount, digest,  # noqa: E402
+                         mount, program, run, temp_folder)
 
 INFO = program("sondrel-info")
 ID3V1_SIZE = 128
@@ -648,17 +648,6 @@ LONG_TITLE = "Ein sehr langer Titel " * 200
 def strace(strace_args, info_args, env, as_nobody=False):
     command = (AS_NOBODY if as_nobody else []) + ["strace", "-qq"] + strace_args + [INFO] + list(info_args)
     return subprocess.run(command, capture_output=True, text=True, timeout=120, env=env)
-
-
-def audio_of(path):
-    """The bytes between the ID3v2 tag and the ID3v1 tag."""
-    data = read_bytes(path)
-    start = 0
-    if data[:3] == b"ID3":
-        size = (data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]
-        start = 10 + size + (10 if data[5] & 0x10 else 0)
-    end = len(data) - (ID3V1_SIZE if data[-ID3V1_SIZE:-ID3V1_SIZE + 3] == b"TAG" else 0)
-    return data[start:end]
 
 
 class TagWritesOnFiles(unittest.TestCase):
