@@ -34,7 +34,6 @@ if [ -n "$earlier" ]; then
   earlier=$work/earlier/sondrel
 fi
 
-min() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc -l)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
 one() { "$ffmpeg" -i "$1" -ab 128k -ar 44100 -acodec mp3 -vn "$2/${1//\//_}" -y </dev/null >/dev/null 2>&1; }
 export -f one; export ffmpeg
 
@@ -108,15 +107,7 @@ if ! part c; then exit 0; fi
 
 echo "== c. planning 100,000 files in 1,000 folders, none to convert =="
 rm -rf "$work/in" "$work/out"; mkdir -p "$work/out"
-tone "$work/one.mp3" 128 44100 0.3
-# A hundred files, each linked into every folder (a file takes only so many
-# links): the walk still opens and probes each name.
-mkdir -p "$work/quelle"
-for i in $(seq -w 1 100); do cp "$work/one.mp3" "$work/quelle/t$i.mp3"; done
-for b in $(seq -w 1 1000); do
-  mkdir -p "$work/in/Buch$b"
-  ln "$work"/quelle/t*.mp3 "$work/in/Buch$b/"
-done
+linked_tree "$work/in"
 plan() {  # label program switches...
   local label=$1 t0 t1; shift
   t0=$(now)

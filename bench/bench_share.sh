@@ -51,8 +51,6 @@ mount_share() {
   echo "the share stand-in did not come up" >&2; cat "$work/standin.log" >&2; exit 1
 }
 
-min() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc -l)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
-
 # seconds <program> <input> [switches...]: one preview, checked for its count
 seconds() {
   local prog=$1 inp=$2 t0 t1; shift 2
@@ -90,13 +88,8 @@ echo
 unmount
 
 echo "== b. 100,000 files in 1,000 folders on the local disk, warm cache, best of $runs =="
-rm -rf "$work/lib" "$work/quelle"; mkdir -p "$work/quelle" "$work/lib"
-tone "$work/one.mp3" 128 44100 0.3
-for i in $(seq -w 1 100); do cp "$work/one.mp3" "$work/quelle/t$i.mp3"; done
-for b in $(seq -w 1 1000); do
-  mkdir -p "$work/lib/Buch$b"
-  ln "$work"/quelle/t*.mp3 "$work/lib/Buch$b/"
-done
+rm -rf "$work/lib" "$work/quelle"
+linked_tree "$work/lib"
 expected=100000
 # local <program>: best time and the peak memory of that run
 local_plan() {

@@ -26,6 +26,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from e2e_support import install_copy, make_mp3  # noqa: E402
+
 RESUME = "--resume" in sys.argv[1:]
 ARGS = [a for a in sys.argv[1:] if a != "--resume"]
 N = int(ARGS[0]) if len(ARGS) > 0 else 20
@@ -33,16 +36,6 @@ BUILD = ARGS[1] if len(ARGS) > 1 else "build"
 SONDREL = os.path.abspath(os.path.join(BUILD, "sondrel"))
 JOBS = int(ARGS[2]) if len(ARGS) > 2 else 2
 SECONDS = 300.0  # long enough that a conversion takes seconds
-
-
-def tone(path, kbit, hz, seconds):
-    tone_of(path, kbit, hz, seconds, 440)
-
-
-def tone_of(path, kbit, hz, seconds, frequency):
-    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                    f"sine=frequency={frequency}:duration={seconds}", "-ac", "1", "-ar", str(hz),
-                    "-b:a", f"{kbit}k", "-c:a", "libmp3lame", "-y", path], check=True)
 
 
 def duration(path):
@@ -95,21 +88,9 @@ exec /usr/bin/ffmpeg "$@"
 """
 
 
-def wrapped_copy(work):
-    """A copy of sondrel with the noting wrapper as its encoder."""
-    folder = os.path.join(work, "wrapped")
-    os.makedirs(folder)
-    shutil.copy2(SONDREL, os.path.join(folder, "sondrel"))
-    with open(os.path.join(folder, "ffmpeg"), "w") as f:
-        f.write(WRAPPER)
-    os.chmod(os.path.join(folder, "ffmpeg"), 0o755)
-    return os.path.join(folder, "sondrel")
-
-
 def resumed(work, wrapped, reference, converted):
     """Runs -F after a kill; the problems it shows, as a list of texts."""
     out = os.path.join(work, "out")
-    book = os.path.join(out, "Buch")
     after_kill = tree(out)
     complete = {n for n in converted if after_kill.get(os.path.join("Buch", n)) ==
                 reference[os.path.join("Buch", n)]}
@@ -156,12 +137,12 @@ def main():
         converted = [f"long{i}.mp3" for i in range(2 * JOBS if RESUME else 4)]
         # The short ones set the group's target: the long ones are converted.
         for i in range(len(converted) + 1):
-            tone(os.path.join(inp, f"same{i}.mp3"), 64, 22050, 1)
+            make_mp3(os.path.join(inp, f"same{i}.mp3"), 64, 22050, 1)
         for i, name in enumerate(converted):
-            tone_of(os.path.join(inp, name), 128, 44100, SECONDS, 300 + 70 * i)
+            make_mp3(os.path.join(inp, name), 128, 44100, SECONDS, 300 + 70 * i)
         latest = 2.5
         if RESUME:
-            wrapped = wrapped_copy(work)
+            wrapped = install_copy(os.path.join(work, "wrapped"), WRAPPER, SONDREL)
             ref = os.path.join(work, "ref")
             os.makedirs(ref)
             began = time.time()

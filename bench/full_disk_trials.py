@@ -14,7 +14,6 @@ old one), and is not offered to be opened.
 Needs root (mounts). Usage: bench/full_disk_trials.py [runs] [build dir]
 """
 
-import hashlib
 import os
 import re
 import shutil
@@ -22,22 +21,14 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from e2e_support import digest, make_mp3  # noqa: E402
+
 RUNS = int(sys.argv[1]) if len(sys.argv) > 1 else 3
 BUILD = sys.argv[2] if len(sys.argv) > 2 else "build"
 SONDREL = os.path.abspath(os.path.join(BUILD, "sondrel"))
 CONVERTED = 16
 FAILED = re.compile(r'^Die Datei "(.*)" konnte nicht bearbeitet werden!$')
-
-
-def tone(path, kbit, hz, seconds, frequency):
-    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                    f"sine=frequency={frequency}:duration={seconds}", "-ac", "1", "-ar", str(hz),
-                    "-b:a", f"{kbit}k", "-c:a", "libmp3lame", "-y", path], check=True)
-
-
-def digest(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
 
 
 def mount(folder, kind, kib):
@@ -83,9 +74,9 @@ class Work:
         # The short ones set the target; the long ones (240 KB each when
         # converted) are converted.
         for i in range(CONVERTED + 1):
-            tone(os.path.join(book, f"same{i:02d}.mp3"), 64, 22050, 1, 440)
+            make_mp3(os.path.join(book, f"same{i:02d}.mp3"), 64, 22050, 1, 440)
         for i in range(CONVERTED):
-            tone(os.path.join(book, f"lang{i:02d}.mp3"), 128, 44100, 30, 300 + 40 * i)
+            make_mp3(os.path.join(book, f"lang{i:02d}.mp3"), 128, 44100, 30, 300 + 40 * i)
         ref = os.path.join(root, "ref")
         os.makedirs(ref)
         subprocess.run([SONDREL, self.inp, ref, "-E:" + os.path.join(root, "ref.log")],

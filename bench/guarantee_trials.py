@@ -18,7 +18,6 @@ by hand as a user (or a stranger) would meet them:
 Needs root (chown, setpriv) and tmux. Usage: bench/guarantee_trials.py [build dir]
 """
 
-import hashlib
 import os
 import re
 import shutil
@@ -30,7 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from e2e_support import Tmux  # noqa: E402
+from e2e_support import Tmux, digests, install_copy, make_mp3  # noqa: E402
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 SONDREL = os.path.abspath(os.path.join(BUILD, "sondrel"))
@@ -40,28 +39,16 @@ ENV = dict(os.environ, LANG="C.UTF-8", TERM="xterm", VISUAL="true", EDITOR="true
 NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
 
-def tone(path, kbit, hz, seconds, frequency=440):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                    f"sine=frequency={frequency}:duration={seconds}", "-ac", "1", "-ar", str(hz),
-                    "-b:a", f"{kbit}k", "-c:a", "libmp3lame", "-y", path], check=True)
-
-
 def book(inp, odd=3, seconds=1):
     for i in range(odd + 1):
-        tone(os.path.join(inp, "Buch", f"same{i}.mp3"), 64, 22050, 1)
+        make_mp3(os.path.join(inp, "Buch", f"same{i}.mp3"), 64, 22050, 1)
     for i in range(odd):
-        tone(os.path.join(inp, "Buch", f"odd{i}.mp3"), 128, 44100, seconds, 300 + 50 * i)
+        make_mp3(os.path.join(inp, "Buch", f"odd{i}.mp3"), 128, 44100, seconds, 300 + 50 * i)
 
 
 def read(path):
     with open(path, "rb") as f:
         return f.read()
-
-
-def digests(root):
-    return {os.path.relpath(os.path.join(d, n), root): hashlib.sha256(read(os.path.join(d, n))).hexdigest()
-            for d, _, files in os.walk(root) for n in files}
 
 
 def sondrel(inp, out, *more, exe=SONDREL):
@@ -111,7 +98,7 @@ def planted_copy(work, problems):
     os.chmod(work, 0o755)
     os.chmod(shared, 0o1777)  # as /tmp: anyone may make a file there
     song = os.path.join(shared, "song.mp3")
-    tone(song, 128, 44100, 2)
+    make_mp3(song, 128, 44100, 2)
     subprocess.run([INFO, "--title", "Alt", "--write", "v2", song], check=True,
                    capture_output=True)
     kinds = 0
@@ -181,16 +168,6 @@ exit $?
 """
 
 
-def wrapper_copy(work, name):
-    folder = os.path.join(work, name)
-    os.makedirs(folder)
-    shutil.copy2(SONDREL, os.path.join(folder, "sondrel"))
-    with open(os.path.join(folder, "ffmpeg"), "w") as f:
-        f.write(SLOW_WRAPPER)
-    os.chmod(os.path.join(folder, "ffmpeg"), 0o755)
-    return os.path.join(folder, "sondrel")
-
-
 def processes_below(work):
     found = []
     for p in os.listdir("/proc"):
@@ -207,7 +184,7 @@ def processes_below(work):
 def changed_kind(work, problems):
     inp, out = os.path.join(work, "in4"), os.path.join(work, "out4")
     book(inp, odd=4)
-    exe = wrapper_copy(work, "wrapped")
+    exe = install_copy(os.path.join(work, "wrapped"), SLOW_WRAPPER, SONDREL)
     log = os.path.join(work, "log4.txt")
     elsewhere = os.path.join(work, "elsewhere.mp3")
     shutil.copyfile(os.path.join(inp, "Buch", "odd3.mp3"), elsewhere)

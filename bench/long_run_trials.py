@@ -17,6 +17,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from e2e_support import install_copy, make_mp3  # noqa: E402
+
 N = int(sys.argv[1]) if len(sys.argv) > 1 else 5000
 BUILD = sys.argv[2] if len(sys.argv) > 2 else "build"
 SONDREL = os.path.abspath(os.path.join(BUILD, "sondrel"))
@@ -27,12 +30,6 @@ STANDIN = """#!/bin/bash
 p=; for a do OUT=$p; p=$a; done
 cat "$TARGET_MP3" > "$OUT"
 """
-
-
-def tone(path, kbit, hz, seconds, frequency=440):
-    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                    f"sine=frequency={frequency}:duration={seconds}", "-ac", "1", "-ar", str(hz),
-                    "-b:a", f"{kbit}k", "-c:a", "libmp3lame", "-y", path], check=True)
 
 
 def sample(pid):
@@ -63,8 +60,8 @@ def main():
     try:
         src = os.path.join(work, "src")
         os.makedirs(src)
-        tone(os.path.join(src, "same.mp3"), 64, 22050, 0.3)
-        tone(os.path.join(src, "odd.mp3"), 128, 44100, 0.3)
+        make_mp3(os.path.join(src, "same.mp3"), 64, 22050, 0.3)
+        make_mp3(os.path.join(src, "odd.mp3"), 128, 44100, 0.3)
         # Links of the two files: the walk probes each name all the same.
         for b in range((N + PER_BOOK - 1) // PER_BOOK):
             book = os.path.join(work, "in", f"Buch{b:03d}")
@@ -74,16 +71,11 @@ def main():
                 os.link(os.path.join(src, "same.mp3"), os.path.join(book, f"a{i:03d}.mp3"))
             for i in range(count):
                 os.link(os.path.join(src, "odd.mp3"), os.path.join(book, f"x{i:03d}.mp3"))
-        enc = os.path.join(work, "bin")
-        os.makedirs(enc)
-        shutil.copy2(SONDREL, os.path.join(enc, "sondrel"))
-        with open(os.path.join(enc, "ffmpeg"), "w") as f:
-            f.write(STANDIN)
-        os.chmod(os.path.join(enc, "ffmpeg"), 0o755)
+        exe = install_copy(os.path.join(work, "bin"), STANDIN, SONDREL)
         out = os.path.join(work, "out")
         os.makedirs(out)
         began = time.time()
-        p = subprocess.Popen([os.path.join(enc, "sondrel"), os.path.join(work, "in"), out,
+        p = subprocess.Popen([exe, os.path.join(work, "in"), out,
                               f"-J:{JOBS}", "-E:" + os.path.join(work, "log.txt")],
                              stdin=subprocess.DEVNULL, stdout=open(os.path.join(work, "said.txt"), "wb"),
                              env=dict(os.environ, TARGET_MP3=os.path.join(src, "same.mp3")))

@@ -30,6 +30,9 @@ import tempfile
 import time
 import uuid
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from e2e_support import install_copy, make_mp3  # noqa: E402
+
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 SONDREL = os.path.abspath(os.path.join(BUILD, "sondrel"))
 
@@ -45,13 +48,6 @@ OPENS = ("open", "openat", "openat2", "creat")
 HARMLESS_FD = re.compile(
     r"^\d+<(/dev/pts/\d+|/dev/tty\w*|/dev/null)(<char [\d:]+>)?>$|^\d+<(pipe:\[\d+\]|anon_inode:.*)>$")
 HARMLESS_PATH = re.compile(r'^"(/proc/|/dev/tty|/dev/null|/dev/pts/)')
-
-
-def tone(path, kbit, hz, seconds, frequency=440):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                    f"sine=frequency={frequency}:duration={seconds}", "-ac", "1", "-ar", str(hz),
-                    "-b:a", f"{kbit}k", "-c:a", "libmp3lame", "-y", path], check=True)
 
 
 def snapshot(roots):
@@ -180,11 +176,10 @@ def main():
             os.makedirs(d)
         for b in ("Buch A", "Buch B"):
             for i in range(3):
-                tone(os.path.join(c.inp, b, f"same{i}.mp3"), 64, 22050, 1)
+                make_mp3(os.path.join(c.inp, b, f"same{i}.mp3"), 64, 22050, 1)
             for i in range(2):
-                tone(os.path.join(c.inp, b, f"odd{i}.mp3"), 128, 44100, 3, 500 + 100 * i)
-        shutil.copy2(SONDREL, os.path.join(c.bin, "sondrel"))
-        os.symlink(shutil.which("ffmpeg"), os.path.join(c.bin, "ffmpeg"))
+                make_mp3(os.path.join(c.inp, b, f"odd{i}.mp3"), 128, 44100, 3, 500 + 100 * i)
+        install_copy(c.bin, True, SONDREL)
         log = "-E:" + os.path.join(c.logs, "log.txt")
         ok = True
         ok &= c.traced("-V, no output folder", [c.inp, c.out, "-V", log])

@@ -17,7 +17,8 @@ import sys
 import tempfile
 import time
 
-from convert_crash_trials import SONDREL, duration, encoders_in, is_temporary, tone
+from convert_crash_trials import SONDREL, duration, encoders_in, is_temporary
+from e2e_support import make_mp3  # noqa: E402  (on the path convert_crash_trials sets)
 
 N = int(sys.argv[1]) if len(sys.argv) > 1 else 18
 SECONDS = 300.0  # long enough that a conversion takes seconds
@@ -65,9 +66,9 @@ def main():
         os.makedirs(os.path.join(inp, "Buch"))
         # The short ones set the group's target: the long ones are converted.
         for i in range(6):
-            tone(os.path.join(inp, "Buch", f"same{i}.mp3"), 64, 22050, 1)
+            make_mp3(os.path.join(inp, "Buch", f"same{i}.mp3"), 64, 22050, 1)
         for i in range(5):
-            tone(os.path.join(inp, "Buch", f"long{i}.mp3"), 128, 44100, SECONDS)
+            make_mp3(os.path.join(inp, "Buch", f"long{i}.mp3"), 128, 44100, SECONDS)
         bad = 0
         for jobs in (1, 4):
             # Signals fall within a whole run, however fast the machine.

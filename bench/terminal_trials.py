@@ -18,7 +18,6 @@ was never stopped. A closed terminal is checked for what it leaves only.
 Usage: bench/terminal_trials.py [N] [build dir]   (N trials of each kind; slow)
 """
 
-import hashlib
 import os
 import random
 import re
@@ -30,9 +29,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from e2e_support import Tmux  # noqa: E402
+from e2e_support import Tmux, make_mp3  # noqa: E402
 
-from convert_crash_trials import encoders_in, tone_of, tree  # noqa: E402
+from convert_crash_trials import encoders_in, tree  # noqa: E402
 
 N = int(sys.argv[1]) if len(sys.argv) > 1 else 4
 BUILD = sys.argv[2] if len(sys.argv) > 2 else "build"
@@ -48,7 +47,7 @@ def planning_tree(root, folders, per_folder):
     files, so the walk opens and probes each name and converts none."""
     source = os.path.join(root, "quelle")
     os.makedirs(source)
-    tone_of(os.path.join(source, "t.mp3"), 128, 44100, 0.3, 440)
+    make_mp3(os.path.join(source, "t.mp3"), 128, 44100, 0.3, 440)
     for i in range(per_folder):
         shutil.copyfile(os.path.join(source, "t.mp3"), os.path.join(source, f"t{i:03d}.mp3"))
     for b in range(folders):
@@ -63,9 +62,9 @@ def conversion_tree(root):
     inp = os.path.join(root, "in")
     os.makedirs(os.path.join(inp, "Buch"))
     for i in range(13):
-        tone_of(os.path.join(inp, "Buch", f"same{i}.mp3"), 64, 22050, 1, 440)
+        make_mp3(os.path.join(inp, "Buch", f"same{i}.mp3"), 64, 22050, 1, 440)
     for i in range(12):
-        tone_of(os.path.join(inp, "Buch", f"long{i}.mp3"), 128, 44100, 300, 300 + 70 * i)
+        make_mp3(os.path.join(inp, "Buch", f"long{i}.mp3"), 128, 44100, 300, 300 + 70 * i)
     return inp
 
 

@@ -15,16 +15,13 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from e2e_support import make_mp3  # noqa: E402
+
 N = int(sys.argv[1]) if len(sys.argv) > 1 else 28
 BUILD = sys.argv[2] if len(sys.argv) > 2 else "build"
 SONDREL = os.path.abspath(os.path.join(BUILD, "sondrel"))
 JOBS = int(sys.argv[3]) if len(sys.argv) > 3 else 4
-
-
-def tone(path, kbit, hz, seconds):
-    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                    f"sine=frequency=440:duration={seconds}", "-ac", "1", "-ar", str(hz),
-                    "-b:a", f"{kbit}k", "-c:a", "libmp3lame", "-y", path], check=True)
 
 
 def summary(text):
@@ -38,9 +35,9 @@ def main():
         inp = os.path.join(work, "in", "Buch")
         os.makedirs(inp)
         for i in range(9):
-            tone(os.path.join(inp, f"same{i}.mp3"), 64, 22050, 1)
+            make_mp3(os.path.join(inp, f"same{i}.mp3"), 64, 22050, 1)
         for i in range(8):
-            tone(os.path.join(inp, f"odd{i}.mp3"), 128, 44100, 2)
+            make_mp3(os.path.join(inp, f"odd{i}.mp3"), 128, 44100, 2)
         failed_trials = replaced = left = 0
         for _ in range(N):
             out = os.path.join(work, "out")

@@ -4,14 +4,13 @@ files as arguments; driven through the completion function as bash calls
 it, and once by Tab in an interactive bash."""
 
 import os
-import re
 import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import SOURCE, Tmux, base_env, temp_folder  # noqa: E402
-from man_e2e import help_text, sondrel_help_options  # noqa: E402
+from man_e2e import sondrel_help_options, sondrel_info_help_options  # noqa: E402
 
 COMPLETIONS = os.path.join(SOURCE, "packaging", "bash-completion")
 
@@ -29,12 +28,6 @@ compopt() { printf 'compopt %s\n' "$*" >> "$OPTS"; }
 "$fn" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
 printf '%s\n' "${COMPREPLY[@]}"
 '''
-
-
-def sondrel_info_help_options():
-    """Every option of `sondrel-info --help`, long and short."""
-    options = help_text("--help", name="sondrel-info").split("Options:", 1)[1]
-    return {o for m in re.finditer(r"^ {2}(-\S+)", options, re.M) for o in m.group(1).split(",")}
 
 
 class Completion(unittest.TestCase):

@@ -366,13 +366,14 @@ def small_book(root):
 # ------------------------------------------------------------ installed copies and stand-in encoders
 
 
-def install_copy(folder, encoder=True):
-    """The built sondrel copied to `folder`; beside it as `ffmpeg` a link to
-    the real encoder (True), nothing (False), or a stand-in script (its text)."""
+def install_copy(folder, encoder=True, source=None):
+    """The built sondrel (or the program `source`) copied to `folder`; beside
+    it as `ffmpeg` a link to the real encoder (True), nothing (False), or a
+    stand-in script (its text)."""
     os.makedirs(folder, exist_ok=True)
     os.chmod(folder, 0o755)
     exe = os.path.join(folder, "sondrel")
-    shutil.copy2(program(), exe)
+    shutil.copy2(source or program(), exe)
     enc = os.path.join(folder, "ffmpeg")
     if os.path.lexists(enc):
         os.remove(enc)
@@ -854,6 +855,17 @@ def id3_frames(path):
     except ID3Error:
         return []
     return sorted(repr(f) for f in tag.values() if not is_mark(f))
+
+
+def audio_of(path):
+    """The bytes between the ID3v2 tag (with its footer) and the ID3v1 tag."""
+    with open(path, "rb") as f:
+        data = f.read()
+    start = 0
+    if data[:3] == b"ID3":
+        size = (data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]
+        start = 10 + size + (10 if data[5] & 0x10 else 0)
+    return data[start:len(data) - (128 if data[-128:-125] == b"TAG" else 0)]
 
 
 def mark_of(path):

@@ -3,7 +3,6 @@ tagged by mid3v2, eyeD3, id3v2 and mutagen, with its output read back and
 its edits checked with mutagen."""
 
 import base64
-import hashlib
 import json
 import os
 import re
@@ -17,8 +16,8 @@ import mutagen.id3
 import mutagen.mp3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (AS_NOBODY, TAGGER_FAULTS, base_env, can_mount, mount,  # noqa: E402
-                         program, run, temp_folder)
+from e2e_support import (AS_NOBODY, TAGGER_FAULTS, audio_of, base_env, can_mount, digest,  # noqa: E402
+                         mount, program, run, temp_folder)
 
 INFO = program("sondrel-info")
 ID3V1_SIZE = 128
@@ -27,6 +26,12 @@ ID3V1_SIZE = 128
 def info(*args, as_nobody=False, env=None, timeout=120):
     """sondrel-info with `args`; its output as text."""
     return run(list(args), exe=INFO, as_nobody=as_nobody, env=env, timeout=timeout, text=True)
+
+
+def json_lines(*args):
+    """sondrel-info --json with `args`: its result and its lines, parsed."""
+    result = info("--json", *args)
+    return result, [json.loads(line) for line in result.stdout.splitlines()]
 
 
 def tool(*args):
@@ -129,11 +134,6 @@ class InfoCommand(unittest.TestCase):
         os.chmod(path, 0o644)
         return path
 
-    def json_lines(self, *args):
-        result = info("--json", *args)
-        lines = [json.loads(line) for line in result.stdout.splitlines()]
-        return result, lines
-
     # --- showing ---
 
     def test_human_output_shows_stream_and_every_frame_kind(self):
@@ -168,7 +168,7 @@ class InfoCommand(unittest.TestCase):
 
     def test_json_matches_what_mutagen_reads(self):
         files = [self.rich, self.mono, self.vbr]
-        result, lines = self.json_lines(*files)
+        result, lines = json_lines(*files)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual([line["path"] for line in lines], files)
         for path, line in zip(files, lines):
@@ -221,7 +221,7 @@ class InfoCommand(unittest.TestCase):
         shutil.copyfile(self.mono, os.path.join(root, "a", "not-audio.txt"))
         shutil.copyfile(self.mono, os.path.join(root, "a", "x.mp3.bak"))
         os.symlink(root, os.path.join(root, "b", "loop"))
-        result, lines = self.json_lines(root)
+        result, lines = json_lines(root)
         self.assertEqual(result.returncode, 0, result.stderr)
         # In sondrel's order, letters without regard to case: "deep" before "Y".
         expected = [os.path.join(root, n) for n in ["a/x.Mp3", "b/deep/z.mp3", "b/Y.MP3", "c.mp3"]]
@@ -451,7 +451,7 @@ class InfoCommand(unittest.TestCase):
 
     def test_missing_file_is_named_and_the_run_goes_on(self):
         missing = os.path.join(self.tmp, "gibt-es-nicht.mp3")
-        result, lines = self.json_lines(missing, self.mono)
+        result, lines = json_lines(missing, self.mono)
         self.assertEqual(result.returncode, 1)
         self.assertIn(missing, result.stderr)
         self.assertIn("FileErr_NoFile", result.stderr)
@@ -491,7 +491,7 @@ class InfoCommand(unittest.TestCase):
         self.copy("json-not-files/a.mp3")
         os.mkfifo(os.path.join(folder, "fifo.mp3"))
         os.symlink(os.path.join(folder, "nirgends"), os.path.join(folder, "nowhere.mp3"))
-        result, lines = self.json_lines(folder)
+        result, lines = json_lines(folder)
         self.assertEqual(result.returncode, 1)
         errors = {os.path.basename(line["path"]): line.get("error", {}).get("message")
                   for line in lines}
@@ -513,7 +513,7 @@ class InfoCommand(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(b"no audio here " * 500)
         tool("mid3v2", "-t", "Leer", path)
-        result, lines = self.json_lines(path, self.mono)
+        result, lines = json_lines(path, self.mono)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.count("\n"), 1)
         self.assertIn(path, result.stderr)
@@ -645,24 +645,9 @@ TRACED_CALLS = ["openat", "pwrite64", "write", "ftruncate", "fsync", "fchown", "
 LONG_TITLE = "Ein sehr langer Titel " * 200
 
 
-def digest(path):
-    return hashlib.sha256(read_bytes(path)).hexdigest()
-
-
 def strace(strace_args, info_args, env, as_nobody=False):
     command = (AS_NOBODY if as_nobody else []) + ["strace", "-qq"] + strace_args + [INFO] + list(info_args)
     return subprocess.run(command, capture_output=True, text=True, timeout=120, env=env)
-
-
-def audio_of(path):
-    """The bytes between the ID3v2 tag and the ID3v1 tag."""
-    data = read_bytes(path)
-    start = 0
-    if data[:3] == b"ID3":
-        size = (data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]
-        start = 10 + size + (10 if data[5] & 0x10 else 0)
-    end = len(data) - (ID3V1_SIZE if data[-ID3V1_SIZE:-ID3V1_SIZE + 3] == b"TAG" else 0)
-    return data[start:end]
 
 
 class TagWritesOnFiles(unittest.TestCase):

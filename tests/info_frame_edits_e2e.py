@@ -17,7 +17,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import info_e2e as base  # noqa: E402
 from e2e_support import temp_folder  # noqa: E402
 
-info, tool, read_bytes, write_bytes = base.info, base.tool, base.read_bytes, base.write_bytes
+info, json_lines, tool = base.info, base.json_lines, base.tool
+read_bytes, write_bytes = base.read_bytes, base.write_bytes
 
 JPEG = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00" + bytes(range(256)) * 40
 PNG = b"\x89PNG\r\n\x1a\n" + bytes(range(255, -1, -1)) * 30
@@ -57,11 +58,6 @@ class FrameEdits(unittest.TestCase):
                 tags.add(frame)
             tags.save(path, v2_version=version, v1=0)
         return path
-
-    def json_line(self, *args):
-        result = info("--json", *args)
-        lines = [json.loads(line) for line in result.stdout.splitlines()]
-        return result, lines
 
     # --- --set and --delete ---
 
@@ -151,7 +147,7 @@ class FrameEdits(unittest.TestCase):
     def test_several_values_are_shown_as_a_list(self):
         path = self.copy("values.mp3", 4, [id3.TPE1(encoding=3, text=["Anna", "Ben"]),
                                            id3.TXXX(encoding=1, desc="K", text=["x", "y", "z"])])
-        result, (line,) = self.json_line(path)
+        result, (line,) = json_lines(path)
         frames = {f["id"]: f for f in line["id3v2"]["frames"]}
         self.assertEqual(frames["TPE1"]["values"], ["Anna", "Ben"])
         self.assertEqual(frames["TPE1"]["text"], "Anna / Ben")
@@ -356,7 +352,7 @@ class FrameEdits(unittest.TestCase):
                                          id3.CHAP(element_id="alt", start_time=0, end_time=5)])
         chapters = os.path.join(self.tmp, "kapitel.txt")
         write_bytes(chapters, CHAPTER_LIST.encode())
-        result, (line,) = self.json_line("--chapters", chapters, path)
+        result, (line,) = json_lines("--chapters", chapters, path)
         self.assertEqual(result.returncode, 0, result.stderr)
         end = line["mpeg"]["frames"] * samples_per_frame(line) * 1000 // line["mpeg"]["samplerate"]
         self.assertAlmostEqual(end / 1000, mutagen.mp3.MP3(path).info.length, delta=0.1)
@@ -436,7 +432,7 @@ class FrameEdits(unittest.TestCase):
             id3.GEOB(encoding=3, mime="text/plain", filename="notiz.txt", desc="Notiz", data=b"hallo"),
             id3.UFID(owner="http://musicbrainz.org", data=b"0d3a-11"),
             id3.UFID(owner="bin", data=b"\x00\x01\xff")])
-        result, (line,) = self.json_line(path)
+        result, (line,) = json_lines(path)
         self.assertEqual(result.returncode, 0, result.stderr)
         # mutagen puts frames in an order of its own.
         frames = {(f["id"], f.get("owner")): f for f in line["id3v2"]["frames"]}
@@ -472,7 +468,7 @@ class FrameEdits(unittest.TestCase):
         args = ["--dry-run", "--set", "TIT2=Neu", "--delete", "TPE1", "--picture", self.jpeg,
                 "--id3v2-version", "4", "--chapters", chapters, "--export-pictures", exported,
                 "--write", "both"]
-        result, (line,) = self.json_line(*args, path)
+        result, (line,) = json_lines(*args, path)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(read_bytes(path), before)
         self.assertFalse(os.path.exists(exported))
@@ -490,7 +486,7 @@ class FrameEdits(unittest.TestCase):
         self.assertEqual(changes[("id3v1", "field", "title")]["after"], "Neu")
         self.assertEqual(sum(1 for c in line["changes"] if c.get("id") == "CHAP"), 3)
         # What the same edit then does is what the dry run showed.
-        result, (done,) = self.json_line(*args[1:], path)
+        result, (done,) = json_lines(*args[1:], path)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(done["id3v2"]["frames"], line["id3v2"]["frames"])
         self.assertEqual(done["id3v1"], line["id3v1"])
@@ -510,7 +506,7 @@ class FrameEdits(unittest.TestCase):
             shutil.copyfile(self.plain, p)
         listing = os.path.join(self.tmp, "files.txt")
         write_bytes(listing, (paths[0] + "\r\n\n" + paths[1] + "\n").encode())
-        result, lines = self.json_line("--files-from", listing, paths[0])
+        result, lines = json_lines("--files-from", listing, paths[0])
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual([l["path"] for l in lines], [paths[0], paths[0], paths[1]])
         # NUL-separated names on standard input, any name at all, and an edit.

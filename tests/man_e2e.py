@@ -10,8 +10,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import BUILD, base_env, program, project_version, run  # noqa: E402
 
-# A switch as help texts and pages write it: -E:, -O:, -?, -h, --json ...
-SWITCH = re.compile(r"(?<![\w-])--?[A-Za-z?](?:[A-Za-z-]*[A-Za-z])?:?")
+# A switch as help texts and pages write it: -E:, -O:, -?, -h, -0, --json ...
+SWITCH = re.compile(r"(?<![\w-])--?[A-Za-z0-9?](?:[A-Za-z0-9-]*[A-Za-z0-9])?:?")
 
 
 def page(name):

@@ -14,8 +14,8 @@ import unittest
 from mutagen.id3 import APIC, COMM, ID3, TALB, TIT2, TPE1
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e_support import (CODE_PAGE, CORES, WINE, WINESERVER, ansi, assert_marked, banner,  # noqa: E402
-                         base_env, help_lines, install_windows, is_mark, make_mp3, program, rates,
+from e2e_support import (CODE_PAGE, CORES, WINE, WINESERVER, ansi, assert_marked, audio_of,  # noqa: E402
+                         banner, base_env, help_lines, install_windows, is_mark, make_mp3, program, rates,
                          run, temp_folder, win)
 
 BANNER = banner("Windows")
@@ -217,16 +217,6 @@ class Run(WineTest):
         with open(copy, "rb") as f:
             self.assertNotEqual(f.read(), made)
         assert_marked(self, copy, source)
-
-
-def audio_of(path):
-    """The bytes between the ID3v2 tag and the ID3v1 tag."""
-    with open(path, "rb") as f:
-        data = f.read()
-    start = 0
-    if data[:3] == b"ID3":
-        start = 10 + ((data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9])
-    return data[start:len(data) - (128 if data[-128:-125] == b"TAG" else 0)]
 
 
 class TagWrites(WineTest):
