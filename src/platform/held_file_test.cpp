@@ -39,6 +39,20 @@ TEST(HeldFile, StandsAgainstRemovalWhileHeld) {
   EXPECT_FALSE(FileExists(left));
 }
 
+// A file that is there already, held by nobody, is never taken for a new
+// one: the encoder would write over it, and its name go to the output.
+TEST(HeldFile, NeverTakesAFileThatIsThere) {
+  testhelpers::TTempFolder dir("sondrel-held");
+  const std::string name = IncludeTrailingDelimiter(dir.Path()) + ".sondrel-4.tmp";
+  testhelpers::WriteText(name, "the user's own");
+  THeldFile held;
+  EXPECT_FALSE(held.Create(name));
+  EXPECT_NE(held.ErrorCode(), 0);
+  EXPECT_FALSE(held.Remove());
+  held.Release();
+  EXPECT_EQ(testhelpers::ReadText(name), "the user's own");
+}
+
 // What the encoder writes into a held file stays; letting go keeps the file.
 // It opens the file as it is (Windows refuses to create a hidden file anew).
 TEST(HeldFile, OthersMayWriteIntoIt) {
