@@ -261,22 +261,29 @@ class TemporaryTest(unittest.TestCase):
         # and, while it converts x2, run B writes x1 too (A's x1 goes, and
         # with it its inode) and then x2, in the inode A's x1 had: A's x2
         # then meets an output by the identity of its own x1, and must
-        # still replace it.
-        inp_a = os.path.join(self.root, "a")
-        inp_b = os.path.join(self.root, "b")
+        # still replace it. Under a heavy load the inode is sometimes freed
+        # late and B's x2 gets another; the scene is then set again.
+        for attempt in range(3):
+            if self.two_runs_on_one_inode(os.path.join(self.root, "versuch%d" % attempt)):
+                return
+        self.fail("the file system never gave B's x2 the inode of A's x1: nothing shown")
+
+    def two_runs_on_one_inode(self, root):
+        inp_a = os.path.join(root, "a")
+        inp_b = os.path.join(root, "b")
         for inp in (inp_a, inp_b):
             for name, r in (("k1.mp3", (128, 44100)), ("k2.mp3", (128, 44100)),
                             ("x1.mp3", (64, 22050)), ("x2.mp3", (64, 22050))):
                 make_mp3(os.path.join(inp, "Buch", name), *r)
-        out = mount(self.addCleanup, os.path.join(self.root, "ext2"), "ext2", 4096)
+        out = mount(self.addCleanup, os.path.join(root, "ext2"), "ext2", 4096)
         book_out = os.path.join(out, "Buch")
         os.makedirs(book_out)
-        marks = {"MARK_A": os.path.join(self.root, "a.at-x2"), "MARK_B": os.path.join(self.root, "b.done")}
-        prog = install_copy(os.path.join(self.root, "prog"), standin(
+        marks = {"MARK_A": os.path.join(root, "a.at-x2"), "MARK_B": os.path.join(root, "b.done")}
+        prog = install_copy(os.path.join(root, "prog"), standin(
             'case "$IN" in */a/Buch/x2.mp3) touch "$MARK_A"\n'
             '  for i in $(seq 1200); do [ -e "$MARK_B" ] && break; sleep 0.05; done;; esac\n'
             'cp "$IN" "$OUT"\n'))
-        a = subprocess.Popen([prog, inp_a, out, "-J:1", "-E:" + os.path.join(self.root, "a.log")],
+        a = subprocess.Popen([prog, inp_a, out, "-J:1", "-E:" + os.path.join(root, "a.log")],
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=base_env(**marks))
         self.addCleanup(a.kill)
         deadline = time.monotonic() + 30
@@ -284,17 +291,16 @@ class TemporaryTest(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline)
             time.sleep(0.05)
         inode_of_a_x1 = os.stat(os.path.join(book_out, "x1.mp3")).st_ino
-        text_b = text_of(run([inp_b, out, "-J:1", "-E:" + os.path.join(self.root, "b.log")],
+        text_b = text_of(run([inp_b, out, "-J:1", "-E:" + os.path.join(root, "b.log")],
                              exe=prog, env=base_env(**marks)))
         self.assertEqual(summary(text_b), (4, 2, 0), text_b)
-        self.assertEqual(os.stat(os.path.join(book_out, "x2.mp3")).st_ino, inode_of_a_x1,
-                         "the file system gave B's x2 another inode: nothing shown")
+        same_inode = os.stat(os.path.join(book_out, "x2.mp3")).st_ino == inode_of_a_x1
         open(marks["MARK_B"], "w").close()
         text_a = a.communicate(timeout=60)[0].decode()
         self.assertEqual(summary(text_a), (4, 2, 0), text_a)
-        self.assertEqual(read_log(os.path.join(self.root, "a.log"), missing_ok=True), [])
+        self.assertEqual(read_log(os.path.join(root, "a.log"), missing_ok=True), [])
         self.assertEqual(files_below(book_out), {"x1.mp3", "x2.mp3"})
-
+        return same_inode
 
 class ClosedOutputFolderTest(unittest.TestCase):
     """Run as nobody, who may write the existing outputs but not their
